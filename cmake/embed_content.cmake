@@ -1,0 +1,12 @@
+# Turns every content/*.json into a string in one generated source file.
+file(GLOB files ${DIR}/*.json)
+list(SORT files)
+set(body "// Generated from content/*.json; do not edit.\n#include \"content/embedded.h\"\n\nnamespace casesim {\n\nstd::span<const EmbeddedFile> embeddedContent() {\n  static const EmbeddedFile files[] = {\n")
+foreach(f ${files})
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(APPEND body "    {\"${name}\", R\"casesim_json(${text})casesim_json\"},\n")
+endforeach()
+string(APPEND body "  };\n  return files;\n}\n\n}  // namespace casesim\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

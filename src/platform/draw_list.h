@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+class Animator;
+class GameObject;
+
+// One visible element of the frame, in paint order. Strings view the scene's own storage and
+// stay valid until the next frame.
+struct DrawItem {
+  enum class Kind : std::uint8_t { Image, Text, Slider, Mesh };
+  Kind kind = Kind::Image;
+  Rect rect;
+  Rect clip;  // w == 0: not clipped
+  Color color;
+  std::string_view sprite;  // Image: sprite id; Mesh: texture id
+  std::string_view text;
+  float fontSize = 0.0f;
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+  float sliderMin = 0.0f, sliderMax = 1.0f, sliderValue = 0.0f;
+  Color fillColor;
+  Vec2 textureOffset;
+  float rotation = 0.0f;  // degrees about the rectangle's centre
+  const Animator* animator = nullptr;
+  const GameObject* object = nullptr;
+};
+
+struct DrawList {
+  Vec2 canvas{1080, 1920};
+  std::vector<DrawItem> items;
+};
+
+}  // namespace casesim

@@ -1,0 +1,481 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+// Fixed steps and delayed calls compare sums of float frame times; this absorbs their rounding.
+constexpr double kTimeEpsilon = 1e-6;
+constexpr float kDragThreshold = 12.0f;
+
+// Rewrites references that point into a template so that they point into its copy.
+class RemapVisitor final : public FieldVisitor {
+ public:
+  std::vector<std::pair<const GameObject*, GameObject*>> objects;
+  std::vector<std::pair<const Component*, Component*>> components;
+
+  void visit(FieldId, std::int32_t&) override {}
+  void visit(FieldId, float&) override {}
+  void visit(FieldId, bool&) override {}
+  void visit(FieldId, std::string&) override {}
+  void visit(FieldId, Color&) override {}
+  void visit(FieldId, Material*&) override {}
+  void visit(FieldId, GameObject*& v) override {
+    for (auto& [from, to] : objects)
+      if (from == v) v = to;
+  }
+  void visit(FieldId, Component*& v) override {
+    for (auto& [from, to] : components)
+      if (from == v) v = to;
+  }
+};
+
+Color tinted(Color c, bool dim) {
+  if (!dim) return c;
+  return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a * 0.5f};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Fills the draw list in paint order: an object's own elements, then its children.
+class DrawWalker {
+ public:
+  explicit DrawWalker(DrawList& list) : list_(list) {}
+
+  void walk(const GameObject& o, Vec2 at, const Rect& clip) {
+    if (!o.activeSelf()) return;
+    const Rect rect{at.x, at.y, o.size.x, o.size.y};
+    if (clip.w > 0 && !rect.intersects(clip) && o.childCount() == 0) return;
+    emitOwn(o, rect, clip);
+    Rect childClip = clip;
+    if (o.getComponent<ScrollView>()) childClip = clip.w > 0 ? intersect(clip, rect) : rect;
+    if (const auto* grid = o.getComponent<GridLayout>()) {
+      walkGrid(o, *grid, at, childClip);
+      return;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+      const GameObject& c = *o.child(i);
+      walk(c, {at.x + c.position.x, at.y + c.position.y}, childClip);
+    }
+  }
+
+ private:
+  void walkGrid(const GameObject& o, const GridLayout& grid, Vec2 at, const Rect& clip) {
+    std::size_t first = 0, last = o.childCount();
+    if (clip.w > 0) std::tie(first, last) = grid.visibleRange(clip.y - at.y, clip.y + clip.h - at.y, o.childCount());
+    for (std::size_t i = first; i < last; ++i) {
+      const Vec2 cell = grid.cellPosition(i);
+      walk(*o.child(i), {at.x + cell.x, at.y + cell.y}, clip);
+    }
+  }
+
+  void emitOwn(const GameObject& o, const Rect& rect, const Rect& clip) {
+    const auto* button = o.getComponent<Button>();
+    const bool dim = button && (!button->interactable || !button->enabled);
+    const Animator* animator = o.getComponent<Animator>();
+    for (const auto& owned : o.components()) {
+      const Component* c = owned.get();
+      DrawItem item;
+      item.rect = rect;
+      item.clip = clip;
+      item.object = &o;
+      item.rotation = o.rotation.z;
+      item.animator = animator;
+      if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
+        if (!mesh->enabled || !mesh->material()) continue;
+        item.kind = DrawItem::Kind::Mesh;
+        item.sprite = mesh->material()->texture;
+        item.textureOffset = mesh->material()->mainTextureOffset;
+        item.color = mesh->material()->color;
+      } else if (const auto* image = dynamic_cast<const Image*>(c)) {
+        if (!image->enabled) continue;
+        item.kind = DrawItem::Kind::Image;
+        item.sprite = image->sprite;
+        item.color = tinted(image->color, dim);
+      } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
+        if (!slider->enabled) continue;
+        item.kind = DrawItem::Kind::Slider;
+        item.sliderMin = slider->minValue();
+        item.sliderMax = slider->maxValue();
+        item.sliderValue = slider->value();
+        item.color = slider->backgroundColor;
+        item.fillColor = slider->fillColor;
+      } else if (const auto* text = dynamic_cast<const Text*>(c)) {
+        if (!text->enabled || text->text.empty()) continue;
+        item.kind = DrawItem::Kind::Text;
+        item.text = text->text;
+        item.color = tinted(text->color, dim);
+        item.fontSize = text->fontSize;
+        item.align = text->align;
+        item.bold = text->bold;
+      } else {
+        continue;
+      }
+      list_.items.push_back(item);
+    }
+  }
+
+  DrawList& list_;
+};
+
+}  // namespace
+
+void DebugLog::write(std::string line) {
+  if (echoToStderr) std::cerr << line << '\n';
+  lines.push_back(std::move(line));
+}
+
+Engine& Component::engine() const { return owner_->scene().engine(); }
+
+bool Component::isActiveAndEnabled() const { return enabled && owner_ && owner_->activeInHierarchy(); }
+
+// ---- Scene ----
+
+Scene::Scene(Engine& engine, int buildIndex, Vec2 canvas)
+    : engine_(&engine), buildIndex_(buildIndex), root_(std::make_unique<GameObject>(*this, "Canvas")) {
+  root_->size = canvas;
+}
+
+Scene::~Scene() = default;
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  return (parent ? *parent : *root_).addChild(std::move(name));
+}
+
+GameObject& Scene::createTemplate(std::string name) {
+  templates_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  return *templates_.back();
+}
+
+Material& Scene::createMaterial(std::string name, std::string texture) {
+  auto m = std::make_unique<Material>();
+  m->name = std::move(name);
+  m->texture = std::move(texture);
+  materials_.push_back(std::move(m));
+  return *materials_.back();
+}
+
+namespace {
+
+std::unique_ptr<GameObject> cloneTree(const GameObject& original, Scene& scene, RemapVisitor& remap,
+                                      std::vector<Component*>& created) {
+  auto copy = std::make_unique<GameObject>(scene, original.name);
+  copy->position = original.position;
+  copy->rotation = original.rotation;
+  copy->size = original.size;
+  copy->setActive(original.activeSelf());
+  remap.objects.emplace_back(&original, copy.get());
+  for (const auto& c : original.components()) {
+    std::unique_ptr<Component> cloned = c->clone();
+    if (!cloned) throw std::logic_error("a " + std::string(c->classInfo().name) + " cannot be spawned");
+    remap.components.emplace_back(c.get(), cloned.get());
+    created.push_back(cloned.get());
+    copy->addComponentOwned(std::move(cloned));
+  }
+  for (std::size_t i = 0; i < original.childCount(); ++i)
+    copy->adoptChildOwned(cloneTree(*original.child(i), scene, remap, created));
+  return copy;
+}
+
+}  // namespace
+
+GameObject& Scene::spawn(const GameObject& original, GameObject* parent) {
+  RemapVisitor remap;
+  std::vector<Component*> created;
+  auto copy = cloneTree(original, *this, remap, created);
+  for (Component* c : created) c->visitFields(remap);
+  GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(std::move(copy));
+  if (inHierarchy(placed)) {
+    for (Component* c : created) registerComponent(*c);
+  }
+  return placed;
+}
+
+void Scene::registerComponent(Component& c) {
+  all_.push_back(&c);
+  if (c.receivesFrameCalls()) ticking_.push_back(&c);
+  if (!building_) c.awake();
+}
+
+bool Scene::inHierarchy(const GameObject& o) const {
+  const GameObject* top = &o;
+  while (top->parent()) top = top->parent();
+  return top == root_.get();
+}
+
+void Scene::awakeAll() {
+  building_ = false;
+  // Components created by an awake() are awoken as they register.
+  const std::size_t n = all_.size();
+  for (std::size_t i = 0; i < n; ++i) all_[i]->awake();
+}
+
+void Scene::destroyAll() {
+  for (Component* c : all_) {
+    c->onDestroy();
+    c->destroyed_ = true;
+  }
+}
+
+// ---- Engine ----
+
+Engine::Engine(BuildList buildList, EngineServices services)
+    : buildList_(std::move(buildList)), services_(std::move(services)) {
+  if (!services_.store || !services_.random) throw std::invalid_argument("Engine needs a store and a random source");
+  drawList_.canvas = buildList_.canvas;
+}
+
+Engine::~Engine() {
+  if (scene_) scene_->destroyAll();
+}
+
+void Engine::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+
+void Engine::tick(float dt) {
+  ++frameCount_;
+  applySceneLoad();
+  deltaTime_ = dt;
+  time_ += dt;
+  dispatchInput();
+  if (overlay_) overlay_->frame(dt);
+  runFixedSteps(dt);
+  runUpdates();
+  runDelayedCalls();
+  finishAudio();
+  services_.store->commit();
+}
+
+void Engine::applySceneLoad() {
+  if (pendingLoad_ < 0) return;
+  const int index = pendingLoad_;
+  pendingLoad_ = -1;
+  if (index >= sceneCount()) {
+    log_.write("Scene " + std::to_string(index) + " is not in the build");
+    return;
+  }
+  if (scene_) scene_->destroyAll();
+  delayed_.clear();
+  pressed_ = nullptr;
+  dragging_ = nullptr;
+  scene_.reset();
+  scene_ = std::make_unique<Scene>(*this, index, buildList_.canvas);
+  buildList_.scenes[static_cast<std::size_t>(index)](*scene_);
+  scene_->awakeAll();
+  for (std::size_t i = 0; i < scene_->ticking_.size(); ++i) ensureStarted(*scene_->ticking_[i]);
+}
+
+void Engine::ensureStarted(Component& c) {
+  if (c.started_ || c.destroyed_ || !c.isActiveAndEnabled()) return;
+  c.started_ = true;
+  c.start();
+}
+
+void Engine::pointerDown(Vec2 at, int button) { actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Down, at, {}, button}); }); }
+void Engine::pointerMove(Vec2 at) { actions_.push_back([this, at] { dispatchPointer({PointerEvent::Type::Move, at, {}, 0}); }); }
+void Engine::pointerUp(Vec2 at, int button) { actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Up, at, {}, button}); }); }
+void Engine::wheel(Vec2 at, Vec2 delta) { actions_.push_back([this, at, delta] { dispatchPointer({PointerEvent::Type::Wheel, at, delta, 0}); }); }
+void Engine::keyDown(std::string key) { keysQueued_.push_back(std::move(key)); }
+void Engine::pointerButton(int button) { buttonsQueued_.push_back(button); }
+void Engine::queueAction(std::function<void()> action) { actions_.push_back(std::move(action)); }
+
+bool Engine::keyWentDown(std::string_view key) const {
+  return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
+bool Engine::pointerButtonWentDown(int button) const {
+  return std::find(buttonsDown_.begin(), buttonsDown_.end(), button) != buttonsDown_.end();
+}
+
+void Engine::dispatchInput() {
+  keysDown_ = std::exchange(keysQueued_, {});
+  buttonsDown_ = std::exchange(buttonsQueued_, {});
+  auto actions = std::exchange(actions_, {});
+  for (auto& action : actions)
+    if (scene_) action();
+}
+
+void Engine::dispatchPointer(const PointerEvent& e) {
+  switch (e.type) {
+    case PointerEvent::Type::Down:
+      pointer_ = e.at;
+      buttonsDown_.push_back(e.button);
+      if (overlay_ && overlay_->visible()) {
+        overlay_->tap(e.at);
+        pressed_ = nullptr;
+        dragging_ = nullptr;
+        return;
+      }
+      pressAt_ = e.at;
+      pressed_ = e.button == 0 ? buttonAt(e.at) : nullptr;
+      dragging_ = scrollViewAt(e.at);
+      dragMoved_ = false;
+      return;
+    case PointerEvent::Type::Move: {
+      const Vec2 last = pointer_;
+      pointer_ = e.at;
+      if (!dragging_) return;
+      if (!dragMoved_ && std::hypot(e.at.x - pressAt_.x, e.at.y - pressAt_.y) < kDragThreshold) return;
+      if (!dragMoved_) dragging_->scrollBy({e.at.x - pressAt_.x, e.at.y - pressAt_.y});
+      else dragging_->scrollBy({e.at.x - last.x, e.at.y - last.y});
+      dragMoved_ = true;
+      pressed_ = nullptr;
+      return;
+    }
+    case PointerEvent::Type::Up: {
+      pointer_ = e.at;
+      Button* pressed = std::exchange(pressed_, nullptr);
+      dragging_ = nullptr;
+      if (pressed && !dragMoved_ && buttonAt(e.at) == pressed && pressed->refusal().empty()) pressed->press();
+      return;
+    }
+    case PointerEvent::Type::Wheel:
+      if (overlay_ && overlay_->visible()) return;
+      if (ScrollView* view = scrollViewAt(e.at)) view->scrollBy(e.delta);
+      return;
+    case PointerEvent::Type::Button:
+      buttonsDown_.push_back(e.button);
+      return;
+  }
+}
+
+void Engine::runFixedSteps(float dt) {
+  accumulator_ += dt;
+  while (accumulator_ + kTimeEpsilon >= kFixedStep) {
+    accumulator_ -= kFixedStep;
+    if (!scene_) continue;
+    auto& ticking = scene_->ticking_;
+    for (std::size_t i = 0; i < ticking.size(); ++i) {
+      Component& c = *ticking[i];
+      if (c.destroyed_ || !c.isActiveAndEnabled()) continue;
+      ensureStarted(c);
+      c.fixedUpdate();
+    }
+  }
+  if (accumulator_ < 0) accumulator_ = 0;
+}
+
+void Engine::runUpdates() {
+  if (!scene_) return;
+  auto& ticking = scene_->ticking_;
+  for (std::size_t i = 0; i < ticking.size(); ++i) {
+    Component& c = *ticking[i];
+    if (c.destroyed_ || !c.isActiveAndEnabled()) continue;
+    ensureStarted(c);
+    c.update();
+  }
+}
+
+void Engine::invoke(Component& target, std::string_view operation, float delay) {
+  const Operation* op = target.classInfo().findOperation(operation);
+  if (!op) {
+    log_.write(std::string(target.classInfo().name) + " has no operation " + std::string(operation));
+    return;
+  }
+  delayed_.push_back({&target, op, time_ + static_cast<double>(delay)});
+}
+
+void Engine::runDelayedCalls() {
+  // Calls scheduled while these run wait for a later frame.
+  const std::size_t n = delayed_.size();
+  std::vector<DelayedCall> due;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < delayed_.size(); ++i) {
+    if (i < n && delayed_[i].due <= time_ + kTimeEpsilon) due.push_back(delayed_[i]);
+    else delayed_[kept++] = delayed_[i];
+  }
+  delayed_.resize(kept);
+  for (const DelayedCall& call : due)
+    if (!call.target->destroyed_) call.operation->invoke(*call.target);
+}
+
+void Engine::emitAudio(AudioEvent event, const AudioSource* pitchFrom) { sounds_.push_back({std::move(event), pitchFrom}); }
+
+void Engine::finishAudio() {
+  for (PendingSound& s : sounds_) {
+    if (s.pitchFrom && !s.pitchFrom->destroyed()) s.event.pitch = s.pitchFrom->pitch;
+    audioOut_.push_back(std::move(s.event));
+  }
+  sounds_.clear();
+}
+
+std::vector<AudioEvent> Engine::takeAudioEvents() { return std::exchange(audioOut_, {}); }
+
+Component* Engine::findByClassName(std::string_view className) const {
+  if (!scene_) return nullptr;
+  Component* inactive = nullptr;
+  for (Component* c : scene_->all_) {
+    if (c->destroyed() || c->classInfo().name != className) continue;
+    if (c->gameObject().activeInHierarchy()) return c;
+    if (!inactive) inactive = c;
+  }
+  return inactive;
+}
+
+const DrawList& Engine::drawList() {
+  drawList_.items.clear();
+  drawList_.canvas = buildList_.canvas;
+  if (scene_) {
+    DrawWalker walker(drawList_);
+    const GameObject& root = scene_->root();
+    walker.walk(root, {root.position.x, root.position.y}, Rect{});
+  }
+  if (overlay_ && overlay_->visible()) overlay_->draw(drawList_);
+  return drawList_;
+}
+
+float Engine::spriteAlpha(std::string_view sprite, float u, float v) const {
+  return services_.spriteAlpha ? services_.spriteAlpha(sprite, u, v) : 1.0f;
+}
+
+namespace {
+
+bool hits(const DrawItem& item, Vec2 at) {
+  if (!item.rect.contains(at.x, at.y)) return false;
+  return item.clip.w <= 0 || item.clip.contains(at.x, at.y);
+}
+
+}  // namespace
+
+Button* Engine::buttonAt(Vec2 at) const {
+  auto& self = const_cast<Engine&>(*this);
+  const DrawList& list = self.drawList();
+  for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
+    if (it->kind != DrawItem::Kind::Image || !it->object || !hits(*it, at)) continue;
+    const Image* image = it->object->getComponent<Image>();
+    if (!image || !image->raycastTarget) continue;
+    if (image->alphaHitTestMinimumThreshold > 0) {
+      const float u = (at.x - it->rect.x) / it->rect.w, v = (at.y - it->rect.y) / it->rect.h;
+      if (spriteAlpha(image->sprite, u, v) < image->alphaHitTestMinimumThreshold) continue;
+    }
+    for (const GameObject* o = it->object; o; o = o->parent())
+      if (auto* b = o->getComponent<Button>()) return b;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+ScrollView* Engine::scrollViewAt(Vec2 at) const {
+  auto& self = const_cast<Engine&>(*this);
+  const DrawList& list = self.drawList();
+  for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
+    if (it->kind != DrawItem::Kind::Image || !it->object || !hits(*it, at)) continue;
+    for (const GameObject* o = it->object; o; o = o->parent())
+      if (auto* s = o->getComponent<ScrollView>()) return s;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace casesim

@@ -1,0 +1,230 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ads_service.h"
+#include "platform/audio.h"
+#include "platform/draw_list.h"
+#include "platform/game_object.h"
+#include "platform/number_format.h"
+#include "platform/preference_store.h"
+#include "platform/random.h"
+#include "platform/rendering.h"
+
+namespace casesim {
+
+class Engine;
+
+// One loaded scene: its hierarchy under a canvas root, its templates and material assets, and
+// its live components in creation order.
+class Scene {
+ public:
+  Scene(Engine& engine, int buildIndex, Vec2 canvas);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  Engine& engine() const { return *engine_; }
+  int buildIndex() const { return buildIndex_; }
+  GameObject& root() { return *root_; }
+
+  // An object of the hierarchy under `parent` (the root when null).
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // A template outside the hierarchy: never updated, only copied by spawn().
+  GameObject& createTemplate(std::string name);
+  Material& createMaterial(std::string name, std::string texture);
+  // A deep copy of `original` with its components and children, made the last child of
+  // `parent` (the root when null). References inside the copy that pointed into the original
+  // point into the copy. The copy's components awake at once.
+  GameObject& spawn(const GameObject& original, GameObject* parent = nullptr);
+
+  const std::vector<Component*>& components() const { return all_; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  void registerComponent(Component& c);
+  bool inHierarchy(const GameObject& o) const;
+  void awakeAll();
+  void destroyAll();
+
+  Engine* engine_;
+  int buildIndex_;
+  std::unique_ptr<GameObject> root_;
+  std::vector<std::unique_ptr<GameObject>> templates_;
+  std::vector<std::unique_ptr<Material>> materials_;
+  std::vector<Component*> all_;       // every live component, creation order
+  std::vector<Component*> ticking_;   // those that receive frame calls
+  bool building_ = true;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+struct BuildList {
+  std::vector<SceneBuilder> scenes;
+  Vec2 canvas{1080, 1920};
+};
+
+// Something drawn above the scene that takes the taps while it shows (the house advertisement).
+class EngineOverlay {
+ public:
+  virtual ~EngineOverlay() = default;
+  virtual void frame(float dt) = 0;
+  virtual bool visible() const = 0;
+  virtual void draw(DrawList& list) const = 0;
+  // A tap at `at` while visible; the overlay swallows every tap.
+  virtual void tap(Vec2 at) = 0;
+};
+
+// Reads the alpha of a sprite at (u, v) in 0..1 of its rectangle; used by the alpha hit test.
+using SpriteAlpha = std::function<float(std::string_view sprite, float u, float v)>;
+
+struct DebugLog {
+  std::vector<std::string> lines;
+  bool echoToStderr = true;
+  void write(std::string line);
+};
+
+struct EngineServices {
+  PreferenceStore* store = nullptr;
+  Random* random = nullptr;
+  NumberCulture culture;
+  RuntimePlatform platform = RuntimePlatform::Other;
+  AdsService* ads = nullptr;
+  SpriteAlpha spriteAlpha;
+};
+
+// The frame loop. One tick(dt), in this order: a requested scene load takes effect; the input
+// of the frame is dispatched; fixed steps run from the accumulator; update() runs for every live
+// component in creation order; due delayed calls run; the store commits what changed.
+class Engine {
+ public:
+  static constexpr float kFixedStep = 0.02f;
+
+  Engine(BuildList buildList, EngineServices services);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  void tick(float dt);
+
+  // Front-end input for the next frame.
+  void pointerDown(Vec2 at, int button = 0);
+  void pointerMove(Vec2 at);
+  void pointerUp(Vec2 at, int button = 0);
+  void wheel(Vec2 at, Vec2 delta);
+  void keyDown(std::string key);
+  // A pointer button going down with no position (a mouse button the scene listens for).
+  void pointerButton(int button);
+  // Runs `action` in the input phase of the next frame, as a bound button would.
+  void queueAction(std::function<void()> action);
+
+  const DrawList& drawList();
+  std::vector<AudioEvent> takeAudioEvents();
+  DebugLog& log() { return log_; }
+
+  // Services for components.
+  float deltaTime() const { return deltaTime_; }
+  float fixedDeltaTime() const { return kFixedStep; }
+  double time() const { return time_; }
+  long frameCount() const { return frameCount_; }
+  bool keyWentDown(std::string_view key) const;
+  bool pointerButtonWentDown(int button) const;
+  Vec2 pointerPosition() const { return pointer_; }
+  Random& random() { return *services_.random; }
+  PreferenceStore& store() { return *services_.store; }
+  const NumberCulture& culture() const { return services_.culture; }
+  RuntimePlatform platform() const { return services_.platform; }
+  AdsService* ads() { return services_.ads; }
+  void setAds(AdsService* ads) { services_.ads = ads; }
+  void setOverlay(EngineOverlay* overlay) { overlay_ = overlay; }
+  void setSpriteAlpha(SpriteAlpha alpha) { services_.spriteAlpha = std::move(alpha); }
+  float spriteAlpha(std::string_view sprite, float u, float v) const;
+  void emitAudio(AudioEvent event, const class AudioSource* pitchFrom = nullptr);
+
+  // Schedules `operation` of `target` (by name, from its table) once after `delay` seconds.
+  void invoke(Component& target, std::string_view operation, float delay);
+  // The live instance of a type in the current scene, active ones first; null if none.
+  template <class T>
+  T* find() const {
+    T* inactive = nullptr;
+    if (!scene_) return nullptr;
+    for (Component* c : scene_->all_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed()) {
+        if (c->gameObject().activeInHierarchy()) return t;
+        if (!inactive) inactive = t;
+      }
+    return inactive;
+  }
+  Component* findByClassName(std::string_view className) const;
+
+  void loadScene(int buildIndex);  // takes effect at the start of the next frame
+  int activeSceneBuildIndex() const { return scene_ ? scene_->buildIndex() : -1; }
+  int sceneCount() const { return static_cast<int>(buildList_.scenes.size()); }
+  Scene* scene() const { return scene_.get(); }
+  Vec2 canvas() const { return buildList_.canvas; }
+
+  // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
+  class Button* buttonAt(Vec2 at) const;
+
+ private:
+  struct PointerEvent {
+    enum class Type : std::uint8_t { Down, Move, Up, Wheel, Button } type;
+    Vec2 at;
+    Vec2 delta;
+    int button = 0;
+  };
+  struct DelayedCall {
+    Component* target;
+    const Operation* operation;
+    double due;
+  };
+  struct PendingSound {
+    AudioEvent event;
+    const class AudioSource* pitchFrom;
+  };
+
+  void applySceneLoad();
+  void dispatchInput();
+  void dispatchPointer(const PointerEvent& e);
+  void runFixedSteps(float dt);
+  void runUpdates();
+  void runDelayedCalls();
+  void finishAudio();
+  void ensureStarted(Component& c);
+  void forgetComponentsOf(Scene& scene);
+  class ScrollView* scrollViewAt(Vec2 at) const;
+
+  BuildList buildList_;
+  EngineServices services_;
+  std::unique_ptr<Scene> scene_;
+  int pendingLoad_ = -1;
+  float deltaTime_ = 0.0f;
+  double time_ = 0.0;
+  double accumulator_ = 0.0;
+  long frameCount_ = 0;
+
+  std::vector<PointerEvent> pointerEvents_;
+  std::vector<std::function<void()>> actions_;
+  std::vector<std::string> keysQueued_, keysDown_;
+  std::vector<int> buttonsQueued_, buttonsDown_;
+  Vec2 pointer_;
+  Vec2 pressAt_;
+  class Button* pressed_ = nullptr;
+  class ScrollView* dragging_ = nullptr;
+  bool dragMoved_ = false;
+
+  std::vector<DelayedCall> delayed_;
+  std::vector<PendingSound> sounds_;
+  std::vector<AudioEvent> audioOut_;
+  DrawList drawList_;
+  EngineOverlay* overlay_ = nullptr;
+  DebugLog log_;
+};
+
+}  // namespace casesim

@@ -1,0 +1,92 @@
+#include "platform/game_object.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+std::size_t GameObject::siblingIndex() const {
+  if (!parent_) return 0;
+  const auto& siblings = parent_->children_;
+  for (std::size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return i;
+  return 0;
+}
+
+void GameObject::setSiblingIndex(std::size_t index) {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  const std::size_t from = siblingIndex();
+  const std::size_t to = std::min(index, siblings.size() - 1);
+  if (from < to)
+    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(from), siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                siblings.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+  else if (to < from)
+    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to), siblings.begin() + static_cast<std::ptrdiff_t>(from),
+                siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+void GameObject::reorderChildren(std::span<GameObject* const> order) {
+  if (order.size() != children_.size()) throw std::invalid_argument("reorderChildren: wrong number of children");
+  std::vector<std::unique_ptr<GameObject>> next(children_.size());
+  // Release by identity: each child's slot is found through a mark in a scratch pass.
+  std::vector<std::unique_ptr<GameObject>*> slotOf;
+  slotOf.reserve(children_.size());
+  for (auto& c : children_) slotOf.push_back(&c);
+  std::sort(slotOf.begin(), slotOf.end(), [](auto* a, auto* b) { return a->get() < b->get(); });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    auto it = std::lower_bound(slotOf.begin(), slotOf.end(), order[i], [](auto* s, GameObject* o) { return s->get() < o; });
+    if (it == slotOf.end() || (*it)->get() != order[i]) throw std::invalid_argument("reorderChildren: not a child");
+    next[i] = std::move(**it);
+  }
+  for (auto& c : next)
+    if (!c) throw std::invalid_argument("reorderChildren: a child given twice");
+  children_ = std::move(next);
+}
+
+GameObject& GameObject::addChild(std::string childName) {
+  return adoptChildOwned(std::make_unique<GameObject>(*scene_, std::move(childName)));
+}
+
+GameObject& GameObject::adoptChildOwned(std::unique_ptr<GameObject> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+void GameObject::addComponentOwned(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  if (scene_->inHierarchy(*this)) scene_->registerComponent(c);
+}
+
+Vec2 GameObject::canvasPosition() const {
+  if (!parent_) return {position.x, position.y};
+  const Vec2 origin = parent_->canvasPosition();
+  if (const auto* grid = parent_->getComponent<GridLayout>()) {
+    const Vec2 cell = grid->cellPosition(siblingIndex());
+    return {origin.x + cell.x, origin.y + cell.y};
+  }
+  return {origin.x + position.x, origin.y + position.y};
+}
+
+Rect GameObject::canvasRect() const {
+  const Vec2 p = canvasPosition();
+  return {p.x, p.y, size.x, size.y};
+}
+
+}  // namespace casesim

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/color.h"
+
+namespace casesim {
+
+class Component;
+class GameObject;
+class Material;
+
+// A field as the visitor sees it: its declared name and, for an array element, its index.
+struct FieldId {
+  std::string_view name;
+  int index = -1;
+};
+
+// Each component lists its fields through this visitor. The same listing serves inspection
+// (`show`, the JSON dump) and the remapping of references when a template is spawned.
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void visit(FieldId id, std::int32_t& value) = 0;
+  virtual void visit(FieldId id, float& value) = 0;
+  virtual void visit(FieldId id, bool& value) = 0;
+  virtual void visit(FieldId id, std::string& value) = 0;
+  virtual void visit(FieldId id, Color& value) = 0;
+  virtual void visit(FieldId id, GameObject*& value) = 0;
+  virtual void visit(FieldId id, Component*& value) = 0;
+  virtual void visit(FieldId id, Material*& value) = 0;
+  // Announces an array before its elements are visited one by one.
+  virtual void array(std::string_view /*name*/, std::size_t /*size*/) {}
+};
+
+template <class T>
+concept ComponentType = std::derived_from<T, Component>;
+
+template <class T>
+void field(FieldVisitor& v, FieldId id, T& value) {
+  v.visit(id, value);
+}
+
+// Typed component references are visited as Component* and written back with their own type;
+// the visitors only ever replace a reference with one of the same class.
+template <ComponentType T>
+void field(FieldVisitor& v, FieldId id, T*& value) {
+  Component* c = value;
+  v.visit(id, c);
+  value = static_cast<T*>(c);
+}
+
+template <class T>
+void field(FieldVisitor& v, std::string_view name, T& value) {
+  field(v, FieldId{name, -1}, value);
+}
+
+template <class T>
+void field(FieldVisitor& v, std::string_view name, std::vector<T>& values) {
+  v.array(name, values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) field(v, FieldId{name, static_cast<int>(i)}, values[i]);
+}
+
+inline void field(FieldVisitor& v, std::string_view name, std::vector<bool>& values) {
+  v.array(name, values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    bool b = values[i];
+    v.visit(FieldId{name, static_cast<int>(i)}, b);
+    values[i] = b;
+  }
+}
+
+// A public operation: no arguments, no result; bound to buttons, delayed calls and scripts.
+struct Operation {
+  std::string_view name;
+  void (*invoke)(Component&);
+};
+
+template <class T, void (T::*Member)()>
+void invokeMember(Component& c) {
+  (static_cast<T&>(c).*Member)();
+}
+
+#define CASESIM_OPERATION(Class, Name) \
+  ::casesim::Operation { #Name, &::casesim::invokeMember<Class, &Class::Name> }
+
+struct ClassInfo {
+  std::string_view name;
+  std::span<const Operation> operations;
+
+  const Operation* findOperation(std::string_view opName) const {
+    for (const Operation& op : operations)
+      if (op.name == opName) return &op;
+    return nullptr;
+  }
+};
+
+}  // namespace casesim

@@ -1,0 +1,60 @@
+#include "platform/rendering.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+
+namespace casesim {
+
+void MeshRenderer::setMaterial(Material* m) {
+  if (sharedMaterials.empty()) sharedMaterials.push_back(m);
+  else sharedMaterials[0] = m;
+  if (!instanced_.empty()) instanced_[0] = false;
+}
+
+Material& MeshRenderer::instanceMaterial(std::size_t index) {
+  if (instanced_.size() < sharedMaterials.size()) instanced_.resize(sharedMaterials.size(), false);
+  if (!instanced_[index]) {
+    const Material& shared = *sharedMaterials[index];
+    Material& own = gameObject().scene().createMaterial(shared.name + " (Instance)", shared.texture);
+    own.mainTextureOffset = shared.mainTextureOffset;
+    own.color = shared.color;
+    sharedMaterials[index] = &own;
+    instanced_[index] = true;
+  }
+  return *sharedMaterials[index];
+}
+
+const ClassInfo& MeshRenderer::classInfo() const {
+  static const ClassInfo info{"MeshRenderer", {}};
+  return info;
+}
+void MeshRenderer::visitFields(FieldVisitor& v) {
+  field(v, "enabled", enabled);
+  field(v, "materials", sharedMaterials);
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+  for (auto& [n, v] : params_)
+    if (n == name) {
+      v = value;
+      return;
+    }
+  params_.emplace_back(std::string(name), value);
+}
+
+bool Animator::getBool(std::string_view name) const {
+  for (const auto& [n, v] : params_)
+    if (n == name) return v;
+  return false;
+}
+
+const ClassInfo& Animator::classInfo() const {
+  static const ClassInfo info{"Animator", {}};
+  return info;
+}
+void Animator::visitFields(FieldVisitor& v) {
+  for (auto& [n, value] : params_) field(v, n, value);
+}
+
+}  // namespace casesim

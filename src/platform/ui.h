@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/component.h"
+
+namespace casesim {
+
+enum class TextAlign : std::uint8_t {
+  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+};
+
+// UI elements draw their object's rectangle. They do no frame work of their own.
+class UIElement : public Component {
+ public:
+  bool receivesFrameCalls() const override { return false; }
+};
+
+class Text : public Cloneable<Text, UIElement> {
+ public:
+  std::string text;
+  Color color{1, 1, 1, 1};
+  float fontSize = 40.0f;
+  TextAlign align = TextAlign::Center;
+  bool bold = false;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+class Image : public Cloneable<Image, UIElement> {
+ public:
+  std::string sprite;
+  Color color{1, 1, 1, 1};
+  // Taps hit only where the sprite's alpha reaches this threshold; 0 means the whole rectangle.
+  float alphaHitTestMinimumThreshold = 0.0f;
+  bool raycastTarget = true;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+// A bound operation of a component, pressed by a button.
+struct ButtonBinding {
+  Component* target = nullptr;
+  std::string operation;
+};
+
+class Button : public Cloneable<Button, UIElement> {
+ public:
+  bool interactable = true;
+  std::vector<ButtonBinding> onClick;
+
+  void bind(Component& target, std::string operation) { onClick.push_back({&target, std::move(operation)}); }
+  // Runs the bound operations without the checks a finger is subject to.
+  void press();
+  // What a tap would find: empty when the button can be pressed, else the reason it cannot.
+  std::string_view refusal() const;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+class Slider : public Cloneable<Slider, UIElement> {
+ public:
+  float minValue() const { return min_; }
+  float maxValue() const { return max_; }
+  float value() const { return value_; }
+  // Like any slider control, the value is kept inside [min, max].
+  void setMinValue(float v);
+  void setMaxValue(float v);
+  void setValue(float v);
+
+  Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
+  Color fillColor{0.3f, 0.8f, 0.4f, 1};
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+
+ private:
+  float min_ = 0.0f;
+  float max_ = 1.0f;
+  float value_ = 0.0f;
+};
+
+// Lays its children out in a grid by child index, so a list of any length costs nothing to
+// lay out: positions are computed only for the children that are looked at.
+class GridLayout : public Cloneable<GridLayout, UIElement> {
+ public:
+  Vec2 cellSize{300, 400};
+  Vec2 spacing{20, 20};
+  Vec2 padding{20, 20};
+  int columns = 3;
+
+  Vec2 cellPosition(std::size_t index) const;
+  Vec2 contentSize(std::size_t count) const;
+  // Child indexes whose cells meet the band [top, bottom) of the grid's local y, as [first, last).
+  std::pair<std::size_t, std::size_t> visibleRange(float top, float bottom, std::size_t count) const;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+// A viewport that clips its content and lets the pointer drag it along its axes.
+class ScrollView : public Cloneable<ScrollView, UIElement> {
+ public:
+  GameObject* content = nullptr;
+  bool horizontal = false;
+  bool vertical = true;
+
+  Vec2 contentPosition() const;
+  void setContentPosition(Vec2 position);
+  // Moves the content by a drag, kept inside the range where it still covers the viewport.
+  void scrollBy(Vec2 delta);
+  Vec2 contentExtent() const;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+}  // namespace casesim

@@ -1,0 +1,524 @@
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "content/art_path.h"
+#include "content/content.h"
+#include "content/embedded.h"
+#include "content/json_reader.h"
+#include "content/validate.h"
+
+namespace casesim {
+
+using content_detail::childPath;
+using content_detail::Json;
+using content_detail::JsonReader;
+
+namespace {
+
+// Shapes come before the skin finishes that paint them; each file stays below the 64 KiB a
+// compiler has to accept as one string literal.
+constexpr std::string_view kFileNames[] = {"catalogue.json", "ranks.json", "economy.json", "cases.json",
+                                           "tuning.json",    "art.json",   "skin_art.json"};
+
+// The text of each content file, or what kept it from being read.
+struct SourceFile {
+  std::string name;
+  std::string text;
+  bool found = false;
+};
+
+// Finds where a document that failed to parse went wrong, without throwing.
+struct ParseErrorLocator {
+  std::size_t position = 0;
+  std::string message;
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return true; }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  bool parse_error(std::size_t at, const std::string&, const auto& error) {
+    position = at;
+    message = error.what();
+    return false;
+  }
+};
+
+bool parseJson(const SourceFile& file, Json& out, std::vector<std::string>& errors) {
+  if (!file.found) {
+    errors.push_back(file.name + ": /: expected the file, got nothing");
+    return false;
+  }
+  out = Json::parse(file.text, nullptr, /*allow_exceptions=*/false);
+  if (out.is_discarded()) {
+    ParseErrorLocator locator;
+    Json::sax_parse(file.text, &locator);
+    errors.push_back(file.name + ": /: expected a JSON document, got invalid JSON at byte " +
+                     std::to_string(locator.position) + " (" + locator.message + ")");
+    return false;
+  }
+  return true;
+}
+
+// ---- catalogue.json ----
+
+void readCatalogue(const Json& doc, JsonReader& in, Catalogue& out) {
+  const Json* kinds = in.arrayMember(doc, "", "kinds", "an array of weapon kinds");
+  if (kinds == nullptr) {
+    return;
+  }
+  for (std::size_t k = 0; k < kinds->size(); ++k) {
+    const Json& kindJson = (*kinds)[k];
+    std::string path = childPath("/kinds", k);
+    CatalogueKind kind;
+    in.stringMember(kindJson, path, "stem", kind.stem);
+    in.stringMember(kindJson, path, "label", kind.label);
+    if (const Json* skins = in.arrayMember(kindJson, path, "skins", "an array of skins")) {
+      std::string skinsPath = childPath(path, "skins");
+      for (std::size_t s = 0; s < skins->size(); ++s) {
+        const Json& skin = (*skins)[s];
+        std::string skinPath = childPath(skinsPath, s);
+        std::string sprite;
+        std::string name;
+        std::int32_t tier = 0;
+        float price = 0.0f;
+        in.stringMember(skin, skinPath, "sprite", sprite);
+        in.stringMember(skin, skinPath, "name", name);
+        in.intMember(skin, skinPath, "tier", tier);
+        in.floatMember(skin, skinPath, "price", price);
+        kind.sprites.push_back(std::move(sprite));
+        kind.names.push_back(std::move(name));
+        kind.tiers.push_back(tier);
+        kind.prices.push_back(price);
+      }
+    }
+    out.kinds.push_back(std::move(kind));
+  }
+}
+
+// ---- ranks.json ----
+
+void readRanks(const Json& doc, JsonReader& in, std::vector<RankDef>& out) {
+  const Json* ranks = in.arrayMember(doc, "", "ranks", "an array of ranks");
+  if (ranks == nullptr) {
+    return;
+  }
+  for (std::size_t r = 0; r < ranks->size(); ++r) {
+    std::string path = childPath("/ranks", r);
+    RankDef rank;
+    in.stringMember((*ranks)[r], path, "name", rank.name);
+    in.stringMember((*ranks)[r], path, "badge", rank.badge);
+    out.push_back(std::move(rank));
+  }
+}
+
+// ---- economy.json ----
+
+void readEconomy(const Json& doc, JsonReader& in, Economy& out) {
+  in.floatMember(doc, "", "moneyDefInc", out.moneyDefInc);
+  const Json* packs = in.arrayMember(doc, "", "packs", "an array of store packs");
+  if (packs == nullptr) {
+    return;
+  }
+  for (std::size_t p = 0; p < packs->size(); ++p) {
+    std::string path = childPath("/packs", p);
+    StorePack pack;
+    in.stringMember((*packs)[p], path, "label", pack.label);
+    in.floatMember((*packs)[p], path, "kpCost", pack.kpCost);
+    in.floatMember((*packs)[p], path, "kpValue", pack.kpValue);
+    out.packs.push_back(std::move(pack));
+  }
+}
+
+// ---- cases.json ----
+
+bool readMaterialSet(JsonReader& in, const Json& value, const std::string& path, MaterialSet& out) {
+  if (value == "standard") {
+    out = MaterialSet::Standard;
+    return true;
+  }
+  if (value == "elite") {
+    out = MaterialSet::Elite;
+    return true;
+  }
+  in.fail(path, "\"standard\" or \"elite\"", &value);
+  return false;
+}
+
+bool readMaterialSets(JsonReader& in, const Json& object, const std::string& path, std::vector<MaterialSet>& out) {
+  const Json* v = in.member(object, path, "materialSets", "an array of material sets");
+  return v != nullptr && in.readArray(*v, childPath(path, "materialSets"), out,
+                                      [&in](const Json& e, const std::string& p, MaterialSet& m) {
+                                        return readMaterialSet(in, e, p, m);
+                                      });
+}
+
+// A pair [from, to] of integers.
+bool readRange(JsonReader& in, const Json& object, const std::string& path, std::string_view key,
+               std::int32_t& from, std::int32_t& to) {
+  const Json* v = in.member(object, path, key, "a pair [from, to] of integers");
+  if (v == nullptr) {
+    return false;
+  }
+  std::string rangePath = childPath(path, key);
+  if (!v->is_array() || v->size() != 2) {
+    in.fail(rangePath, "a pair [from, to] of integers", v);
+    return false;
+  }
+  return in.readInt((*v)[0], childPath(rangePath, 0), from) && in.readInt((*v)[1], childPath(rangePath, 1), to);
+}
+
+bool readKindTable(JsonReader& in, const Json& value, const std::string& path, KindTable& out) {
+  return in.readArray(value, path, out, [&in](const Json& row, const std::string& rowPath, KindRow& r) {
+    bool rates = readRange(in, row, rowPath, "rates", r.rateFrom, r.rateTo);
+    bool kinds = readRange(in, row, rowPath, "kinds", r.kindFrom, r.kindTo);
+    return rates && kinds;
+  });
+}
+
+bool readTierWeightArrays(JsonReader& in, const Json& object, const std::string& path,
+                          std::vector<TierWeights>& out) {
+  const Json* v = in.member(object, path, "tierWeights", "an array of tier-weight arrays");
+  return v != nullptr && in.readArray(*v, childPath(path, "tierWeights"), out,
+                                      [&in](const Json& e, const std::string& p, TierWeights& w) {
+                                        return in.readArray(e, p, w, [&in](const Json& x, const std::string& xp,
+                                                                           std::int32_t& i) {
+                                          return in.readInt(x, xp, i);
+                                        });
+                                      });
+}
+
+void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
+  in.stringArrayMember(doc, "", "names", out.names);
+  in.stringArrayMember(doc, "", "titles", out.titles);
+  in.stringArrayMember(doc, "", "caseInfoTexts", out.caseInfoTexts);
+  in.intArrayMember(doc, "", "caseCosts", out.caseCosts);
+  in.intArrayMember(doc, "", "caseRankRequires", out.caseRankRequires);
+  in.stringArrayMember(doc, "", "caseRankInfoTexts", out.caseRankInfoTexts);
+  in.intArrayMember(doc, "", "caseRankPoints", out.caseRankPoints);
+  readMaterialSets(in, doc, "", out.materialSets);
+  in.stringArrayMember(doc, "", "caseModels", out.caseModels);
+  in.stringArrayMember(doc, "", "caseScreens", out.caseScreens);
+  if (const Json* tables = in.member(doc, "", "kindTables", "an array of kind tables")) {
+    in.readArray(*tables, "/kindTables", out.kindTables,
+                 [&in](const Json& e, const std::string& p, KindTable& t) { return readKindTable(in, e, p, t); });
+  }
+  readTierWeightArrays(in, doc, "", out.tierWeights);
+
+  if (const Json* desktop = in.member(doc, "", "desktop", "the desktop cases")) {
+    in.stringArrayMember(*desktop, "/desktop", "names", out.desktop.names);
+    readTierWeightArrays(in, *desktop, "/desktop", out.desktop.tierWeights);
+    readMaterialSets(in, *desktop, "/desktop", out.desktop.materialSets);
+  }
+  if (const Json* streaming = in.member(doc, "", "streaming", "the streaming cases")) {
+    in.stringArrayMember(*streaming, "/streaming", "names", out.streaming.names);
+    readTierWeightArrays(in, *streaming, "/streaming", out.streaming.tierWeights);
+    if (const Json* set = in.member(*streaming, "/streaming", "materialSet", "\"standard\" or \"elite\"")) {
+      readMaterialSet(in, *set, "/streaming/materialSet", out.streaming.materialSet);
+    }
+  }
+}
+
+// ---- tuning.json ----
+
+bool readColorArray(JsonReader& in, const Json& object, const std::string& path, std::string_view key,
+                    std::vector<Color>& out) {
+  const Json* v = in.member(object, path, key, "an array of colours");
+  return v != nullptr && in.readArray(*v, childPath(path, key), out,
+                                      [&in](const Json& e, const std::string& p, Color& c) {
+                                        return in.readColor(e, p, c);
+                                      });
+}
+
+void readAds(const Json& ads, JsonReader& in, AdsSettings& out) {
+  in.stringMember(ads, "/ads", "androidGameId", out.androidGameId);
+  in.stringMember(ads, "/ads", "iOSGameId", out.iOSGameId);
+  if (const Json* test = in.member(ads, "/ads", "testMode", "true or false")) {
+    in.readBool(*test, "/ads/testMode", out.testMode);
+  }
+  in.stringMember(ads, "/ads", "androidAdUnitId", out.androidAdUnitId);
+  in.stringMember(ads, "/ads", "iOsAdUnitId", out.iOsAdUnitId);
+}
+
+void readTuning(const Json& doc, JsonReader& in, Tuning& out) {
+  readColorArray(in, doc, "", "tierColors", out.tierColors);
+  in.stringArrayMember(doc, "", "weaponTierSymbols", out.weaponTierSymbols);
+  in.floatMember(doc, "", "rollRate", out.rollRate);
+  in.intMember(doc, "", "maxRoll", out.maxRoll);
+  in.stringMember(doc, "", "lockedMaterial", out.lockedMaterial);
+  in.stringMember(doc, "", "unlockedMaterial", out.unlockedMaterial);
+  if (const Json* ads = in.member(doc, "", "ads", "the ads settings")) {
+    readAds(*ads, in, out.ads);
+  }
+  if (const Json* market = in.member(doc, "", "market", "the market settings")) {
+    readColorArray(in, *market, "/market", "tierColors", out.market.tierColors);
+    in.intArrayMember(*market, "/market", "tierPrices", out.market.tierPrices);
+  }
+  if (const Json* ui = in.member(doc, "", "uiSprites", "an object of sprite ids by role")) {
+    if (!ui->is_object()) {
+      in.fail("/uiSprites", "an object of sprite ids by role", ui);
+    } else {
+      for (const auto& [role, id] : ui->items()) {
+        in.readString(id, childPath("/uiSprites", role), out.uiSprites[role]);
+      }
+    }
+  }
+}
+
+// ---- art.json ----
+
+bool readPattern(JsonReader& in, const Json& value, const std::string& path, Pattern& out) {
+  static constexpr std::pair<std::string_view, Pattern> kPatterns[] = {
+      {"solid", Pattern::Solid}, {"gradient", Pattern::Gradient}, {"stripes", Pattern::Stripes},
+      {"camo", Pattern::Camo},   {"hex", Pattern::Hex},           {"dots", Pattern::Dots},
+      {"waves", Pattern::Waves}, {"marble", Pattern::Marble}};
+  if (value.is_string()) {
+    for (const auto& [name, pattern] : kPatterns) {
+      if (value.get<std::string>() == name) {
+        out = pattern;
+        return true;
+      }
+    }
+  }
+  in.fail(path, "one of solid, gradient, stripes, camo, hex, dots, waves, marble", &value);
+  return false;
+}
+
+// The optional pattern parameters shared by fills and skins.
+void readPatternParameters(JsonReader& in, const Json& object, const std::string& path, Fill& out) {
+  if (object.contains("angle")) {
+    in.readFloat(object["angle"], childPath(path, "angle"), out.angle);
+  }
+  if (object.contains("scale")) {
+    in.readFloat(object["scale"], childPath(path, "scale"), out.scale);
+  }
+  if (object.contains("seed")) {
+    in.readInt(object["seed"], childPath(path, "seed"), out.seed);
+  }
+}
+
+// A fill is a colour string, or {"pattern", "colors", "angle", "scale", "seed"}.
+bool readFill(JsonReader& in, const Json& value, const std::string& path, Fill& out) {
+  if (value.is_string()) {
+    out.pattern = Pattern::Solid;
+    out.colors.resize(1);
+    return in.readColor(value, path, out.colors[0]);
+  }
+  if (!value.is_object()) {
+    in.fail(path, "a colour or a pattern fill", &value);
+    return false;
+  }
+  bool ok = true;
+  if (const Json* pattern = in.member(value, path, "pattern", "a pattern name")) {
+    ok = readPattern(in, *pattern, childPath(path, "pattern"), out.pattern) && ok;
+  } else {
+    ok = false;
+  }
+  ok = readColorArray(in, value, path, "colors", out.colors) && ok;
+  readPatternParameters(in, value, path, out);
+  return ok;
+}
+
+bool readLayer(JsonReader& in, const Json& value, const std::string& path, ArtLayer& out) {
+  bool ok = in.stringMember(value, path, "shape", out.shape);
+  if (const Json* fill = in.member(value, path, "fill", "a colour or a pattern fill")) {
+    ok = readFill(in, *fill, childPath(path, "fill"), out.fill) && ok;
+  }
+  if (value.contains("stroke")) {
+    ok = in.readColor(value["stroke"], childPath(path, "stroke"), out.stroke) && ok;
+    out.strokeWidth = 0.02f;
+  }
+  if (value.contains("strokeWidth")) {
+    ok = in.readFloat(value["strokeWidth"], childPath(path, "strokeWidth"), out.strokeWidth) && ok;
+  }
+  if (value.contains("at")) {
+    // [x, y, scale]: where the shape's unit box lands inside the sprite.
+    const Json& at = value["at"];
+    std::string atPath = childPath(path, "at");
+    if (!at.is_array() || at.size() != 3) {
+      in.fail(atPath, "[x, y, scale]", &at);
+      ok = false;
+    } else {
+      ok = in.readFloat(at[0], childPath(atPath, 0), out.x) && in.readFloat(at[1], childPath(atPath, 1), out.y) &&
+           in.readFloat(at[2], childPath(atPath, 2), out.scale) && ok;
+    }
+  }
+  if (value.contains("opacity")) {
+    ok = in.readFloat(value["opacity"], childPath(path, "opacity"), out.opacity) && ok;
+  }
+  return ok;
+}
+
+void readShapes(const Json& doc, JsonReader& in, ArtBook& out) {
+  const Json* shapes = in.member(doc, "", "shapes", "an object of paths by id");
+  if (shapes == nullptr) {
+    return;
+  }
+  if (!shapes->is_object()) {
+    in.fail("/shapes", "an object of paths by id", shapes);
+    return;
+  }
+  for (const auto& [id, d] : shapes->items()) {
+    std::string path = childPath("/shapes", id);
+    Shape shape;
+    if (!in.readString(d, path, shape.d)) {
+      continue;
+    }
+    std::string why;
+    if (!parseArtPath(shape.d, shape.commands, why)) {
+      in.fail(path, "a path of M/L/Q/C/Z commands (" + why + ")", &d);
+      continue;
+    }
+    out.shapes.emplace(id, std::move(shape));
+  }
+}
+
+void readLayeredSprites(const Json& doc, JsonReader& in, ArtBook& out) {
+  const Json* sprites = in.member(doc, "", "sprites", "an object of layer lists by sprite id");
+  if (sprites == nullptr) {
+    return;
+  }
+  if (!sprites->is_object()) {
+    in.fail("/sprites", "an object of layer lists by sprite id", sprites);
+    return;
+  }
+  for (const auto& [id, layers] : sprites->items()) {
+    Sprite sprite;
+    in.readArray(layers, childPath("/sprites", id), sprite.layers,
+                 [&in](const Json& e, const std::string& p, ArtLayer& l) { return readLayer(in, e, p, l); });
+    out.sprites.emplace(id, std::move(sprite));
+  }
+}
+
+// A skin is the kind's silhouette painted with the skin's palette and pattern, then the
+// kind's detail shape (grips, guards, sights) in a dark tone on top.
+void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
+  const Json* skins = in.member(doc, "", "skins", "an object of skin finishes by sprite id");
+  if (skins == nullptr) {
+    return;
+  }
+  if (!skins->is_object()) {
+    in.fail("/skins", "an object of skin finishes by sprite id", skins);
+    return;
+  }
+  static const Color kOutline = Color::fromBytes(18, 20, 24);
+  static const Color kDetail = Color::fromBytes(28, 31, 36, 230);
+  for (const auto& [id, skin] : skins->items()) {
+    std::string path = childPath("/skins", id);
+    std::string kind;
+    Fill fill;
+    bool ok = in.stringMember(skin, path, "kind", kind);
+    ok = readColorArray(in, skin, path, "palette", fill.colors) && ok;
+    if (const Json* pattern = in.member(skin, path, "pattern", "a pattern name")) {
+      ok = readPattern(in, *pattern, childPath(path, "pattern"), fill.pattern) && ok;
+    }
+    readPatternParameters(in, skin, path, fill);
+    if (ok && (out.shapes.count("kind." + kind) == 0 || out.shapes.count("kind." + kind + ".detail") == 0)) {
+      in.fail(childPath(path, "kind"), "a kind with the shapes kind.KIND and kind.KIND.detail in art.json", &skin["kind"]);
+      ok = false;
+    }
+    if (!ok) {
+      continue;
+    }
+    Sprite sprite;
+    ArtLayer body;
+    body.shape = "kind." + kind;
+    body.fill = std::move(fill);
+    body.stroke = kOutline;
+    body.strokeWidth = 0.012f;
+    ArtLayer detail;
+    detail.shape = "kind." + kind + ".detail";
+    detail.fill.colors = {kDetail};
+    sprite.layers = {std::move(body), std::move(detail)};
+    out.sprites.emplace(id, std::move(sprite));
+  }
+}
+
+void readArt(const Json& doc, JsonReader& in, ArtBook& out) {
+  readShapes(doc, in, out);
+  readLayeredSprites(doc, in, out);
+  if (const Json* screens = in.member(doc, "", "gunScreens", "the standard and elite gun-screen pictures")) {
+    in.stringArrayMember(*screens, "/gunScreens", "standard", out.standardGunScreens);
+    in.stringArrayMember(*screens, "/gunScreens", "elite", out.eliteGunScreens);
+  }
+}
+
+LoadResult loadSources(const std::vector<SourceFile>& files) {
+  LoadResult result;
+  using Reader = void (*)(const Json&, JsonReader&, Content&);
+  static constexpr Reader kReaders[] = {
+      [](const Json& d, JsonReader& in, Content& c) { readCatalogue(d, in, c.catalogue); },
+      [](const Json& d, JsonReader& in, Content& c) { readRanks(d, in, c.ranks); },
+      [](const Json& d, JsonReader& in, Content& c) { readEconomy(d, in, c.economy); },
+      [](const Json& d, JsonReader& in, Content& c) { readCases(d, in, c.cases); },
+      [](const Json& d, JsonReader& in, Content& c) { readTuning(d, in, c.tuning); },
+      [](const Json& d, JsonReader& in, Content& c) { readArt(d, in, c.art); },
+      [](const Json& d, JsonReader& in, Content& c) { readSkins(d, in, c.art); },
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Json doc;
+    if (parseJson(files[i], doc, result.errors)) {
+      JsonReader in(files[i].name, result.errors);
+      kReaders[i](doc, in, result.content);
+    }
+  }
+  // Rules across values only make sense once every value could be read.
+  if (result.errors.empty()) {
+    result.errors = validateContent(result.content);
+  }
+  return result;
+}
+
+}  // namespace
+
+LoadResult loadContent() {
+  std::vector<SourceFile> files;
+  for (std::string_view name : kFileNames) {
+    SourceFile file{std::string(name), {}, false};
+    for (const EmbeddedFile& embedded : embeddedContent()) {
+      if (embedded.name == name) {
+        file.text = std::string(embedded.text);
+        file.found = true;
+      }
+    }
+    files.push_back(std::move(file));
+  }
+  return loadSources(files);
+}
+
+LoadResult loadContentDir(const std::filesystem::path& dir) {
+  std::vector<SourceFile> files;
+  for (std::string_view name : kFileNames) {
+    SourceFile file{std::string(name), {}, false};
+    std::ifstream stream(dir / name, std::ios::binary);
+    if (stream) {
+      std::ostringstream text;
+      text << stream.rdbuf();
+      file.text = text.str();
+      file.found = true;
+    }
+    files.push_back(std::move(file));
+  }
+  return loadSources(files);
+}
+
+double Economy::bestKpPerMoney() const {
+  double best = 0.0;
+  for (const StorePack& pack : packs) {
+    if (pack.kpCost > 0.0f) {
+      best = std::max(best, static_cast<double>(pack.kpValue) / pack.kpCost);
+    }
+  }
+  return best;
+}
+
+}  // namespace casesim

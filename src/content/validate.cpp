@@ -1,0 +1,399 @@
+#include "content/validate.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace casesim {
+
+namespace {
+
+std::string num(double value) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string pair(std::int32_t from, std::int32_t to) { return "[" + std::to_string(from) + ", " + std::to_string(to) + "]"; }
+
+std::string at(const std::string& base, std::size_t index) { return base + "/" + std::to_string(index); }
+
+// Collects errors in the house format "FILE: PATH: expected WHAT, got WHAT".
+class Errors {
+ public:
+  void add(const std::string& file, const std::string& path, const std::string& expected, const std::string& got) {
+    list_.push_back(file + ": " + path + ": expected " + expected + ", got " + got);
+  }
+  bool any() const { return !list_.empty(); }
+  std::size_t size() const { return list_.size(); }
+  std::vector<std::string> take() { return std::move(list_); }
+
+ private:
+  std::vector<std::string> list_;
+};
+
+constexpr const char* kCatalogue = "catalogue.json";
+constexpr const char* kRanksFile = "ranks.json";
+constexpr const char* kEconomyFile = "economy.json";
+constexpr const char* kCasesFile = "cases.json";
+constexpr const char* kTuningFile = "tuning.json";
+constexpr const char* kArtFile = "art.json";
+
+void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
+                    const std::string& id) {
+  if (!art.has(id)) {
+    errors.add(file, path, "a sprite id of art.json", quoted(id));
+  }
+}
+
+// ---- catalogue ----
+
+void checkKindArrays(Errors& errors, const CatalogueKind& kind, const std::string& path) {
+  std::size_t n = kind.sprites.size();
+  if (kind.names.size() != n || kind.tiers.size() != n || kind.prices.size() != n) {
+    errors.add(kCatalogue, path + "/skins",
+               "names, tiers and prices as long as the sprites (" + std::to_string(n) + ")",
+               std::to_string(kind.names.size()) + ", " + std::to_string(kind.tiers.size()) + " and " +
+                   std::to_string(kind.prices.size()));
+  }
+  if (n > static_cast<std::size_t>(kMaxSkinsPerKind)) {
+    errors.add(kCatalogue, path + "/skins", "at most " + std::to_string(kMaxSkinsPerKind) + " skins",
+               std::to_string(n));
+  }
+}
+
+void checkSkins(Errors& errors, const CatalogueKind& kind, const std::string& path, const ArtBook& art) {
+  std::string skins = path + "/skins";
+  for (std::size_t s = 0; s < kind.sprites.size(); ++s) {
+    std::string skin = at(skins, s);
+    checkSpriteRef(errors, art, kCatalogue, skin + "/sprite", kind.sprites[s]);
+    if (s < kind.names.size() && kind.names[s].empty()) {
+      errors.add(kCatalogue, skin + "/name", "a display name", "\"\"");
+    }
+    if (s < kind.tiers.size() && (kind.tiers[s] < 1 || kind.tiers[s] > kTierCount)) {
+      errors.add(kCatalogue, skin + "/tier", "an integer 1..5", std::to_string(kind.tiers[s]));
+    }
+    if (s < kind.prices.size() && !(std::isfinite(kind.prices[s]) && kind.prices[s] >= 0.0f)) {
+      errors.add(kCatalogue, skin + "/price", "a price of 0 or more", num(kind.prices[s]));
+    }
+  }
+}
+
+void checkCatalogue(Errors& errors, const Catalogue& catalogue, const ArtBook& art) {
+  if (catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
+    errors.add(kCatalogue, "/kinds", std::to_string(kKindCount) + " weapon kinds",
+               std::to_string(catalogue.kinds.size()));
+  }
+  std::size_t n = std::min(catalogue.kinds.size(), static_cast<std::size_t>(kKindCount));
+  for (std::size_t k = 0; k < n; ++k) {
+    const CatalogueKind& kind = catalogue.kinds[k];
+    std::string path = at("/kinds", k);
+    if (kind.stem != kKindStems[k]) {
+      errors.add(kCatalogue, path + "/stem", quoted(kKindStems[k]), quoted(kind.stem));
+    }
+    checkKindArrays(errors, kind, path);
+    checkSkins(errors, kind, path, art);
+  }
+  if (catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) &&
+      catalogue.kinds[kKnivesKind].sprites.empty()) {
+    errors.add(kCatalogue, at("/kinds", kKnivesKind) + "/skins", "at least one knife", "none");
+  }
+}
+
+// ---- ranks and economy ----
+
+void checkRanks(Errors& errors, const std::vector<RankDef>& ranks, const ArtBook& art) {
+  if (ranks.size() != static_cast<std::size_t>(kRankCount)) {
+    errors.add(kRanksFile, "/ranks", std::to_string(kRankCount) + " ranks", std::to_string(ranks.size()));
+  }
+  for (std::size_t r = 0; r < ranks.size(); ++r) {
+    if (ranks[r].name.empty()) {
+      errors.add(kRanksFile, at("/ranks", r) + "/name", "a rank name", "\"\"");
+    }
+    checkSpriteRef(errors, art, kRanksFile, at("/ranks", r) + "/badge", ranks[r].badge);
+  }
+}
+
+bool positiveWhole(float v) { return std::isfinite(v) && v >= 1.0f && std::floor(v) == v; }
+
+void checkEconomy(Errors& errors, const Economy& economy) {
+  if (!(std::isfinite(economy.moneyDefInc) && economy.moneyDefInc > 0.0f)) {
+    errors.add(kEconomyFile, "/moneyDefInc", "a pay per tap above 0", num(economy.moneyDefInc));
+  }
+  if (economy.packs.empty()) {
+    errors.add(kEconomyFile, "/packs", "at least one store pack", "none");
+  }
+  for (std::size_t p = 0; p < economy.packs.size(); ++p) {
+    const StorePack& pack = economy.packs[p];
+    std::string path = at("/packs", p);
+    if (!positiveWhole(pack.kpCost)) {
+      errors.add(kEconomyFile, path + "/kpCost", "a positive whole number", num(pack.kpCost));
+    }
+    if (!positiveWhole(pack.kpValue)) {
+      errors.add(kEconomyFile, path + "/kpValue", "a positive whole number", num(pack.kpValue));
+    }
+  }
+}
+
+// ---- cases ----
+
+template <class T>
+bool checkPerCase(Errors& errors, const std::string& path, const std::vector<T>& values) {
+  if (values.size() == static_cast<std::size_t>(kCaseCount)) {
+    return true;
+  }
+  errors.add(kCasesFile, path, std::to_string(kCaseCount) + " entries, one per case", std::to_string(values.size()));
+  return false;
+}
+
+void checkKindTable(Errors& errors, const KindTable& table, const std::string& path) {
+  // owner[rate] is the first row holding that rate, -1 for none.
+  std::vector<int> owner(101, -1);
+  bool rowsValid = true;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const KindRow& row = table[r];
+    std::string rowPath = at(path, r);
+    if (row.rateFrom < 1 || row.rateTo > 100 || row.rateFrom > row.rateTo) {
+      errors.add(kCasesFile, rowPath + "/rates", "rates within 1..100 with from <= to", pair(row.rateFrom, row.rateTo));
+      rowsValid = false;
+      continue;
+    }
+    if (row.kindFrom < 0 || row.kindTo >= kKindCount || row.kindFrom > row.kindTo) {
+      errors.add(kCasesFile, rowPath + "/kinds", "kinds within 0..17 with from <= to", pair(row.kindFrom, row.kindTo));
+    }
+    for (std::int32_t rate = row.rateFrom; rate <= row.rateTo; ++rate) {
+      if (owner[static_cast<std::size_t>(rate)] >= 0) {
+        errors.add(kCasesFile, path, "every rate 1..100 in exactly one row",
+                   "rate " + std::to_string(rate) + " in rows " + std::to_string(owner[static_cast<std::size_t>(rate)]) +
+                       " and " + std::to_string(r));
+        return;
+      }
+      owner[static_cast<std::size_t>(rate)] = static_cast<int>(r);
+    }
+  }
+  if (!rowsValid) {
+    return;
+  }
+  for (std::size_t rate = 1; rate <= 100; ++rate) {
+    if (owner[rate] < 0) {
+      errors.add(kCasesFile, path, "every rate 1..100 in exactly one row", "rate " + std::to_string(rate) + " in no row");
+      return;
+    }
+  }
+}
+
+bool checkTierWeights(Errors& errors, const TierWeights& weights, const std::string& path) {
+  if (weights.size() != static_cast<std::size_t>(kWeightedTierCount)) {
+    errors.add(kCasesFile, path, "4 weights (tiers 1..4)", std::to_string(weights.size()));
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t t = 0; t < weights.size(); ++t) {
+    if (weights[t] < 0) {
+      errors.add(kCasesFile, at(path, t), "a weight of 0 or more", std::to_string(weights[t]));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// A kind can be won in a case when one of its skins enters the candidate list.
+bool hasDrawableSkin(const CatalogueKind& kind, const TierWeights& weights) {
+  for (std::int32_t tier : kind.tiers) {
+    if (tier == kTierCount || (tier >= 1 && tier <= kWeightedTierCount && weights[static_cast<std::size_t>(tier - 1)] > 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void checkWeightSet(Errors& errors, const std::vector<TierWeights>& sets, const std::string& path,
+                    const Catalogue& catalogue) {
+  if (!checkPerCase(errors, path, sets)) {
+    return;
+  }
+  for (std::size_t c = 0; c < sets.size(); ++c) {
+    std::string casePath = at(path, c);
+    if (!checkTierWeights(errors, sets[c], casePath) || catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
+      continue;
+    }
+    for (int k = 0; k < kKnivesKind; ++k) {
+      const CatalogueKind& kind = catalogue.kinds[static_cast<std::size_t>(k)];
+      if (!hasDrawableSkin(kind, sets[c])) {
+        errors.add(kCasesFile, casePath, "a drawable skin of every kind 0..16",
+                   "none of kind " + std::to_string(k) + " (" + kind.stem + ")");
+      }
+    }
+  }
+}
+
+void checkRankRequires(Errors& errors, const std::vector<std::int32_t>& rankRequires) {
+  for (std::size_t c = 0; c < rankRequires.size(); ++c) {
+    std::string path = at("/caseRankRequires", c);
+    if (rankRequires[c] < 0 || rankRequires[c] >= kRankCount) {
+      errors.add(kCasesFile, path, "a rank 0..24", std::to_string(rankRequires[c]));
+    } else if (c > 0 && rankRequires[c] < rankRequires[c - 1]) {
+      errors.add(kCasesFile, path, "at least " + std::to_string(rankRequires[c - 1]) + " (the rank of case " +
+                                       std::to_string(c - 1) + ")",
+                 std::to_string(rankRequires[c]));
+    }
+  }
+}
+
+void checkNonNegative(Errors& errors, const std::string& path, const std::vector<std::int32_t>& values,
+                      const std::string& what) {
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    if (values[c] < 0) {
+      errors.add(kCasesFile, at(path, c), what + " of 0 or more", std::to_string(values[c]));
+    }
+  }
+}
+
+void checkSpriteList(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
+                     const std::vector<std::string>& ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    checkSpriteRef(errors, art, file, at(path, i), ids[i]);
+  }
+}
+
+void checkCases(Errors& errors, const CaseContent& cases, const Catalogue& catalogue, const ArtBook& art) {
+  checkPerCase(errors, "/names", cases.names);
+  checkPerCase(errors, "/titles", cases.titles);
+  checkPerCase(errors, "/caseInfoTexts", cases.caseInfoTexts);
+  checkPerCase(errors, "/caseCosts", cases.caseCosts);
+  checkPerCase(errors, "/caseRankRequires", cases.caseRankRequires);
+  checkPerCase(errors, "/caseRankInfoTexts", cases.caseRankInfoTexts);
+  checkPerCase(errors, "/caseRankPoints", cases.caseRankPoints);
+  checkPerCase(errors, "/materialSets", cases.materialSets);
+  checkPerCase(errors, "/caseModels", cases.caseModels);
+  checkPerCase(errors, "/caseScreens", cases.caseScreens);
+  checkNonNegative(errors, "/caseCosts", cases.caseCosts, "a price");
+  checkNonNegative(errors, "/caseRankPoints", cases.caseRankPoints, "a number of points");
+  checkRankRequires(errors, cases.caseRankRequires);
+  checkSpriteList(errors, art, kCasesFile, "/caseModels", cases.caseModels);
+  checkSpriteList(errors, art, kCasesFile, "/caseScreens", cases.caseScreens);
+  if (checkPerCase(errors, "/kindTables", cases.kindTables)) {
+    for (std::size_t c = 0; c < cases.kindTables.size(); ++c) {
+      checkKindTable(errors, cases.kindTables[c], at("/kindTables", c));
+    }
+  }
+  checkWeightSet(errors, cases.tierWeights, "/tierWeights", catalogue);
+
+  checkPerCase(errors, "/desktop/names", cases.desktop.names);
+  checkPerCase(errors, "/desktop/materialSets", cases.desktop.materialSets);
+  checkWeightSet(errors, cases.desktop.tierWeights, "/desktop/tierWeights", catalogue);
+  checkPerCase(errors, "/streaming/names", cases.streaming.names);
+  checkWeightSet(errors, cases.streaming.tierWeights, "/streaming/tierWeights", catalogue);
+}
+
+// ---- tuning ----
+
+template <class T>
+void checkPerTier(Errors& errors, const std::string& path, const std::vector<T>& values, const std::string& what) {
+  if (values.size() != static_cast<std::size_t>(kTierCount)) {
+    errors.add(kTuningFile, path, std::to_string(kTierCount) + " " + what + ", one per tier",
+               std::to_string(values.size()));
+  }
+}
+
+void checkTuning(Errors& errors, const Tuning& tuning, const ArtBook& art) {
+  checkPerTier(errors, "/tierColors", tuning.tierColors, "colours");
+  checkPerTier(errors, "/weaponTierSymbols", tuning.weaponTierSymbols, "sprite ids");
+  checkSpriteList(errors, art, kTuningFile, "/weaponTierSymbols", tuning.weaponTierSymbols);
+  if (!(std::isfinite(tuning.rollRate) && tuning.rollRate > 0.0f)) {
+    errors.add(kTuningFile, "/rollRate", "seconds above 0", num(tuning.rollRate));
+  }
+  if (tuning.maxRoll < 1) {
+    errors.add(kTuningFile, "/maxRoll", "at least 1 roll step", std::to_string(tuning.maxRoll));
+  }
+  checkSpriteRef(errors, art, kTuningFile, "/lockedMaterial", tuning.lockedMaterial);
+  checkSpriteRef(errors, art, kTuningFile, "/unlockedMaterial", tuning.unlockedMaterial);
+  const std::pair<const char*, const std::string*> ids[] = {{"/ads/androidGameId", &tuning.ads.androidGameId},
+                                                            {"/ads/iOSGameId", &tuning.ads.iOSGameId},
+                                                            {"/ads/androidAdUnitId", &tuning.ads.androidAdUnitId},
+                                                            {"/ads/iOsAdUnitId", &tuning.ads.iOsAdUnitId}};
+  for (const auto& [path, id] : ids) {
+    if (id->empty()) {
+      errors.add(kTuningFile, path, "an id", "\"\"");
+    }
+  }
+  checkPerTier(errors, "/market/tierColors", tuning.market.tierColors, "colours");
+  checkPerTier(errors, "/market/tierPrices", tuning.market.tierPrices, "prices");
+  for (const auto& [role, id] : tuning.uiSprites) {
+    checkSpriteRef(errors, art, kTuningFile, "/uiSprites/" + role, id);
+  }
+}
+
+// ---- art ----
+
+void checkFill(Errors& errors, const Fill& fill, const std::string& path) {
+  std::size_t needed = fill.pattern == Pattern::Solid ? 1 : 2;
+  if (fill.colors.size() < needed || fill.colors.size() > 3) {
+    errors.add(kArtFile, path + "/colors", needed == 1 ? "1 to 3 colours" : "2 or 3 colours for a pattern",
+               std::to_string(fill.colors.size()));
+  }
+  if (!(fill.scale > 0.0f)) {
+    errors.add(kArtFile, path + "/scale", "a pattern scale above 0", num(fill.scale));
+  }
+}
+
+void checkArt(Errors& errors, const ArtBook& art) {
+  for (const auto& [id, sprite] : art.sprites) {
+    std::string path = "/sprites/" + id;
+    if (sprite.layers.empty()) {
+      errors.add(kArtFile, path, "at least one layer", "none");
+    }
+    for (std::size_t l = 0; l < sprite.layers.size(); ++l) {
+      const ArtLayer& layer = sprite.layers[l];
+      std::string layerPath = at(path, l);
+      if (art.shapes.count(layer.shape) == 0) {
+        errors.add(kArtFile, layerPath + "/shape", "a shape id of /shapes", quoted(layer.shape));
+      }
+      checkFill(errors, layer.fill, layerPath + "/fill");
+      if (!(layer.scale > 0.0f) || !(layer.opacity >= 0.0f && layer.opacity <= 1.0f)) {
+        errors.add(kArtFile, layerPath, "a scale above 0 and an opacity 0..1",
+                   num(layer.scale) + " and " + num(layer.opacity));
+      }
+    }
+  }
+  for (const auto& [set, ids] : {std::pair{"/gunScreens/standard", &art.standardGunScreens},
+                                 std::pair{"/gunScreens/elite", &art.eliteGunScreens}}) {
+    if (ids->size() != static_cast<std::size_t>(kKindCount)) {
+      errors.add(kArtFile, set, "18 pictures, one per weapon kind", std::to_string(ids->size()));
+    }
+    checkSpriteList(errors, art, kArtFile, set, *ids);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> validateContent(const Content& content) {
+  Errors errors;
+  checkCatalogue(errors, content.catalogue, content.art);
+  checkRanks(errors, content.ranks, content.art);
+  checkEconomy(errors, content.economy);
+  checkCases(errors, content.cases, content.catalogue, content.art);
+  checkTuning(errors, content.tuning, content.art);
+  checkArt(errors, content.art);
+  return errors.take();
+}
+
+std::vector<std::string> validateContentDir(const std::filesystem::path& dir) { return loadContentDir(dir).errors; }
+
+std::string contentSummary(const Content& content) {
+  std::size_t skins = 0;
+  for (const CatalogueKind& kind : content.catalogue.kinds) {
+    skins += kind.count();
+  }
+  std::size_t knives =
+      content.catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) ? content.catalogue.kinds[kKnivesKind].count() : 0;
+  return std::to_string(content.catalogue.kinds.size()) + " kinds, " + std::to_string(skins) + " skins (" +
+         std::to_string(knives) + " knives), " + std::to_string(content.cases.names.size()) + " cases, " +
+         std::to_string(content.ranks.size()) + " ranks, " + std::to_string(content.economy.packs.size()) +
+         " packs, " + std::to_string(content.art.sprites.size()) + " sprites, " +
+         std::to_string(content.art.shapes.size()) + " shapes";
+}
+
+}  // namespace casesim

@@ -312,7 +312,7 @@ void Engine::dispatchPointer(const PointerEvent& e) {
       pointer_ = e.at;
       buttonsDown_.push_back(e.button);
       if (overlay_ && overlay_->visible()) {
-        overlay_->tap(e.at);
+        overlay_->tap(e.at, buildList_.canvas);
         pressed_ = nullptr;
         dragging_ = nullptr;
         return;

@@ -78,7 +78,7 @@ class EngineOverlay {
   virtual bool visible() const = 0;
   virtual void draw(DrawList& list) const = 0;
   // A tap at `at` while visible; the overlay swallows every tap.
-  virtual void tap(Vec2 at) = 0;
+  virtual void tap(Vec2 at, Vec2 canvas) = 0;
 };
 
 // Reads the alpha of a sprite at (u, v) in 0..1 of its rectangle; used by the alpha hit test.

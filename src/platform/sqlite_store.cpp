@@ -1,0 +1,417 @@
+#include "platform/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <bit>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace casesim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Floats are kept as their 32-bit pattern: SQLite stores a NaN REAL as NULL, and every value must
+// come back exactly as it was written.
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value INTEGER NOT NULL) "
+    "WITHOUT ROWID";
+constexpr std::int64_t kIntKind = 0;
+constexpr std::int64_t kFloatKind = 1;
+
+// Long enough to ride out a lock being released, short enough not to stall start-up behind a
+// second running game, which holds its lock for as long as it runs.
+constexpr int kBusyTimeoutMs = 100;
+
+// The sidecar files SQLite may keep beside the database. They belong to that database only: left
+// behind, a stale log would be replayed into the fresh store.
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Raised while opening. A damaged file is moved aside; anything else (locked, unreachable, out of
+// memory) leaves the file alone, since it may be perfectly good.
+class OpenError : public std::runtime_error {
+ public:
+  OpenError(bool damaged, const std::string& reason) : std::runtime_error(reason), damaged_(damaged) {}
+  bool damaged() const { return damaged_; }
+
+ private:
+  bool damaged_;
+};
+
+bool meansDamaged(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string describe(sqlite3* db, int rc) {
+  if (db == nullptr) {
+    return sqlite3_errstr(rc);
+  }
+  return sqlite3_errmsg(db);
+}
+
+void check(sqlite3* db, int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    if ((rc & 0xff) == SQLITE_BUSY) {
+      throw OpenError(false, "it is in use by another program");
+    }
+    throw OpenError(meansDamaged(rc), describe(db, rc));
+  }
+}
+
+void exec(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  Statement statement(raw);
+  check(db, rc);
+  return statement;
+}
+
+// Runs a query that yields at most one row; the statement is positioned on it, or empty without one.
+Statement queryRow(sqlite3* db, const char* sql) {
+  Statement statement = prepare(db, sql);
+  const int rc = sqlite3_step(statement.get());
+  check(db, rc);
+  return rc == SQLITE_ROW ? std::move(statement) : Statement();
+}
+
+std::int64_t queryInt(sqlite3* db, const char* sql) {
+  const Statement row = queryRow(db, sql);
+  return row ? sqlite3_column_int64(row.get(), 0) : 0;
+}
+
+std::optional<std::string> queryText(sqlite3* db, const char* sql) {
+  const Statement row = queryRow(db, sql);
+  const unsigned char* text = row ? sqlite3_column_text(row.get(), 0) : nullptr;
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(reinterpret_cast<const char*>(text));
+}
+
+// Runs a statement to its end and readies it for the next use.
+int run(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc;
+}
+
+std::pair<std::int64_t, std::int64_t> encode(const PrefValue& value) {
+  if (value.type == PrefValue::Type::Int) {
+    return {kIntKind, value.i};
+  }
+  return {kFloatKind, std::bit_cast<std::uint32_t>(value.f)};
+}
+
+std::optional<PrefValue> decode(std::int64_t kind, std::int64_t stored) {
+  if (kind == kIntKind && stored >= std::numeric_limits<std::int32_t>::min() &&
+      stored <= std::numeric_limits<std::int32_t>::max()) {
+    return PrefValue::ofInt(static_cast<std::int32_t>(stored));
+  }
+  if (kind == kFloatKind && stored >= 0 && stored <= std::numeric_limits<std::uint32_t>::max()) {
+    return PrefValue::ofFloat(std::bit_cast<float>(static_cast<std::uint32_t>(stored)));
+  }
+  return std::nullopt;
+}
+
+// Only reads, so that a file found not to be ours is moved aside exactly as it was. True when the
+// file is new and still needs the schema.
+bool checkSchema(sqlite3* db) {
+  const std::int64_t version = queryInt(db, "PRAGMA user_version");
+  const std::int64_t objects = queryInt(db, "SELECT count(*) FROM sqlite_schema");
+  if (version == 0 && objects == 0) {
+    return true;
+  }
+  if (version == 0) {
+    throw OpenError(true, "it is a database of another kind");
+  }
+  if (version != SqliteStore::kSchemaVersion) {
+    throw OpenError(true, "it has schema version " + std::to_string(version) + ", which this build cannot read");
+  }
+  const auto layout = queryText(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+  if (layout != kCreateSchema) {
+    throw OpenError(true, "its preference table has an unknown layout");
+  }
+  return false;
+}
+
+void createSchema(sqlite3* db) {
+  exec(db, "BEGIN IMMEDIATE");
+  exec(db, kCreateSchema);
+  exec(db, ("PRAGMA user_version = " + std::to_string(SqliteStore::kSchemaVersion)).c_str());
+  exec(db, "COMMIT");
+}
+
+// Closing normally folds the log into the database and deletes it; a file that may be moved aside
+// is left untouched until it is known to be ours.
+void checkpointOnClose(sqlite3* db, bool enabled) {
+  check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr));
+}
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+bool anyExists(const fs::path& base) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(base, ec))) {
+    return true;
+  }
+  for (const char* suffix : kCompanionSuffixes) {
+    if (fs::exists(fs::symlink_status(withSuffix(base, suffix), ec))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A hard link never replaces an existing file, unlike rename, so nothing already there is lost.
+void moveWithoutReplacing(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  fs::create_hard_link(from, to, ec);
+  if (!ec) {
+    fs::remove(from, ec);
+  }
+}
+
+std::string timeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
+  return text.data();
+}
+
+// The first "NAME.damaged-STAMP[-N]" that is free, along with its sidecar names.
+fs::path freeDamagedName(const fs::path& path) {
+  const std::string base = ".damaged-" + timeStamp();
+  fs::path target = withSuffix(path, base);
+  for (int attempt = 2; anyExists(target); ++attempt) {
+    target = withSuffix(path, base + "-" + std::to_string(attempt));
+  }
+  return target;
+}
+
+void move(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  moveWithoutReplacing(from, to, ec);
+  if (ec) {
+    throw std::system_error(ec, from.string());
+  }
+}
+
+// Moves the database and its sidecars aside; returns where the database went.
+fs::path moveAside(const fs::path& path) {
+  fs::path target = freeDamagedName(path);
+  // Sidecars first: once the database has gone, a stale log must not be found beside a fresh one.
+  for (const char* suffix : kCompanionSuffixes) {
+    const fs::path companion = withSuffix(path, suffix);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(companion, ec))) {
+      move(companion, withSuffix(target, suffix));
+    }
+  }
+  move(path, target);
+  return target;
+}
+
+std::string quoted(const fs::path& path) {
+  std::string text = path.string();
+  text.insert(text.begin(), '"');
+  text.push_back('"');
+  return text;
+}
+
+}  // namespace
+
+struct SqliteStore::Connection {
+  Database db;
+  bool needsSchema = false;
+  Statement begin;
+  Statement commit;
+  Statement rollback;
+  Statement clear;
+  Statement upsert;
+
+  // Opens and checks the file without writing to it.
+  static std::unique_ptr<Connection> open(const fs::path& path) {
+    auto connection = std::make_unique<Connection>();
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    connection->db.reset(raw);
+    if (rc != SQLITE_OK) {
+      throw OpenError(false, describe(raw, rc));
+    }
+    sqlite3* db = raw;
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      throw OpenError(false, "the file is read-only");
+    }
+    checkpointOnClose(db, false);
+    // The map in memory is the truth while the game runs, so a second writer would silently undo
+    // the first one's frames. Holding the lock also lets the log live in memory instead of a
+    // shared-memory file, which makes each commit cheaper.
+    exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+    connection->needsSchema = checkSchema(db);
+    return connection;
+  }
+
+  // Once the contents are known to be ours.
+  void prepareForWriting() {
+    sqlite3* raw = db.get();
+    if (queryText(raw, "PRAGMA journal_mode = WAL") != "wal") {
+      throw OpenError(false, "it cannot use a write-ahead log here");
+    }
+    // In WAL mode NORMAL never corrupts the file and loses nothing when the process is killed; only
+    // a power cut can drop the last frames. Syncing every frame would cost far more than a frame.
+    exec(raw, "PRAGMA synchronous = NORMAL");
+    if (needsSchema) {
+      createSchema(raw);
+    }
+    begin = prepare(raw, "BEGIN IMMEDIATE");
+    commit = prepare(raw, "COMMIT");
+    rollback = prepare(raw, "ROLLBACK");
+    clear = prepare(raw, "DELETE FROM prefs");
+    upsert = prepare(raw,
+                     "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    checkpointOnClose(raw, true);
+  }
+};
+
+struct SqliteStore::Attempt {
+  std::unique_ptr<SqliteStore> store;
+  bool damaged = false;
+  std::string reason;
+};
+
+SqliteStore::SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection)
+    : path_(std::move(path)), connection_(std::move(connection)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+void SqliteStore::loadAll() {
+  sqlite3* db = connection_->db.get();
+  reserve(static_cast<std::size_t>(queryInt(db, "SELECT count(*) FROM prefs")));
+  const Statement rows = prepare(db, "SELECT key, kind, value FROM prefs");
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = rows.get();
+    const bool typed = sqlite3_column_type(row, 0) == SQLITE_TEXT && sqlite3_column_type(row, 1) == SQLITE_INTEGER &&
+                       sqlite3_column_type(row, 2) == SQLITE_INTEGER;
+    const auto value =
+        typed ? decode(sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)) : std::optional<PrefValue>();
+    if (!value) {
+      throw OpenError(true, "it holds a preference of an unknown kind");
+    }
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    load(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))), *value);
+  }
+  check(db, rc);
+}
+
+SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {
+  try {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, Connection::open(path)));
+    if (!store->connection_->needsSchema) {
+      store->loadAll();
+    }
+    store->connection_->prepareForWriting();
+    return {std::move(store), false, {}};
+  } catch (const OpenError& error) {
+    return {nullptr, error.damaged(), error.what()};
+  }
+}
+
+SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), ec);
+  }
+  if (ec) {
+    return {nullptr,
+            "The folder for the preference store " + quoted(path) + " could not be created (" + ec.message() + ").",
+            {}};
+  }
+  Attempt first = attempt(path);
+  if (first.store || !first.damaged) {
+    const std::string notice =
+        first.store ? std::string()
+                    : "The preference store " + quoted(path) + " could not be opened: " + first.reason + ".";
+    return {std::move(first.store), notice, {}};
+  }
+  fs::path movedTo;
+  try {
+    movedTo = moveAside(path);
+  } catch (const std::system_error& error) {
+    return {nullptr,
+            "The preference store " + quoted(path) + " cannot be read (" + first.reason +
+                ") and could not be moved aside: " + error.what() + ".",
+            {}};
+  }
+  const std::string kept = "The preference store " + quoted(path) + " could not be read (" + first.reason +
+                           "). It was kept as " + quoted(movedTo);
+  Attempt fresh = attempt(path);
+  if (!fresh.store) {
+    return {nullptr, kept + ", but a fresh store could not be started: " + fresh.reason + ".", movedTo};
+  }
+  return {std::move(fresh.store), kept + " and a fresh store was started.", movedTo};
+}
+
+bool SqliteStore::persist(const FrameChanges& changes) {
+  Connection& c = *connection_;
+  sqlite3* db = c.db.get();
+  int rc = run(c.begin.get());
+  if (rc == SQLITE_DONE && changes.deletedAll) {
+    rc = run(c.clear.get());
+  }
+  sqlite3_stmt* upsert = c.upsert.get();
+  for (std::size_t i = 0; rc == SQLITE_DONE && i < changes.written.size(); ++i) {
+    const Entry& entry = *changes.written[i];
+    const auto [kind, stored] = encode(entry.second.value);
+    sqlite3_bind_text(upsert, 1, entry.first.data(), static_cast<int>(entry.first.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(upsert, 2, kind);
+    sqlite3_bind_int64(upsert, 3, stored);
+    rc = run(upsert);
+  }
+  if (rc == SQLITE_DONE) {
+    rc = run(c.commit.get());
+  }
+  if (rc == SQLITE_DONE) {
+    lastError_.clear();
+    return true;
+  }
+  lastError_ = sqlite3_errmsg(db);
+  // A failed statement or COMMIT can leave the transaction open; none of the frame may stay.
+  if (sqlite3_get_autocommit(db) == 0) {
+    run(c.rollback.get());
+  }
+  return false;
+}
+
+SqliteStore::WriteStats SqliteStore::writeStats() const {
+  return {sqlite3_stmt_status(connection_->begin.get(), SQLITE_STMTSTATUS_RUN, 0),
+          sqlite3_total_changes64(connection_->db.get())};
+}
+
+}  // namespace casesim

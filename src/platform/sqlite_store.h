@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/map_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace casesim {
+
+// The native game's store: one SQLite file, loaded whole at open, written once per frame that
+// changed something, in a single transaction, so a killed process loses at most that frame.
+class SqliteStore final : public MapStore {
+ public:
+  struct OpenResult {
+    // Empty when no store could be opened at that path; notice then says why.
+    std::unique_ptr<SqliteStore> store;
+    // For the player: why opening failed, or where an unreadable file was kept. Empty if all went well.
+    std::string notice;
+    // Where an unreadable file was moved to, if one was.
+    std::filesystem::path movedAside;
+  };
+
+  // Figures SQLite itself keeps, so tests can see what a commit really wrote.
+  struct WriteStats {
+    std::int64_t transactions = 0;
+    std::int64_t rowChanges = 0;
+  };
+
+  static constexpr int kSchemaVersion = 1;
+
+  // Creates missing parent folders. A file that is not a store of ours is moved aside under a new
+  // name and a fresh store started in its place, so nothing is thrown away unseen.
+  static OpenResult open(const std::filesystem::path& path);
+
+  // Closing does not commit: the engine flushes at exit.
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Why the last failed commit failed; empty after a successful one.
+  const std::string& lastError() const { return lastError_; }
+  WriteStats writeStats() const;
+
+ protected:
+  bool persist(const FrameChanges& changes) override;
+
+ private:
+  struct Connection;
+  struct Attempt;
+
+  SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection);
+  static Attempt attempt(const std::filesystem::path& path);
+  void loadAll();
+
+  std::filesystem::path path_;
+  std::unique_ptr<Connection> connection_;
+  std::string lastError_;
+};
+
+}  // namespace casesim

@@ -1,0 +1,482 @@
+#include "platform/sqlite_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace casesim {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "casesim-store-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+using Contents = std::map<std::string, PrefValue, std::less<>>;
+
+Contents contents(const PreferenceStore& store) {
+  Contents result;
+  store.forEach([&](std::string_view key, const PrefValue& value) { result.emplace(key, value); });
+  return result;
+}
+
+std::unique_ptr<SqliteStore> openCleanly(const fs::path& path) {
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  EXPECT_EQ(opened.notice, "");
+  EXPECT_TRUE(opened.store);
+  return std::move(opened.store);
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Works on the file behind the store's back, the way another program or an old version would.
+void execRaw(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error == nullptr ? "" : error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+struct StoredValue {
+  const char* key;
+  PrefValue value;
+};
+
+TEST(SqliteStore, ValuesSurviveReopenBitForBit) {
+  const std::vector<StoredValue> values = {
+      {"int.zero", PrefValue::ofInt(0)},
+      {"int.negative", PrefValue::ofInt(-42)},
+      {"int.min", PrefValue::ofInt(std::numeric_limits<std::int32_t>::min())},
+      {"int.max", PrefValue::ofInt(std::numeric_limits<std::int32_t>::max())},
+      {"float.nearOne", PrefValue::ofFloat(0.9999993f)},
+      {"float.negative", PrefValue::ofFloat(-1234.5678f)},
+      {"float.negativeZero", PrefValue::ofFloat(-0.0f)},
+      {"float.denormal", PrefValue::ofFloat(std::numeric_limits<float>::denorm_min())},
+      {"float.max", PrefValue::ofFloat(std::numeric_limits<float>::max())},
+      {"float.infinity", PrefValue::ofFloat(-std::numeric_limits<float>::infinity())},
+      {"float.nan", PrefValue::ofFloat(std::bit_cast<float>(0x7fc01234u))},
+      {"key with spaces and \xc3\xa9", PrefValue::ofInt(7)},
+  };
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = openCleanly(path);
+    for (const auto& [key, value] : values) {
+      value.type == PrefValue::Type::Int ? store->setInt(key, value.i) : store->setFloat(key, value.f);
+    }
+    ASSERT_TRUE(store->commit());
+  }
+  auto store = openCleanly(path);
+  ASSERT_EQ(store->size(), values.size());
+  for (const auto& [key, value] : values) {
+    SCOPED_TRACE(key);
+    const auto found = store->find(key);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->type, value.type);
+    if (value.type == PrefValue::Type::Int) {
+      EXPECT_EQ(found->i, value.i);
+    } else {
+      EXPECT_EQ(bits(found->f), bits(value.f));
+    }
+  }
+  EXPECT_TRUE(std::isnan(store->getFloat("float.nan")));
+}
+
+TEST(SqliteStore, OtherTypeReadsAsAbsentAfterReopen) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = openCleanly(path);
+    store->setFloat("ratio", 0.25f);
+    store->setInt("count", 9);
+    ASSERT_TRUE(store->commit());
+  }
+  auto store = openCleanly(path);
+  EXPECT_TRUE(store->hasKey("ratio"));
+  EXPECT_EQ(store->getInt("ratio"), 0);
+  EXPECT_EQ(store->getFloat("count"), 0.0f);
+  EXPECT_EQ(store->getFloat("ratio"), 0.25f);
+}
+
+TEST(SqliteStore, DeleteAllThenWritesInOneFrameKeepOnlyTheNewWrites) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = openCleanly(path);
+    store->setInt("a", 1);
+    store->setInt("b", 2);
+    store->setFloat("c", 3.0f);
+    ASSERT_TRUE(store->commit());
+    store->deleteAll();
+    store->setInt("a", 10);
+    store->setFloat("d", 4.0f);
+    ASSERT_TRUE(store->commit());
+  }
+  auto store = openCleanly(path);
+  EXPECT_EQ(contents(*store), (Contents{{"a", PrefValue::ofInt(10)}, {"d", PrefValue::ofFloat(4.0f)}}));
+}
+
+TEST(SqliteStore, UncommittedFrameIsNotWritten) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = openCleanly(path);
+    store->setInt("committed", 1);
+    ASSERT_TRUE(store->commit());
+    store->setInt("inProgress", 2);
+  }
+  auto store = openCleanly(path);
+  EXPECT_EQ(contents(*store), (Contents{{"committed", PrefValue::ofInt(1)}}));
+}
+
+TEST(SqliteStore, CommitWritesOnlyTheChangedKeysInOneTransaction) {
+  TempDir dir;
+  auto store = openCleanly(dir.path() / "prefs.sqlite3");
+  for (int i = 0; i < 1000; ++i) {
+    store->setInt("item." + std::to_string(i), i);
+  }
+  ASSERT_TRUE(store->commit());
+  const SqliteStore::WriteStats before = store->writeStats();
+
+  store->setInt("item.5", 500);
+  store->setFloat("item.900", 1.5f);
+  store->setInt("item.77", 77);  // the value it already holds
+  store->setInt("fresh", 1);
+  ASSERT_TRUE(store->commit());
+  const SqliteStore::WriteStats afterChange = store->writeStats();
+  EXPECT_EQ(afterChange.rowChanges - before.rowChanges, 3);
+  EXPECT_EQ(afterChange.transactions - before.transactions, 1);
+
+  ASSERT_TRUE(store->commit());
+  const SqliteStore::WriteStats afterIdle = store->writeStats();
+  EXPECT_EQ(afterIdle.rowChanges, afterChange.rowChanges);
+  EXPECT_EQ(afterIdle.transactions, afterChange.transactions);
+}
+
+TEST(SqliteStore, CreatesMissingFolders) {
+  TempDir dir;
+  const fs::path path = dir.path() / "data" / "casesim" / "prefs.sqlite3";
+  {
+    auto store = openCleanly(path);
+    ASSERT_TRUE(store);
+    store->setInt("a", 1);
+    ASSERT_TRUE(store->commit());
+  }
+  EXPECT_EQ(openCleanly(path)->getInt("a"), 1);
+}
+
+TEST(SqliteStore, UnreachableFolderIsReportedNotCreated) {
+  TempDir dir;
+  writeBytes(dir.path() / "file", "not a folder");
+  const SqliteStore::OpenResult opened = SqliteStore::open(dir.path() / "file" / "prefs.sqlite3");
+  EXPECT_FALSE(opened.store);
+  EXPECT_THAT(opened.notice, HasSubstr("could not be created"));
+  EXPECT_EQ(readBytes(dir.path() / "file"), "not a folder");
+}
+
+TEST(SqliteStore, StoreInUseIsLeftAlone) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  auto first = openCleanly(path);
+  first->setInt("a", 1);
+  ASSERT_TRUE(first->commit());
+
+  const SqliteStore::OpenResult second = SqliteStore::open(path);
+  EXPECT_FALSE(second.store);
+  EXPECT_THAT(second.notice, HasSubstr("in use"));
+  EXPECT_TRUE(second.movedAside.empty());
+
+  first.reset();
+  EXPECT_EQ(openCleanly(path)->getInt("a"), 1);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"prefs.sqlite3"});
+}
+
+// Each case leaves at the store's path a file that cannot be read as a store.
+struct DamagedCase {
+  const char* name;
+  std::function<void(const fs::path&)> damage;
+};
+
+void writeValidStore(const fs::path& path, int keys) {
+  auto store = openCleanly(path);
+  for (int i = 0; i < keys; ++i) {
+    store->setInt("key." + std::to_string(i), i);
+  }
+  ASSERT_TRUE(store->commit());
+}
+
+const std::vector<DamagedCase>& damagedCases() {
+  static const std::vector<DamagedCase> cases = {
+      {"garbage", [](const fs::path& p) { writeBytes(p, std::string(10000, '\x5a') + "not a database"); }},
+      {"foreign schema",
+       [](const fs::path& p) { execRaw(p, "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x')"); }},
+      {"newer schema version",
+       [](const fs::path& p) {
+         writeValidStore(p, 3);
+         execRaw(p, "PRAGMA user_version = 99");
+       }},
+      {"table of another layout",
+       [](const fs::path& p) {
+         execRaw(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value REAL); PRAGMA user_version = 1");
+       }},
+      {"value of an unknown kind",
+       [](const fs::path& p) {
+         writeValidStore(p, 3);
+         execRaw(p, "INSERT INTO prefs VALUES ('odd', 7, 1)");
+       }},
+      {"corrupted pages",
+       [](const fs::path& p) {
+         writeValidStore(p, 3000);
+         std::string bytes = readBytes(p);
+         ASSERT_GT(bytes.size(), 8192u);
+         std::fill(bytes.begin() + 4096, bytes.end(), '\xa5');
+         writeBytes(p, bytes);
+       }},
+  };
+  return cases;
+}
+
+TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
+  for (const DamagedCase& damaged : damagedCases()) {
+    SCOPED_TRACE(damaged.name);
+    TempDir dir;
+    const fs::path path = dir.path() / "prefs.sqlite3";
+    damaged.damage(path);
+    const std::string damagedBytes = readBytes(path);
+
+    SqliteStore::OpenResult opened = SqliteStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.notice;
+    EXPECT_EQ(opened.movedAside.parent_path(), dir.path());
+    EXPECT_THAT(opened.movedAside.filename().string(), ::testing::StartsWith("prefs.sqlite3.damaged-"));
+    EXPECT_THAT(opened.notice, HasSubstr(opened.movedAside.string()));
+    EXPECT_TRUE(readBytes(opened.movedAside) == damagedBytes) << "the copy kept aside differs from the file";
+    EXPECT_EQ(opened.store->size(), 0u);
+
+    opened.store->setInt("fresh", 1);
+    ASSERT_TRUE(opened.store->commit());
+    opened.store.reset();
+    EXPECT_EQ(openCleanly(path)->getInt("fresh"), 1);
+  }
+}
+
+TEST(SqliteStore, MovingAsideNeverReplacesAnEarlierCopy) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  std::vector<fs::path> moved;
+  for (const std::string bytes : {"first damaged file", "second damaged file", "third damaged file"}) {
+    writeBytes(path, std::string(5000, '#') + bytes);
+    SqliteStore::OpenResult opened = SqliteStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.notice;
+    moved.push_back(opened.movedAside);
+  }
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_NE(moved[0], moved[1]);
+  EXPECT_NE(moved[1], moved[2]);
+  EXPECT_NE(moved[0], moved[2]);
+  EXPECT_THAT(readBytes(moved[0]), ::testing::EndsWith("first damaged file"));
+  EXPECT_THAT(readBytes(moved[1]), ::testing::EndsWith("second damaged file"));
+  EXPECT_THAT(readBytes(moved[2]), ::testing::EndsWith("third damaged file"));
+}
+
+TEST(SqliteStore, SidecarsOfADamagedFileMoveWithIt) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeBytes(path, std::string(5000, '#'));
+  fs::path wal = path;
+  wal += "-wal";
+  writeBytes(wal, "log of the damaged file");
+
+  const SqliteStore::OpenResult opened = SqliteStore::open(path);
+  ASSERT_TRUE(opened.store) << opened.notice;
+  fs::path movedWal = opened.movedAside;
+  movedWal += "-wal";
+  EXPECT_EQ(readBytes(movedWal), "log of the damaged file");
+}
+
+// Refuses a negative "poison" inside the transaction, after the rows written before it.
+void installPoisonTrigger(const fs::path& path) {
+  execRaw(path,
+          "CREATE TRIGGER refuse_poison BEFORE INSERT ON prefs WHEN NEW.key = 'poison' AND NEW.value < 0 "
+          "BEGIN SELECT RAISE(ABORT, 'poison refused'); END");
+}
+
+TEST(SqliteStore, FailedCommitLeavesTheFileAsItWas) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeValidStore(path, 2);
+  installPoisonTrigger(path);
+  {
+    auto store = openCleanly(path);
+    store->deleteAll();
+    store->setInt("a", 1);
+    store->setInt("poison", -1);
+    store->setInt("z", 2);
+    EXPECT_FALSE(store->commit());
+    EXPECT_THAT(store->lastError(), HasSubstr("poison refused"));
+    EXPECT_TRUE(store->hasPendingChanges());
+  }
+  auto store = openCleanly(path);
+  EXPECT_EQ(contents(*store), (Contents{{"key.0", PrefValue::ofInt(0)}, {"key.1", PrefValue::ofInt(1)}}));
+}
+
+TEST(SqliteStore, FailedCommitIsRetriedByTheNext) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeValidStore(path, 2);
+  installPoisonTrigger(path);
+  {
+    auto store = openCleanly(path);
+    store->deleteAll();
+    store->setInt("a", 1);
+    store->setInt("poison", -1);
+    EXPECT_FALSE(store->commit());
+    store->setInt("poison", 5);
+    store->setFloat("b", 2.0f);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(store->lastError(), "");
+  }
+  auto store = openCleanly(path);
+  EXPECT_EQ(contents(*store),
+            (Contents{{"a", PrefValue::ofInt(1)}, {"b", PrefValue::ofFloat(2.0f)}, {"poison", PrefValue::ofInt(5)}}));
+}
+
+// The frames the crash test plays: every key of frame N holds N, and every so often a frame
+// starts by deleting everything, so a half-applied frame or delete-all shows up as mixed numbers.
+constexpr int kDeleteEvery = 16;
+constexpr int kTrailLength = 10;
+constexpr int kSlots = 24;
+
+void playFrame(PreferenceStore& store, int frame) {
+  if (frame % kDeleteEvery == 0) {
+    store.deleteAll();
+  }
+  store.setInt("frame", frame);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    store.setInt("slot." + std::to_string(slot) + ".with.a.longer.name.to.span.pages", frame);
+  }
+  store.setFloat("frame.asFloat", static_cast<float>(frame));
+  store.setInt("trail." + std::to_string(frame % kTrailLength), frame);
+}
+
+Contents stateAfter(int lastFrame) {
+  MemoryStore expected;
+  const int lastDelete = lastFrame - lastFrame % kDeleteEvery;
+  for (int frame = std::max(1, lastDelete); frame <= lastFrame; ++frame) {
+    playFrame(expected, frame);
+  }
+  return contents(expected);
+}
+
+[[noreturn]] void playUntilKilled(const fs::path& path) {
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  if (!opened.store || !opened.notice.empty()) {
+    _exit(3);
+  }
+  SqliteStore& store = *opened.store;
+  for (int frame = store.getInt("frame") + 1;; ++frame) {
+    playFrame(store, frame);
+    if (!store.commit()) {
+      _exit(4);
+    }
+  }
+}
+
+TEST(SqliteStore, KilledProcessLeavesTheLastCompletedFrame) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> lifetimeUs(0, 150'000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+
+  int lastFrame = 0;
+  for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      playUntilKilled(path);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(lifetimeUs(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child stopped by itself with status " << WEXITSTATUS(status);
+
+    auto store = openCleanly(path);
+    ASSERT_TRUE(store);
+    const int frame = store->getInt("frame");
+    EXPECT_GE(frame, lastFrame);
+    EXPECT_EQ(contents(*store), stateAfter(frame)) << "after frame " << frame;
+    lastFrame = frame;
+  }
+  // Enough frames ran to cross several delete-alls.
+  EXPECT_GT(lastFrame, 4 * kDeleteEvery);
+  for (const std::string& name : dir.entries()) {
+    EXPECT_THAT(name, ::testing::Not(HasSubstr("damaged")));
+  }
+}
+
+}  // namespace
+}  // namespace casesim

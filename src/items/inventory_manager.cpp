@@ -1,0 +1,217 @@
+#include "items/inventory_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "economy/keys.h"
+#include "economy/rank_manager.h"
+#include "economy/stored_values.h"
+#include "items/item_card.h"
+#include "items/item_manager.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/number_format.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+constexpr std::string_view kMoneyPattern = "0.00";
+constexpr std::string_view kValueCaption = "Inventory Value \n$";
+constexpr float kFirstOfferLower = -0.25f;
+constexpr float kNewOfferLower = -0.35f;
+constexpr float kOfferUpper = 0.1f;
+
+// The range ends are v + v × f in float, as every offer and the panel compute them.
+float rangeEnd(float v, float factor) { return v + v * factor; }
+
+void setMoneyLabel(Text& label, std::string_view prefix, float value, const NumberCulture& culture) {
+  label.text.assign(prefix);
+  appendNumber(label.text, value, kMoneyPattern, culture);
+}
+
+// Rank points are the offer truncated toward zero. An offer beyond the int range would make the
+// conversion undefined, so the points stop at the ends of the range instead.
+std::int32_t addRankPoints(std::int32_t points, float offer) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  const double earned = std::isnan(offer) ? 0.0 : std::trunc(static_cast<double>(offer));
+  return static_cast<std::int32_t>(std::clamp(static_cast<double>(points) + earned, lo, hi));
+}
+
+}  // namespace
+
+bool InventoryManager::inInventoryScene() const {
+  return engine().activeSceneBuildIndex() == kInventorySceneBuildIndex;
+}
+
+void InventoryManager::start() {
+  // A negative count from a damaged store is an empty inventory: nothing to list, and the next
+  // win becomes record 1 instead of landing on a key no listing would ever reach.
+  itemCount = std::max(engine().store().getInt(keys::itemCount), std::int32_t{0});
+  if (!inInventoryScene()) return;
+  LoadInventory();
+  showValue();
+  if (itemCount == 0) sellUIButton->setActive(false);
+  setUpOffer();
+  if (InventorySortManagerScript) {
+    if (const Operation* collect = InventorySortManagerScript->classInfo().findOperation("GetInventoryItems"))
+      collect->invoke(*InventorySortManagerScript);
+  }
+}
+
+void InventoryManager::update() {
+  if (inInventoryScene()) refreshSalePanel();
+}
+
+void InventoryManager::SaveInventory() {
+  PreferenceStore& store = engine().store();
+  const std::int32_t n = stored::increment(itemCount);
+  store.setInt(keys::itemKey(n, keyBuffer_), ItemManagerScript->ItemNumber);
+  store.setFloat(keys::itemValueKey(n, keyBuffer_), ItemManagerScript->ItemValue);
+  store.setInt(keys::itemCount, n);
+  // Advancing here lets a second win in the same visit take the next record instead of
+  // overwriting this one.
+  itemCount = n;
+}
+
+void InventoryManager::LoadInventory() {
+  for (std::int32_t n = 1; n <= itemCount; ++n) listRecord(n);
+}
+
+void InventoryManager::listRecord(std::int32_t n) {
+  const PreferenceStore& store = engine().store();
+  const ItemAddress address = unpack(store.getInt(keys::itemKey(n, keyBuffer_)));
+  // A number the catalogue does not know (damaged store, or content changed under an old save)
+  // is left out and left alone: a later catalogue may know it again.
+  if (!ItemManagerScript->hasEntry(address)) return;
+  float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
+  // A damaged value would turn the total and every offer into NaN; it counts as nothing.
+  if (!std::isfinite(value)) value = 0.0f;
+  inventoryValue += value;
+
+  GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);
+  labelBuffer_.assign("$");
+  appendNumber(labelBuffer_, value, kMoneyPattern, engine().culture());
+  const ItemManager& items = *ItemManagerScript;
+  fillCard(card, {inventoryPlateColor(address.kind, items.tier(address)), items.sprite(address), labelBuffer_,
+                  items.name(address)});
+}
+
+void InventoryManager::showValue() { setMoneyLabel(*valueText, kValueCaption, inventoryValue, engine().culture()); }
+
+void InventoryManager::setUpOffer() {
+  PreferenceStore& store = engine().store();
+  if (!store.hasKey(keys::offerNumber)) store.setInt(keys::offerNumber, kOfferDraws);
+  offerNumber = store.getInt(keys::offerNumber);
+  const float stored = store.getFloat(keys::offer);
+  // A non-finite offer can only come from a damaged store; selling it would poison the wallet.
+  if (stored != 0.0f && std::isfinite(stored)) offer = stored;
+  else drawOffer(kFirstOfferLower);
+}
+
+void InventoryManager::drawOffer(float lowerFactor) {
+  const float v = inventoryValue;
+  offer = engine().random().range(rangeEnd(v, lowerFactor), rangeEnd(v, kOfferUpper));
+  engine().store().setFloat(keys::offer, offer);
+}
+
+void InventoryManager::refreshSalePanel() {
+  const NumberCulture& culture = engine().culture();
+  setMoneyLabel(*offerText, "$", offer, culture);
+  const float upper = rangeEnd(inventoryValue, kOfferUpper);
+  const float lower = rangeEnd(inventoryValue, kNewOfferLower);
+  setMoneyLabel(*offerMinText, "$", lower, culture);
+  setMoneyLabel(*offerMaxText, "$", upper, culture);
+  valueSlider->setMinValue(lower);
+  valueSlider->setMaxValue(upper);
+  valueSlider->setValue(offer);
+
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, offerNumber).ptr;
+  offerNumberText->text.assign("x");
+  offerNumberText->text.append(digits, end);
+  if (offerNumber == 0) offerButton->setActive(false);
+}
+
+void InventoryManager::OpenInventory() {
+  inventoryScreenGO->setActive(true);
+  collectionScreenGO->setActive(false);
+}
+
+void InventoryManager::OpenCollection() {
+  inventoryScreenGO->setActive(false);
+  collectionScreenGO->setActive(true);
+}
+
+void InventoryManager::OpenSellUI() {
+  sellUI->setActive(true);
+  sellUIButton->setActive(false);
+  clickSound->play();
+}
+
+void InventoryManager::CloseSellUI() {
+  sellUI->setActive(false);
+  sellUIButton->setActive(true);
+  clickSound->play();
+}
+
+void InventoryManager::GetNewOffer() {
+  if (offerNumber <= 0) return;
+  offerNumber = offerNumber - 1;
+  engine().store().setInt(keys::offerNumber, offerNumber);
+  drawOffer(kNewOfferLower);
+  clickSound->play();
+}
+
+void InventoryManager::SellInventory() {
+  PreferenceStore& store = engine().store();
+  RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, offer);
+  store.setInt(keys::itemCount, 0);
+  store.setFloat(keys::moneyValue, stored::finiteFloat(store, keys::moneyValue) + offer);
+  store.setInt(keys::offerNumber, kOfferDraws);
+  store.setFloat(keys::offer, 0.0f);
+  store.setFloat(keys::totalEarnedMoney, store.getFloat(keys::totalEarnedMoney) + offer);
+  // The frame finishes before the reload, so the rank component still saves the points above.
+  engine().loadScene(kInventorySceneBuildIndex);
+}
+
+const ClassInfo& InventoryManager::classInfo() const {
+  static const Operation ops[] = {
+      CASESIM_OPERATION(InventoryManager, SaveInventory), CASESIM_OPERATION(InventoryManager, LoadInventory),
+      CASESIM_OPERATION(InventoryManager, OpenInventory), CASESIM_OPERATION(InventoryManager, OpenCollection),
+      CASESIM_OPERATION(InventoryManager, OpenSellUI),    CASESIM_OPERATION(InventoryManager, CloseSellUI),
+      CASESIM_OPERATION(InventoryManager, GetNewOffer),   CASESIM_OPERATION(InventoryManager, SellInventory),
+  };
+  static const ClassInfo info{"InventoryManager", ops};
+  return info;
+}
+
+void InventoryManager::visitFields(FieldVisitor& v) {
+  field(v, "itemCount", itemCount);
+  field(v, "ItemManagerScript", ItemManagerScript);
+  field(v, "itemGO", itemGO);
+  field(v, "parentTransform", parentTransform);
+  field(v, "inventoryValue", inventoryValue);
+  field(v, "valueText", valueText);
+  field(v, "sellUI", sellUI);
+  field(v, "sellUIButton", sellUIButton);
+  field(v, "offerButton", offerButton);
+  field(v, "offer", offer);
+  field(v, "offerNumber", offerNumber);
+  field(v, "offerText", offerText);
+  field(v, "offerNumberText", offerNumberText);
+  field(v, "offerMinText", offerMinText);
+  field(v, "offerMaxText", offerMaxText);
+  field(v, "valueSlider", valueSlider);
+  field(v, "clickSound", clickSound);
+  field(v, "RankManagerScript", RankManagerScript);
+  field(v, "InventorySortManagerScript", InventorySortManagerScript);
+  field(v, "inventoryScreenGO", inventoryScreenGO);
+  field(v, "collectionScreenGO", collectionScreenGO);
+}
+
+}  // namespace casesim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/component.h"
+
+namespace casesim {
+
+class AudioSource;
+class GameObject;
+class ItemManager;
+class RankManager;
+class Slider;
+class Text;
+
+// Keeps the won skins as numbered records in the store. In a case scene it only appends wins;
+// in the inventory scene it lists the records as cards, shows their total value and runs the
+// sale of the whole inventory for a drawn offer.
+class InventoryManager : public Component {
+ public:
+  static constexpr int kInventorySceneBuildIndex = 3;
+  static constexpr std::int32_t kOfferDraws = 3;
+
+  std::int32_t itemCount = 0;
+  ItemManager* ItemManagerScript = nullptr;
+  GameObject* itemGO = nullptr;
+  GameObject* parentTransform = nullptr;
+  float inventoryValue = 0.0f;
+  Text* valueText = nullptr;
+  GameObject* sellUI = nullptr;
+  GameObject* sellUIButton = nullptr;
+  GameObject* offerButton = nullptr;
+  float offer = 0.0f;
+  std::int32_t offerNumber = 0;
+  Text* offerText = nullptr;
+  Text* offerNumberText = nullptr;
+  Text* offerMinText = nullptr;
+  Text* offerMaxText = nullptr;
+  Slider* valueSlider = nullptr;
+  AudioSource* clickSound = nullptr;
+  RankManager* RankManagerScript = nullptr;
+  // An InventorySortManager; told through its operation table, so this room needs no header of it.
+  Component* InventorySortManagerScript = nullptr;
+  GameObject* inventoryScreenGO = nullptr;
+  GameObject* collectionScreenGO = nullptr;
+
+  void start() override;
+  void update() override;
+
+  void SaveInventory();
+  void LoadInventory();
+  void OpenInventory();
+  void OpenCollection();
+  void OpenSellUI();
+  void CloseSellUI();
+  void GetNewOffer();
+  void SellInventory();
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+
+ private:
+  bool inInventoryScene() const;
+  void showValue();
+  void setUpOffer();
+  void drawOffer(float lowerFactor);
+  void listRecord(std::int32_t n);
+  void refreshSalePanel();
+
+  // Reused by every record and every frame, so listing and refreshing allocate nothing per item.
+  std::string keyBuffer_;
+  std::string labelBuffer_;
+};
+
+}  // namespace casesim

@@ -1,0 +1,315 @@
+#include "items/inventory_sort.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <utility>
+
+// How the exchange sort behaves, and why the shortcut below gives the same result.
+//
+// Write the sort as "swap when rank[i] > rank[j]", where a card's rank orders values the way the
+// sort places them (rank 0, the sink, is the value that ends last). Pass 0 carries a running minimum
+// through the list. From then on the list prefix 0..i-1 is sorted, grouped by equal rank, with the
+// sink group at its end, and pass i only swaps at the first index of each group below the carried
+// card: the card joins the end of its own group, and every group below it moves its first card to
+// its end. Positions after i are never touched by pass i.
+//
+// So each group is a queue that receives its cards in list order and is rotated by one whenever a
+// higher card arrives. The rotations between two arrivals collapse to one rotation modulo the group
+// size, and replaying the arrivals backwards from the final order is a Josephus elimination, which
+// an order-statistics tree answers in O(log n) per card.
+//
+// On screen, every swap moves the carried card to the swap index, and the carried card is never of
+// the sink's value, so sink cards never move. The cards that do move end up in list order in front
+// of them.
+
+namespace casesim {
+
+namespace {
+
+using Rank = std::int32_t;
+using Index = std::int32_t;
+
+// Binary indexed tree of counts over 0..size-1.
+class CountTree {
+ public:
+  explicit CountTree(std::size_t size) : tree_(size + 1, 0) {}
+
+  void add(std::size_t index) {
+    for (std::size_t node = index + 1; node < tree_.size(); node += lowestBit(node)) {
+      ++tree_[node];
+    }
+  }
+
+  // How many counted entries have an index up to and including `index`.
+  Index countUpTo(std::size_t index) const {
+    Index total = 0;
+    for (std::size_t node = index + 1; node > 0; node -= lowestBit(node)) {
+      total += tree_[node];
+    }
+    return total;
+  }
+
+  static std::size_t lowestBit(std::size_t node) { return node & (~node + 1); }
+
+ private:
+  std::vector<Index> tree_;
+};
+
+// The slots of one block that have no card yet. A bit per slot keeps the search in cache; a count
+// tree over the 64-slot words finds the right word.
+class OpenSlots {
+ public:
+  // Opens slots 0..size-1, reusing the storage of the previous block.
+  void reset(std::size_t size) {
+    const std::size_t wordCount = (size + wordBits - 1) / wordBits;
+    words_.assign(wordCount, ~std::uint64_t{0});
+    if (size % wordBits != 0) {
+      words_.back() = (std::uint64_t{1} << (size % wordBits)) - 1;
+    }
+    tree_.assign(wordCount + 1, 0);
+    for (std::size_t node = 1; node <= wordCount; ++node) {
+      tree_[node] += static_cast<Index>(std::popcount(words_[node - 1]));
+      const std::size_t parent = node + CountTree::lowestBit(node);
+      if (parent <= wordCount) {
+        tree_[parent] += tree_[node];
+      }
+    }
+  }
+
+  // Closes and returns the open slot that has `before` open slots in front of it. The tree nodes
+  // the descent does not step over are exactly those that count the slot, so they lose it on the way.
+  std::size_t takeNth(Index before) {
+    std::size_t node = 0;
+    const std::size_t wordCount = words_.size();
+    for (std::size_t step = std::bit_floor(wordCount); step > 0; step >>= 1) {
+      if (node + step > wordCount) {
+        continue;
+      }
+      if (tree_[node + step] <= before) {
+        node += step;
+        before -= tree_[node];
+      } else {
+        --tree_[node + step];
+      }
+    }
+    std::uint64_t& word = words_[node];
+    const unsigned bit = nthSetBit(word, static_cast<unsigned>(before));
+    word &= ~(std::uint64_t{1} << bit);
+    return node * wordBits + bit;
+  }
+
+ private:
+  static constexpr std::size_t wordBits = 64;
+
+  static unsigned nthSetBit(std::uint64_t word, unsigned before) {
+    unsigned shift = 0;
+    for (unsigned inByte = std::popcount(word & 0xffu); before >= inByte;
+         inByte = std::popcount((word >> shift) & 0xffu)) {
+      before -= inByte;
+      shift += 8;
+    }
+    std::uint64_t rest = word >> shift;
+    for (; before > 0; --before) {
+      rest &= rest - 1;
+    }
+    return shift + static_cast<unsigned>(std::countr_zero(rest));
+  }
+
+  std::vector<std::uint64_t> words_;
+  std::vector<Index> tree_;
+};
+
+// Orders floats as unsigned integers; -0 joins +0, as the comparisons see them equal.
+std::uint32_t orderKey(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value + 0.0f);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts (key << 32 | position) entries by key with a stable radix sort, a byte per pass.
+void radixSortByKey(std::vector<std::uint64_t>& entries) {
+  constexpr unsigned digitBits = 8;
+  constexpr std::size_t bucketCount = std::size_t{1} << digitBits;
+  std::vector<std::uint64_t> scratch(entries.size());
+  std::vector<std::size_t> offsets(bucketCount);
+  for (unsigned shift = 32; shift < 64; shift += digitBits) {
+    std::fill(offsets.begin(), offsets.end(), 0);
+    for (std::uint64_t entry : entries) {
+      ++offsets[(entry >> shift) & (bucketCount - 1)];
+    }
+    std::exclusive_scan(offsets.begin(), offsets.end(), offsets.begin(), std::size_t{0});
+    for (std::uint64_t entry : entries) {
+      scratch[offsets[(entry >> shift) & (bucketCount - 1)]++] = entry;
+    }
+    entries.swap(scratch);
+  }
+}
+
+// Dense ranks per list position, so that the sort is "swap when rank[i] > rank[j]" in both directions.
+struct SortRanks {
+  std::vector<Rank> ofPosition;
+  Rank count = 0;
+};
+
+SortRanks sortRanks(const std::vector<float>& values, SortDirection direction) {
+  const std::size_t n = values.size();
+  const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
+  std::vector<std::uint64_t> entries(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    entries[k] = (std::uint64_t{orderKey(values[k]) ^ flip} << 32) | k;
+  }
+  radixSortByKey(entries);
+
+  SortRanks ranks{std::vector<Rank>(n), 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0 && (entries[k - 1] >> 32) != (entries[k] >> 32)) {
+      ++ranks.count;
+    }
+    ranks.ofPosition[entries[k] & 0xffffffffu] = ranks.count;
+  }
+  ++ranks.count;
+  return ranks;
+}
+
+// Pass 0 as it stands: the card at index 0 swaps with every strictly lower card it meets.
+void runFirstPass(std::vector<Rank>& ranks, std::vector<Index>& tokens) {
+  for (std::size_t j = 1; j < ranks.size(); ++j) {
+    if (ranks[j] < ranks[0]) {
+      std::swap(ranks[0], ranks[j]);
+      std::swap(tokens[0], tokens[j]);
+    }
+  }
+}
+
+// For each list position, how many higher cards arrived before it: the rotations its group has had
+// by the time the card joins it.
+std::vector<Index> rotationsBeforeArrival(const std::vector<Rank>& ranks, Rank rankCount) {
+  CountTree arrived(static_cast<std::size_t>(rankCount));
+  std::vector<Index> rotations(ranks.size());
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    const auto rank = static_cast<std::size_t>(ranks[i]);
+    rotations[i] = static_cast<Index>(i) - arrived.countUpTo(rank);
+    arrived.add(rank);
+  }
+  return rotations;
+}
+
+// Where each rank's block starts in the final list (highest rank first), and the list positions of
+// each rank's cards in arrival order, laid out block by block.
+struct RankBlocks {
+  std::vector<Index> start;
+  std::vector<Index> arrivals;
+
+  // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
+  Index size(Rank rank) const {
+    const auto r = static_cast<std::size_t>(rank);
+    return (r == 0 ? static_cast<Index>(arrivals.size()) : start[r - 1]) - start[r];
+  }
+};
+
+RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount) {
+  RankBlocks blocks{std::vector<Index>(static_cast<std::size_t>(rankCount), 0), std::vector<Index>(ranks.size())};
+  std::vector<Index> fill(static_cast<std::size_t>(rankCount), 0);
+  for (Rank r : ranks) {
+    ++fill[static_cast<std::size_t>(r)];
+  }
+  Index offset = 0;
+  for (Rank r = rankCount - 1; r >= 0; --r) {
+    const auto slot = static_cast<std::size_t>(r);
+    blocks.start[slot] = offset;
+    offset += fill[slot];
+    fill[slot] = blocks.start[slot];
+  }
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    blocks.arrivals[static_cast<std::size_t>(fill[static_cast<std::size_t>(ranks[i])]++)] = static_cast<Index>(i);
+  }
+  return blocks;
+}
+
+// Replays one group's arrivals backwards. The final queue is read from its head; undoing the rotation
+// after arrival t moves the head back, and undoing the arrival removes the card just before the head.
+void placeGroup(const RankBlocks& blocks, Rank rank, const std::vector<Index>& rotations,
+                const std::vector<Index>& tokens, OpenSlots& remaining, std::vector<Index>& finalTokens) {
+  const Index base = blocks.start[static_cast<std::size_t>(rank)];
+  const Index size = blocks.size(rank);
+  const Index* arrivals = blocks.arrivals.data() + base;
+  Index* placed = finalTokens.data() + base;
+  if (size == 1) {
+    placed[0] = tokens[static_cast<std::size_t>(arrivals[0])];
+    return;
+  }
+
+  // Every higher card arrives after the sink card at position 0, so the rotations a group has had
+  // at the end are the number of higher cards, which is where its block starts.
+  Index rotationsAfter = base;
+  remaining.reset(static_cast<std::size_t>(size));
+  Index head = 0;
+  for (Index t = size; t > 0; --t) {
+    const auto arrival = static_cast<std::size_t>(arrivals[t - 1]);
+    const Index turn = (rotationsAfter - rotations[arrival]) % t;
+    rotationsAfter = rotations[arrival];
+    const Index newHead = (head + t - turn) % t;
+    const Index last = newHead == 0 ? t - 1 : newHead - 1;
+    const std::size_t slot = remaining.takeNth(last);
+    placed[slot] = tokens[arrival];
+    head = newHead == 0 ? 0 : newHead - 1;
+  }
+}
+
+// The container after the sort: the moved cards in list order, then the sink cards as they stood.
+void showSortResult(const SortLists& lists, Index sinkSize, std::vector<std::int32_t>& display) {
+  const std::size_t n = display.size();
+  const std::size_t movedCount = n - static_cast<std::size_t>(sinkSize);
+  std::vector<char> isSink(n, 0);
+  for (std::size_t p = movedCount; p < n; ++p) {
+    isSink[static_cast<std::size_t>(lists.itemObjects[p])] = 1;
+  }
+  std::vector<std::int32_t> shown(lists.itemObjects.begin(),
+                                  lists.itemObjects.begin() + static_cast<std::ptrdiff_t>(movedCount));
+  shown.reserve(n);
+  for (std::int32_t card : display) {
+    if (isSink[static_cast<std::size_t>(card)] != 0) {
+      shown.push_back(card);
+    }
+  }
+  display = std::move(shown);
+}
+
+}  // namespace
+
+void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirection direction) {
+  const std::size_t n = lists.sortedByValue.size();
+  if (n < 2) {
+    return;
+  }
+  auto [ranks, rankCount] = sortRanks(lists.sortedByValue, direction);
+  std::vector<Index> tokens(n);
+  std::iota(tokens.begin(), tokens.end(), 0);
+  runFirstPass(ranks, tokens);
+
+  // Without ties every group holds one card and no rotation can show.
+  const bool hasTies = static_cast<std::size_t>(rankCount) < n;
+  const std::vector<Index> rotations = hasTies ? rotationsBeforeArrival(ranks, rankCount) : std::vector<Index>{};
+  const RankBlocks blocks = groupByRank(ranks, rankCount);
+  std::vector<Index> finalTokens(n);
+  OpenSlots remaining;
+  for (Rank rank = 0; rank < rankCount; ++rank) {
+    placeGroup(blocks, rank, rotations, tokens, remaining, finalTokens);
+  }
+
+  SortLists sorted{std::vector<std::int32_t>(n), std::vector<float>(n)};
+  for (std::size_t p = 0; p < n; ++p) {
+    const auto from = static_cast<std::size_t>(finalTokens[p]);
+    sorted.itemObjects[p] = lists.itemObjects[from];
+    sorted.sortedByValue[p] = lists.sortedByValue[from];
+  }
+  lists = std::move(sorted);
+  showSortResult(lists, blocks.size(0), display);
+}
+
+void sortByDate(std::vector<std::int32_t>& display, std::size_t n) {
+  display.resize(n);
+  std::iota(display.begin(), display.end(), 0);
+}
+
+}  // namespace casesim

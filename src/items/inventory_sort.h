@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace casesim {
+
+// The two value-sort buttons: highest value first, or lowest value first.
+enum class SortDirection { HighestFirst, LowestFirst };
+
+// The sorting component's own lists. Cards are ids 0..n-1 in date order; itemObjects holds them in the
+// order of the last value sort and sortedByValue holds their values in step, position by position.
+struct SortLists {
+  std::vector<std::int32_t> itemObjects;
+  std::vector<float> sortedByValue;
+};
+
+// The inventory's first sort has always worked as an exchange sort over every ordered pair that moves a
+// card in the container at each swap. Players see its tie order, so these functions reproduce its result
+// exactly (both lists and the container order) without its quadratic cost.
+//
+// display[p] is the id of the card shown at position p; it must hold the same ids as lists.itemObjects.
+// Values must not be NaN. Runs in O(n log n).
+void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirection direction);
+
+// Shows the n cards in date order again. The lists keep the order of the last value sort.
+void sortByDate(std::vector<std::int32_t>& display, std::size_t n);
+
+}  // namespace casesim

@@ -1,0 +1,237 @@
+#include "items/inventory_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "items/inventory_sort_reference.h"
+
+namespace casesim {
+namespace {
+
+using Display = std::vector<std::int32_t>;
+
+struct SortState {
+  SortLists lists;
+  Display display;
+};
+
+// What GetInventoryItems leaves: every list and the container in date order.
+SortState dateOrder(const std::vector<float>& values) {
+  SortState state{{Display(values.size()), values}, Display(values.size())};
+  std::iota(state.lists.itemObjects.begin(), state.lists.itemObjects.end(), 0);
+  std::iota(state.display.begin(), state.display.end(), 0);
+  return state;
+}
+
+enum class SortOp : char { Value = 'V', ValueReverse = 'R', Date = 'D' };
+
+struct Sorter {
+  const char* name;
+  void (*byValue)(SortLists&, Display&, SortDirection);
+  void (*byDate)(Display&, std::size_t);
+};
+
+constexpr Sorter fastSorter{"fast", sortByValue, sortByDate};
+constexpr Sorter literalSorter{"literal", reference::sortByValue, reference::sortByDate};
+
+void apply(const Sorter& sorter, SortOp op, SortState& state) {
+  switch (op) {
+    case SortOp::Value:
+      sorter.byValue(state.lists, state.display, SortDirection::HighestFirst);
+      break;
+    case SortOp::ValueReverse:
+      sorter.byValue(state.lists, state.display, SortDirection::LowestFirst);
+      break;
+    case SortOp::Date:
+      sorter.byDate(state.display, state.lists.itemObjects.size());
+      break;
+  }
+}
+
+std::string opsText(const std::vector<SortOp>& ops) {
+  std::string text;
+  for (SortOp op : ops) {
+    text += static_cast<char>(op);
+  }
+  return text;
+}
+
+std::string asLetters(const Display& display) {
+  std::string letters;
+  for (std::int32_t card : display) {
+    letters += static_cast<char>('A' + card);
+  }
+  return letters;
+}
+
+struct DocumentedCase {
+  std::vector<float> values;
+  std::vector<SortOp> ops;
+  std::string shown;
+};
+
+TEST(InventorySort, ShowsTheDocumentedOrders) {
+  using enum SortOp;
+  const std::vector<DocumentedCase> cases = {
+      {{3, 1, 2}, {Value}, "ACB"},
+      {{3, 1, 2}, {ValueReverse}, "BCA"},
+      {{3, 1, 2}, {Value, ValueReverse, Date}, "ABC"},
+      {{2, 2, 1}, {Value}, "BAC"},
+      {{2, 2, 1}, {ValueReverse}, "CAB"},
+      {{2, 2, 1}, {Value, ValueReverse, Date}, "ABC"},
+      {{1, 2, 2}, {Value}, "BCA"},
+      {{1, 2, 2}, {ValueReverse}, "ABC"},
+      {{1, 2, 2}, {Value, ValueReverse, Date}, "ABC"},
+      {{2, 1, 2}, {Value}, "ACB"},
+      {{2, 1, 2}, {ValueReverse}, "BAC"},
+      {{2, 1, 2}, {Value, ValueReverse, Date}, "ABC"},
+      {{5, 5, 5}, {Value}, "ABC"},
+      {{5, 5, 5}, {ValueReverse}, "ABC"},
+      {{5, 5, 5}, {Value, ValueReverse, Date}, "ABC"},
+      {{1, 3, 3, 2}, {Value}, "BCDA"},
+      {{1, 3, 3, 2}, {ValueReverse}, "ADBC"},
+      {{2, 2, 1}, {Value, Date, ValueReverse}, "CAB"},
+      {{}, {Value, ValueReverse, Date}, ""},
+      {{7}, {Value}, "A"},
+      {{7}, {ValueReverse, Date}, "A"},
+      {{1, 2, 3, 4}, {Value, Value}, "DCBA"},
+      {{1, 2, 3, 4}, {ValueReverse, ValueReverse}, "ABCD"},
+      {{2, 3, 2, 3}, {Value}, "BDAC"},
+      {{2, 3, 2, 3}, {Value, Value}, "DBAC"},
+      {{2, 3, 2, 3}, {ValueReverse}, "ACBD"},
+      {{2, 3, 2, 3}, {ValueReverse, ValueReverse}, "CABD"},
+  };
+  for (const Sorter& sorter : {fastSorter, literalSorter}) {
+    for (const DocumentedCase& c : cases) {
+      SortState state = dateOrder(c.values);
+      for (SortOp op : c.ops) {
+        apply(sorter, op, state);
+      }
+      EXPECT_EQ(asLetters(state.display), c.shown)
+          << sorter.name << " sort, " << c.values.size() << " cards, ops " << opsText(c.ops);
+    }
+  }
+}
+
+// Portable draws, so a failing seed reproduces on any standard library.
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : engine_(seed) {}
+  std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(engine_() % bound); }
+
+ private:
+  std::mt19937 engine_;
+};
+
+enum class ValueKind { HeavyTies, Cents, AllDistinct };
+
+const char* kindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::HeavyTies:
+      return "heavy ties";
+    case ValueKind::Cents:
+      return "cents";
+    case ValueKind::AllDistinct:
+      return "all distinct";
+  }
+  return "";
+}
+
+std::vector<float> drawValues(Draws& draws, ValueKind kind, std::size_t n) {
+  std::vector<float> values(n);
+  const std::uint32_t distinct = 1 + draws.below(5);
+  const std::uint32_t centsRange = draws.below(2) == 0 ? 300 : 10'000'000;
+  for (std::size_t k = 0; k < n; ++k) {
+    switch (kind) {
+      case ValueKind::HeavyTies:
+        values[k] = 0.25f * static_cast<float>(1 + draws.below(distinct));
+        break;
+      case ValueKind::Cents:
+        values[k] = static_cast<float>(draws.below(centsRange)) / 100.0f;
+        break;
+      case ValueKind::AllDistinct:
+        values[k] = 0.37f * static_cast<float>(k);
+        break;
+    }
+  }
+  if (kind == ValueKind::AllDistinct) {
+    for (std::size_t k = n; k > 1; --k) {
+      std::swap(values[k - 1], values[draws.below(static_cast<std::uint32_t>(k))]);
+    }
+  }
+  return values;
+}
+
+template <typename T>
+std::string firstDifference(const char* what, const std::vector<T>& fast, const std::vector<T>& literal) {
+  const auto [f, l] = std::mismatch(fast.begin(), fast.end(), literal.begin(), literal.end());
+  if (f == fast.end() && l == literal.end()) {
+    return "";
+  }
+  std::ostringstream out;
+  out << what << " differs at " << (f - fast.begin()) << ": fast " << (f == fast.end() ? T{} : *f) << ", literal "
+      << (l == literal.end() ? T{} : *l) << "; ";
+  return out.str();
+}
+
+std::string stateDifference(const SortState& fast, const SortState& literal) {
+  return firstDifference("display", fast.display, literal.display) +
+         firstDifference("itemObjects", fast.lists.itemObjects, literal.lists.itemObjects) +
+         firstDifference("sortedByValue", fast.lists.sortedByValue, literal.lists.sortedByValue);
+}
+
+// Runs one random inventory through a random sequence of sorts; returns a description of the first
+// operation after which the fast sort and the literal steps disagree, or "" when they never do.
+std::string compareOnSeed(std::uint32_t seed) {
+  Draws draws(seed);
+  const auto kind = static_cast<ValueKind>(draws.below(3));
+  const std::size_t n = draws.below(3) == 0 ? 13 + draws.below(288) : draws.below(13);
+  const std::vector<float> values = drawValues(draws, kind, n);
+  SortState fast = dateOrder(values);
+  SortState literal = fast;
+  constexpr SortOp choices[] = {SortOp::Value, SortOp::ValueReverse, SortOp::Date};
+  std::vector<SortOp> ops;
+  const std::uint32_t opCount = 1 + draws.below(8);
+  for (std::uint32_t k = 0; k < opCount; ++k) {
+    const SortOp op = choices[draws.below(3)];
+    ops.push_back(op);
+    apply(fastSorter, op, fast);
+    apply(literalSorter, op, literal);
+    const std::string difference = stateDifference(fast, literal);
+    if (!difference.empty()) {
+      std::ostringstream out;
+      out << "seed " << seed << ", " << kindName(kind) << ", n " << n << ", ops " << opsText(ops) << ": " << difference;
+      if (n <= 16) {
+        out << "values";
+        for (float v : values) {
+          out << ' ' << v;
+        }
+      }
+      return out.str();
+    }
+  }
+  return "";
+}
+
+TEST(InventorySort, FastSortMatchesTheLiteralSteps) {
+  constexpr std::uint32_t seedCount = 2000;
+  constexpr int failuresShown = 5;
+  int failures = 0;
+  for (std::uint32_t seed = 0; seed < seedCount && failures < failuresShown; ++seed) {
+    const std::string difference = compareOnSeed(seed);
+    if (!difference.empty()) {
+      ADD_FAILURE() << difference;
+      ++failures;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace casesim

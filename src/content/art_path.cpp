@@ -1,6 +1,5 @@
 #include "content/art_path.h"
 
-
 namespace casesim {
 
 int pathCommandArity(char op) {

@@ -21,8 +21,8 @@ inline constexpr int kMaxSkinsPerKind = 1000;
 
 // The kinds' stems in WeaponKind order; stored item numbers depend on this order.
 inline constexpr std::array<const char*, kKindCount> kKindStems = {
-    "tarn", "plume", "gorse", "wren",  "drake", "fennel", "marl", "quill", "dorne",
-    "heron", "larch", "corvel", "ember", "sable", "yew",   "nox",  "rook", "knives"};
+    "tarn",  "plume", "gorse",  "wren",  "drake", "fennel", "marl", "quill", "dorne",
+    "heron", "larch", "corvel", "ember", "sable", "yew",    "nox",  "rook",  "knives"};
 
 // One weapon kind as ItemManager exposes it: four parallel arrays indexed by skin index.
 struct CatalogueKind {
@@ -132,8 +132,8 @@ struct Tuning {
 
 // Art: every sprite is a stack of filled paths in a unit box (x right, y down, 0..1).
 struct PathCommand {
-  char op = 'M';                   // M, L, Q, C or Z
-  std::array<float, 6> v{};        // control points then end point, as many as op takes
+  char op = 'M';             // M, L, Q, C or Z
+  std::array<float, 6> v{};  // control points then end point, as many as op takes
 };
 
 struct Shape {

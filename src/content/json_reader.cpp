@@ -187,15 +187,17 @@ bool JsonReader::floatMember(const Json& object, const std::string& path, std::s
 bool JsonReader::stringArrayMember(const Json& object, const std::string& path, std::string_view key,
                                    std::vector<std::string>& out) {
   const Json* v = member(object, path, key, "an array of strings");
-  return v != nullptr && readArray(*v, childPath(path, key), out, [this](const Json& e, const std::string& p,
-                                                                        std::string& s) { return readString(e, p, s); });
+  return v != nullptr &&
+         readArray(*v, childPath(path, key), out,
+                   [this](const Json& e, const std::string& p, std::string& s) { return readString(e, p, s); });
 }
 
 bool JsonReader::intArrayMember(const Json& object, const std::string& path, std::string_view key,
                                 std::vector<std::int32_t>& out) {
   const Json* v = member(object, path, key, "an array of integers");
-  return v != nullptr && readArray(*v, childPath(path, key), out, [this](const Json& e, const std::string& p,
-                                                                        std::int32_t& i) { return readInt(e, p, i); });
+  return v != nullptr &&
+         readArray(*v, childPath(path, key), out,
+                   [this](const Json& e, const std::string& p, std::int32_t& i) { return readInt(e, p, i); });
 }
 
 }  // namespace casesim::content_detail

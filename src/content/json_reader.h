@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/color.h"
 
@@ -32,8 +31,7 @@ class JsonReader {
   // The member `key` of `object`, or nullptr (reported) when it is missing.
   const Json* member(const Json& object, const std::string& path, std::string_view key, std::string_view expected);
   // The member `key` when it is an array, or nullptr (reported).
-  const Json* arrayMember(const Json& object, const std::string& path, std::string_view key,
-                          std::string_view expected);
+  const Json* arrayMember(const Json& object, const std::string& path, std::string_view key, std::string_view expected);
 
   bool readString(const Json& value, const std::string& path, std::string& out);
   bool readInt(const Json& value, const std::string& path, std::int32_t& out);

@@ -163,8 +163,8 @@ bool readMaterialSets(JsonReader& in, const Json& object, const std::string& pat
 }
 
 // A pair [from, to] of integers.
-bool readRange(JsonReader& in, const Json& object, const std::string& path, std::string_view key,
-               std::int32_t& from, std::int32_t& to) {
+bool readRange(JsonReader& in, const Json& object, const std::string& path, std::string_view key, std::int32_t& from,
+               std::int32_t& to) {
   const Json* v = in.member(object, path, key, "a pair [from, to] of integers");
   if (v == nullptr) {
     return false;
@@ -185,16 +185,15 @@ bool readKindTable(JsonReader& in, const Json& value, const std::string& path, K
   });
 }
 
-bool readTierWeightArrays(JsonReader& in, const Json& object, const std::string& path,
-                          std::vector<TierWeights>& out) {
+bool readTierWeightArrays(JsonReader& in, const Json& object, const std::string& path, std::vector<TierWeights>& out) {
   const Json* v = in.member(object, path, "tierWeights", "an array of tier-weight arrays");
-  return v != nullptr && in.readArray(*v, childPath(path, "tierWeights"), out,
-                                      [&in](const Json& e, const std::string& p, TierWeights& w) {
-                                        return in.readArray(e, p, w, [&in](const Json& x, const std::string& xp,
-                                                                           std::int32_t& i) {
-                                          return in.readInt(x, xp, i);
-                                        });
-                                      });
+  return v != nullptr &&
+         in.readArray(*v, childPath(path, "tierWeights"), out,
+                      [&in](const Json& e, const std::string& p, TierWeights& w) {
+                        return in.readArray(e, p, w, [&in](const Json& x, const std::string& xp, std::int32_t& i) {
+                          return in.readInt(x, xp, i);
+                        });
+                      });
 }
 
 void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
@@ -233,10 +232,9 @@ void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
 bool readColorArray(JsonReader& in, const Json& object, const std::string& path, std::string_view key,
                     std::vector<Color>& out) {
   const Json* v = in.member(object, path, key, "an array of colours");
-  return v != nullptr && in.readArray(*v, childPath(path, key), out,
-                                      [&in](const Json& e, const std::string& p, Color& c) {
-                                        return in.readColor(e, p, c);
-                                      });
+  return v != nullptr &&
+         in.readArray(*v, childPath(path, key), out,
+                      [&in](const Json& e, const std::string& p, Color& c) { return in.readColor(e, p, c); });
 }
 
 void readAds(const Json& ads, JsonReader& in, AdsSettings& out) {
@@ -423,7 +421,8 @@ void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
     }
     readPatternParameters(in, skin, path, fill);
     if (ok && (out.shapes.count("kind." + kind) == 0 || out.shapes.count("kind." + kind + ".detail") == 0)) {
-      in.fail(childPath(path, "kind"), "a kind with the shapes kind.KIND and kind.KIND.detail in art.json", &skin["kind"]);
+      in.fail(childPath(path, "kind"), "a kind with the shapes kind.KIND and kind.KIND.detail in art.json",
+              &skin["kind"]);
       ok = false;
     }
     if (!ok) {

@@ -1,22 +1,33 @@
 #include "content/validate.h"
 
-#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <set>
+#include <string_view>
 
 namespace casesim {
 
 namespace {
 
+// Seven significant digits show a float as it was written.
 std::string num(double value) {
   char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+  std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  std::string text = buffer;
+  // The C library writes the process locale's decimal mark; messages always use a point.
+  std::string_view mark = std::localeconv()->decimal_point;
+  if (std::size_t at = text.find(mark); mark != "." && at != std::string::npos) {
+    text.replace(at, mark.size(), ".");
+  }
+  return text;
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string pair(std::int32_t from, std::int32_t to) { return "[" + std::to_string(from) + ", " + std::to_string(to) + "]"; }
+std::string pair(std::int32_t from, std::int32_t to) {
+  return "[" + std::to_string(from) + ", " + std::to_string(to) + "]";
+}
 
 std::string at(const std::string& base, std::size_t index) { return base + "/" + std::to_string(index); }
 
@@ -96,8 +107,7 @@ void checkCatalogue(Errors& errors, const Catalogue& catalogue, const ArtBook& a
     checkKindArrays(errors, kind, path);
     checkSkins(errors, kind, path, art);
   }
-  if (catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) &&
-      catalogue.kinds[kKnivesKind].sprites.empty()) {
+  if (catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) && catalogue.kinds[kKnivesKind].sprites.empty()) {
     errors.add(kCatalogue, at("/kinds", kKnivesKind) + "/skins", "at least one knife", "none");
   }
 }
@@ -166,8 +176,8 @@ void checkKindTable(Errors& errors, const KindTable& table, const std::string& p
     for (std::int32_t rate = row.rateFrom; rate <= row.rateTo; ++rate) {
       if (owner[static_cast<std::size_t>(rate)] >= 0) {
         errors.add(kCasesFile, path, "every rate 1..100 in exactly one row",
-                   "rate " + std::to_string(rate) + " in rows " + std::to_string(owner[static_cast<std::size_t>(rate)]) +
-                       " and " + std::to_string(r));
+                   "rate " + std::to_string(rate) + " in rows " +
+                       std::to_string(owner[static_cast<std::size_t>(rate)]) + " and " + std::to_string(r));
         return;
       }
       owner[static_cast<std::size_t>(rate)] = static_cast<int>(r);
@@ -178,7 +188,8 @@ void checkKindTable(Errors& errors, const KindTable& table, const std::string& p
   }
   for (std::size_t rate = 1; rate <= 100; ++rate) {
     if (owner[rate] < 0) {
-      errors.add(kCasesFile, path, "every rate 1..100 in exactly one row", "rate " + std::to_string(rate) + " in no row");
+      errors.add(kCasesFile, path, "every rate 1..100 in exactly one row",
+                 "rate " + std::to_string(rate) + " in no row");
       return;
     }
   }
@@ -202,7 +213,8 @@ bool checkTierWeights(Errors& errors, const TierWeights& weights, const std::str
 // A kind can be won in a case when one of its skins enters the candidate list.
 bool hasDrawableSkin(const CatalogueKind& kind, const TierWeights& weights) {
   for (std::int32_t tier : kind.tiers) {
-    if (tier == kTierCount || (tier >= 1 && tier <= kWeightedTierCount && weights[static_cast<std::size_t>(tier - 1)] > 0)) {
+    if (tier == kTierCount ||
+        (tier >= 1 && tier <= kWeightedTierCount && weights[static_cast<std::size_t>(tier - 1)] > 0)) {
       return true;
     }
   }
@@ -216,7 +228,8 @@ void checkWeightSet(Errors& errors, const std::vector<TierWeights>& sets, const 
   }
   for (std::size_t c = 0; c < sets.size(); ++c) {
     std::string casePath = at(path, c);
-    if (!checkTierWeights(errors, sets[c], casePath) || catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
+    if (!checkTierWeights(errors, sets[c], casePath) ||
+        catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
       continue;
     }
     for (int k = 0; k < kKnivesKind; ++k) {
@@ -235,9 +248,10 @@ void checkRankRequires(Errors& errors, const std::vector<std::int32_t>& rankRequ
     if (rankRequires[c] < 0 || rankRequires[c] >= kRankCount) {
       errors.add(kCasesFile, path, "a rank 0..24", std::to_string(rankRequires[c]));
     } else if (c > 0 && rankRequires[c] < rankRequires[c - 1]) {
-      errors.add(kCasesFile, path, "at least " + std::to_string(rankRequires[c - 1]) + " (the rank of case " +
-                                       std::to_string(c - 1) + ")",
-                 std::to_string(rankRequires[c]));
+      errors.add(
+          kCasesFile, path,
+          "at least " + std::to_string(rankRequires[c - 1]) + " (the rank of case " + std::to_string(c - 1) + ")",
+          std::to_string(rankRequires[c]));
     }
   }
 }
@@ -387,13 +401,14 @@ std::string contentSummary(const Content& content) {
   for (const CatalogueKind& kind : content.catalogue.kinds) {
     skins += kind.count();
   }
-  std::size_t knives =
-      content.catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) ? content.catalogue.kinds[kKnivesKind].count() : 0;
+  std::size_t knives = content.catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind)
+                           ? content.catalogue.kinds[kKnivesKind].count()
+                           : 0;
   return std::to_string(content.catalogue.kinds.size()) + " kinds, " + std::to_string(skins) + " skins (" +
          std::to_string(knives) + " knives), " + std::to_string(content.cases.names.size()) + " cases, " +
-         std::to_string(content.ranks.size()) + " ranks, " + std::to_string(content.economy.packs.size()) +
-         " packs, " + std::to_string(content.art.sprites.size()) + " sprites, " +
-         std::to_string(content.art.shapes.size()) + " shapes";
+         std::to_string(content.ranks.size()) + " ranks, " + std::to_string(content.economy.packs.size()) + " packs, " +
+         std::to_string(content.art.sprites.size()) + " sprites, " + std::to_string(content.art.shapes.size()) +
+         " shapes";
 }
 
 }  // namespace casesim

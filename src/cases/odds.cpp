@@ -1,0 +1,130 @@
+#include "cases/odds.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace casesim {
+
+PriceBand phonePriceBand(std::int32_t tier) {
+  switch (tier) {
+    case 1:
+      return {0.5, 1.1};
+    case 2:
+      return {0.5, 1.2};
+    case 3:
+      return {0.8, 1.3};
+    case 4:
+    case 5:
+      return {0.9, 1.3};
+    default:
+      return {1.0, 1.0};
+  }
+}
+
+std::array<double, kKindCount> kindChances(const KindTable& table) {
+  std::array<double, kKindCount> chances{};
+  for (const KindRow& row : table) {
+    double share = (row.rateTo - row.rateFrom + 1) / 100.0;
+    int span = row.kindTo - row.kindFrom + 1;
+    for (int k = row.kindFrom; k <= row.kindTo; ++k) {
+      chances[static_cast<std::size_t>(k)] += share / span;
+    }
+  }
+  return chances;
+}
+
+std::array<double, kKindCount> streamingFinalStepKindChances(std::int32_t knifeOneIn) {
+  std::array<double, kKindCount> chances{};
+  double knife = 1.0 / knifeOneIn;
+  chances.fill((1.0 - knife) / kKnivesKind);
+  chances[kKnivesKind] = knife;
+  return chances;
+}
+
+std::int64_t candidateWeight(std::int32_t tier, const TierWeights& weights) {
+  if (tier >= 1 && tier <= kWeightedTierCount) {
+    return std::max<std::int32_t>(weights[static_cast<std::size_t>(tier - 1)], 0);
+  }
+  return tier == kTierCount ? 1 : 0;
+}
+
+std::vector<double> skinChances(const CatalogueKind& kind, const TierWeights& weights, bool isKnives) {
+  std::vector<double> chances(kind.count(), 0.0);
+  if (isKnives) {
+    std::fill(chances.begin(), chances.end(), 1.0 / static_cast<double>(std::max<std::size_t>(kind.count(), 1)));
+    return chances;
+  }
+  std::int64_t total = 0;
+  for (std::size_t s = 0; s < kind.count(); ++s) {
+    total += candidateWeight(kind.tiers[s], weights);
+  }
+  if (total == 0) {
+    return chances;
+  }
+  for (std::size_t s = 0; s < kind.count(); ++s) {
+    chances[s] = static_cast<double>(candidateWeight(kind.tiers[s], weights)) / static_cast<double>(total);
+  }
+  return chances;
+}
+
+namespace {
+
+const TierWeights& weightsFor(const CaseContent& cases, int caseIndex, OddsBuild build) {
+  auto c = static_cast<std::size_t>(caseIndex);
+  switch (build) {
+    case OddsBuild::Desktop:
+      return cases.desktop.tierWeights[c];
+    case OddsBuild::Streaming:
+      return cases.streaming.tierWeights[c];
+    case OddsBuild::Phone:
+      break;
+  }
+  return cases.tierWeights[c];
+}
+
+std::array<double, kKindCount> kindChancesFor(const CaseContent& cases, int caseIndex, OddsBuild build) {
+  if (build == OddsBuild::Streaming && caseIndex < static_cast<int>(kStreamingFinalKnifeOneIn.size())) {
+    return streamingFinalStepKindChances(kStreamingFinalKnifeOneIn[static_cast<std::size_t>(caseIndex)]);
+  }
+  return kindChances(cases.kindTables[static_cast<std::size_t>(caseIndex)]);
+}
+
+}  // namespace
+
+CaseOdds caseOdds(const Content& content, int caseIndex, OddsBuild build) {
+  CaseOdds odds;
+  odds.kinds = kindChancesFor(content.cases, caseIndex, build);
+  const TierWeights& weights = weightsFor(content.cases, caseIndex, build);
+  odds.minValue = std::numeric_limits<double>::infinity();
+  odds.maxValue = 0.0;
+  for (int k = 0; k < kKindCount; ++k) {
+    const CatalogueKind& kind = content.catalogue.kinds[static_cast<std::size_t>(k)];
+    odds.skins.push_back(skinChances(kind, weights, k == kKnivesKind));
+    double kindChance = odds.kinds[static_cast<std::size_t>(k)];
+    for (std::size_t s = 0; s < kind.count(); ++s) {
+      double chance = kindChance * odds.skins.back()[s];
+      if (chance <= 0.0) {
+        continue;
+      }
+      std::int32_t tier = kind.tiers[s];
+      (tier >= 1 && tier <= kTierCount ? odds.tiers[static_cast<std::size_t>(tier - 1)] : odds.otherTierChance) +=
+          chance;
+      PriceBand band = build == OddsBuild::Phone ? phonePriceBand(tier) : PriceBand{};
+      double price = kind.prices[s];
+      odds.expectedValue += chance * price * band.mean();
+      odds.minValue = std::min(odds.minValue, price * band.low);
+      odds.maxValue = std::max(odds.maxValue, price * band.high);
+    }
+  }
+  if (odds.minValue > odds.maxValue) {
+    odds.minValue = 0.0;
+  }
+  odds.expectedKp = odds.expectedValue * content.economy.bestKpPerMoney();
+  if (build == OddsBuild::Phone) {
+    odds.price = content.cases.caseCosts[static_cast<std::size_t>(caseIndex)];
+    odds.evRatio = odds.price > 0.0 ? odds.expectedKp / odds.price : 0.0;
+  }
+  return odds;
+}
+
+}  // namespace casesim

@@ -1,0 +1,16 @@
+#include "platform/engine.h"
+#include "scenes/builds.h"
+#include "scenes/phone_kit.h"
+#include "scenes/phone_scenes.h"
+
+namespace casesim {
+
+BuildList makePhoneBuild(const Content& content) {
+  BuildList build;
+  build.canvas = {phone::kWidth, phone::kHeight};
+  for (auto* builder : {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
+    build.scenes.push_back([builder, &content](Scene& scene) { builder(scene, content); });
+  return build;
+}
+
+}  // namespace casesim

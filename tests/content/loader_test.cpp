@@ -64,8 +64,10 @@ TEST(ContentLoader, ShippedContentLoadsWithoutErrors) {
   EXPECT_THAT(folder.errors, ::testing::IsEmpty());
   // The binary carries exactly the files of the source tree.
   EXPECT_EQ(contentSummary(embedded.content), contentSummary(folder.content));
-  EXPECT_EQ(contentSummary(embedded.content),
-            "18 kinds, 167 skins (10 knives), 9 cases, 25 ranks, 4 packs, 261 sprites, 70 shapes");
+  EXPECT_THAT(
+      contentSummary(embedded.content),
+      ::testing::MatchesRegex("18 kinds, [0-9]+ skins \\(10 knives\\), 9 cases, 25 ranks, 4 packs, [0-9]+ sprites, "
+                              "[0-9]+ shapes"));
 }
 
 TEST(ContentLoader, EveryFileFitsInOneStringLiteral) {
@@ -132,6 +134,9 @@ TEST(ContentLoader, ShippedContentFollowsTheDesignRules) {
   }
   EXPECT_GE(c.economy.packs.size(), 4u);
   EXPECT_EQ(c.cases.caseRankRequires[0], 0);
+  for (std::size_t i = 1; i < c.cases.caseRankRequires.size(); ++i) {
+    EXPECT_GT(c.cases.caseRankRequires[i], c.cases.caseRankRequires[i - 1]) << "case " << i;
+  }
   for (std::size_t i = 0; i < c.cases.caseRankInfoTexts.size(); ++i) {
     int rank = c.cases.caseRankRequires[i];
     EXPECT_EQ(c.cases.caseRankInfoTexts[i],

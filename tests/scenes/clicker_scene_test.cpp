@@ -174,31 +174,39 @@ TEST_F(ClickerScene, ResetOnlyAfterConfirmation) {
   EXPECT_EQ(game.store.getInt(keys::rankNumber), 2);
 }
 
-TEST_F(ClickerScene, ButtonsAreThumbSizedAndClearOfTheBars) {
-  std::vector<const Button*> buttons;
-  forEachObject(game.engine->scene()->root(), [&](GameObject& o) {
-    if (auto* b = o.getComponent<Button>(); b && o.activeInHierarchy()) buttons.push_back(b);
-  });
-  ASSERT_GE(buttons.size(), 4u);
-  for (const Button* b : buttons) {
-    const Rect r = b->gameObject().canvasRect();
-    SCOPED_TRACE(b->gameObject().name);
-    EXPECT_GE(r.h, phone::kTouchHeight);
-    EXPECT_GE(r.y, phone::kContentRect.y);
-    EXPECT_LE(r.y + r.h, phone::kContentRect.y + phone::kContentRect.h);
-  }
+bool isUnder(const GameObject& o, std::string_view ancestor) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (p->name == ancestor) return true;
+  return false;
 }
 
-TEST(PhoneBuild, ScenesOneToFourAreComingSoon) {
+// Every button is big enough for a thumb, and the scene's own stay clear of the wallet and
+// navigation bars.
+TEST_F(ClickerScene, ButtonsAreThumbSizedAndClearOfTheBars) {
+  int contentButtons = 0;
+  forEachObject(game.engine->scene()->root(), [&](GameObject& o) {
+    if (!o.getComponent<Button>() || !o.activeInHierarchy()) return;
+    SCOPED_TRACE(o.name);
+    const Rect r = o.canvasRect();
+    EXPECT_GE(r.h, phone::kTouchHeight);
+    if (!isUnder(o, "Content")) return;
+    ++contentButtons;
+    EXPECT_GE(r.y, phone::kContentRect.y);
+    EXPECT_LE(r.y + r.h, phone::kContentRect.y + phone::kContentRect.h);
+  });
+  EXPECT_EQ(contentButtons, 4);  // coin, both upgrades, reset
+}
+
+// Every phone scene is built on the shared frame, so each has its content layer.
+TEST(PhoneBuild, FiveScenesEachLoadOnTheFrame) {
   TestGame game(makePhoneBuild(gameContent()));
   ASSERT_EQ(game.engine->sceneCount(), 5);
-  for (int index = 1; index < 5; ++index) {
+  for (int index = 0; index < 5; ++index) {
     game.load(index);
-    bool notice = false;
-    forEachObject(game.engine->scene()->root(), [&](GameObject& o) {
-      if (const auto* t = o.getComponent<Text>(); t && t->text == "coming soon") notice = true;
-    });
-    EXPECT_TRUE(notice) << "build index " << index;
+    ASSERT_EQ(game.engine->activeSceneBuildIndex(), index);
+    bool framed = false;
+    forEachObject(game.engine->scene()->root(), [&](GameObject& o) { framed = framed || o.name == "Content"; });
+    EXPECT_TRUE(framed) << "build index " << index;
   }
 }
 

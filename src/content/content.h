@@ -136,6 +136,8 @@ struct PathCommand {
   std::array<float, 6> v{};  // control points then end point, as many as op takes
 };
 
+// Subpaths are filled with the nonzero rule, so overlapping parts drawn the same way round
+// join into one silhouette; painters and hit tests must both use it.
 struct Shape {
   std::string d;  // the path text, for front ends that take SVG paths as they are
   std::vector<PathCommand> commands;

@@ -1,9 +1,158 @@
+#include <string>
+
+#include "content/content.h"
+#include "economy/rank_manager.h"
+#include "items/inventory_manager.h"
+#include "items/item_manager.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
 
 namespace casesim {
 
-// FIXME: a placeholder until the inventory scene is built.
-void buildInventoryScene(Scene& scene, const Content& content) { phone::buildComingSoonScene(scene, content, "Inventory"); }
+namespace {
+
+using namespace phone;
+
+constexpr float kInner = kWidth - 2 * kMargin;
+constexpr float kAreaHeight = kContentRect.h;
+
+constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
+constexpr Rect kSummaryRect{kMargin, 170, kInner, 150};
+constexpr Rect kSortBarRect{kMargin, 340, kInner, 90};
+constexpr Rect kListRect{kMargin, 450, kInner, kAreaHeight - 450};
+
+constexpr int kCardColumns = 3;
+constexpr float kCardWidth = (kInner - (kCardColumns - 1) * kGap) / kCardColumns;
+constexpr float kCardHeight = 380.0f;
+constexpr float kCardInset = 14.0f;
+constexpr float kPictureHeight = 190.0f;
+constexpr float kPlateTop = 262.0f;
+constexpr float kPlateHeight = 8.0f;
+constexpr Color kShadow{0, 0, 0, 0.45f};
+
+constexpr float kSaleWidth = kInner;
+constexpr float kSaleHeight = 980.0f;
+
+// The card every listed item is copied from; its children stand in the order the inventory
+// fills them (plate, picture, shadow, price, name). The copies get their text and pictures,
+// so the template keeps those empty and nothing is copied twice.
+GameObject& addItemCardTemplate(Scene& scene) {
+  GameObject& card = scene.createTemplate("ItemCard");
+  card.size = {kCardWidth, kCardHeight};
+  card.addComponent<Image>().color = palette::card;
+  const float inner = kCardWidth - 2 * kCardInset;
+  addPanel(card, "TierPlate", {0, kPlateTop, kCardWidth, kPlateHeight}, palette::textMuted);
+  addPicture(card, "Item", {kCardInset, 44, inner, kPictureHeight}, {});
+  // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
+  addPicture(card, "Shadow", {kCardInset + 30, 44 + kPictureHeight - 6, inner - 60, 22}, {}, kShadow);
+  addLabel(card, "Price", {kCardInset, kPlateTop + 66, inner, 44}, "", {font::body, palette::accent, TextAlign::Left, true});
+  addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "", {26.0f, palette::text, TextAlign::Left, false});
+  return card;
+}
+
+GameObject& addCardList(GameObject& page) {
+  Image& view = addPanel(page, "ItemList", kListRect, palette::inset);
+  auto& scroll = view.gameObject().addComponent<ScrollView>();
+  GameObject& grid = addObject(view.gameObject(), "ItemGrid", {0, 0, kListRect.w, kListRect.h});
+  auto& layout = grid.addComponent<GridLayout>();
+  layout.columns = kCardColumns;
+  layout.cellSize = {kCardWidth, kCardHeight};
+  layout.spacing = {kGap, kGap};
+  layout.padding = {0, kGap};
+  scroll.content = &grid;
+  return grid;
+}
+
+void addSummary(GameObject& page, InventoryManager& inventory) {
+  GameObject& card = addPanel(page, "Summary", kSummaryRect, palette::card).gameObject();
+  inventory.valueText = &addLabel(card, "InventoryValue", {kPadding, 0, 420, kSummaryRect.h}, "",
+                                  {font::label, palette::text, TextAlign::Left, true});
+  const float buttonTop = (kSummaryRect.h - kTouchHeight) / 2;
+  addButton(card, "CollectionButton", {kInner - kPadding - 560, buttonTop, 270, kTouchHeight}, ButtonStyle::Quiet,
+            "COLLECTION", inventory, "OpenCollection");
+  inventory.sellUIButton = &addButton(card, "SellButton", {kInner - kPadding - 270, buttonTop, 270, kTouchHeight},
+                                      ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI")
+                                .object;
+}
+
+void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
+  GameObject& root = addObject(frame.overlay, "SellPanel", {0, 0, kWidth, kHeight});
+  inventory.sellUI = &root;
+  Image& scrim = addPanel(root, "SellScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  bindOperation(scrim.gameObject().addComponent<Button>(), inventory, "CloseSellUI");
+
+  GameObject& card = addPanel(root, "SellCard", {kMargin, (kHeight - kSaleHeight) / 2, kSaleWidth, kSaleHeight}, palette::card)
+                         .gameObject();
+  addPanel(card, "SellAccent", {0, 0, kSaleWidth, 10}, palette::accent);
+  const float inner = kSaleWidth - 4 * kPadding;
+  const float left = 2 * kPadding;
+  addLabel(card, "SellTitle", {left, 50, inner - 140, 90}, "SELL EVERYTHING", {font::title, palette::text, TextAlign::Left, true});
+  addButton(card, "SellClose", {kSaleWidth - left - 120, 40, 120, 110}, ButtonStyle::Quiet, "X", inventory, "CloseSellUI");
+  addLabel(card, "SellHint", {left, 150, inner, 60}, "A buyer makes one offer for the whole inventory.",
+           {font::caption, palette::textMuted, TextAlign::Left, false});
+
+  addLabel(card, "OfferCaption", {left, 240, inner, 50}, "CURRENT OFFER", {font::caption, palette::textMuted, TextAlign::Center, true});
+  inventory.offerText = &addLabel(card, "Offer", {left, 290, inner, 150}, "", {font::hero, palette::accent, TextAlign::Center, true});
+  inventory.valueSlider = &addSlider(card, "OfferSlider", {left, 470, inner, 36});
+  inventory.offerMinText = &addLabel(card, "OfferMin", {left, 520, inner / 2, 50}, "",
+                                     {font::body, palette::textMuted, TextAlign::Left, true});
+  inventory.offerMaxText = &addLabel(card, "OfferMax", {left + inner / 2, 520, inner / 2, 50}, "",
+                                     {font::body, palette::textMuted, TextAlign::Right, true});
+
+  const float rowTop = 630.0f;
+  const float drawsWidth = 200.0f;
+  inventory.offerButton = &addButton(card, "NewOffer", {left, rowTop, inner - drawsWidth - kGap, kTouchHeight},
+                                     ButtonStyle::Secondary, "NEW OFFER", inventory, "GetNewOffer")
+                               .object;
+  GameObject& draws = addPanel(card, "DrawsLeft", {left + inner - drawsWidth, rowTop, drawsWidth, kTouchHeight}, palette::inset)
+                          .gameObject();
+  addLabel(draws, "DrawsCaption", {0, 8, drawsWidth, 40}, "DRAWS LEFT", {font::caption * 0.8f, palette::textMuted, TextAlign::Center, true});
+  inventory.offerNumberText = &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "", {font::label, palette::text, TextAlign::Center, true});
+
+  addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20}, ButtonStyle::Primary,
+            "SELL FOR THIS OFFER", inventory, "SellInventory");
+  auto& click = addObject(card, "ClickSound", {}).addComponent<AudioSource>();
+  click.clip = "click";
+  inventory.clickSound = &click;
+  root.setActive(false);
+}
+
+// The market of the collection comes later; the page already switches back and forth.
+GameObject& addCollectionPage(GameObject& area, InventoryManager& inventory) {
+  GameObject& page = addObject(area, "CollectionPage", {0, 0, kWidth, kAreaHeight});
+  addLabel(page, "CollectionTitle", {kMargin, 36, kInner - 300, 90}, "COLLECTION", {font::title, palette::text, TextAlign::Left, true});
+  addButton(page, "BackButton", {kWidth - kMargin - 260, 30, 260, kTouchHeight}, ButtonStyle::Secondary, "BACK", inventory,
+            "OpenInventory");
+  page.setActive(false);
+  return page;
+}
+
+}  // namespace
+
+void buildInventoryScene(Scene& scene, const Content& content) {
+  PhoneSceneFrame frame = addPhoneSceneFrame(scene, content);
+  GameObject& area = frame.content;
+  addAutoClicker(area);
+
+  auto& items = addObject(area, "ItemManager", {}).addComponent<ItemManager>();
+  items.fill(content.catalogue);
+  auto& inventory = addObject(area, "InventoryManager", {}).addComponent<InventoryManager>();
+  inventory.ItemManagerScript = &items;
+  inventory.itemGO = &addItemCardTemplate(scene);
+
+  GameObject& page = addObject(area, "InventoryPage", {0, 0, kWidth, kAreaHeight});
+  inventory.inventoryScreenGO = &page;
+  inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
+  addSummary(page, inventory);
+  // FIXME: the sort buttons and their InventorySortManager are not placed in this row yet.
+  addObject(page, "SortBar", kSortBarRect);
+  inventory.parentTransform = &addCardList(page);
+  inventory.collectionScreenGO = &addCollectionPage(area, inventory);
+  addSalePanel(frame, inventory);
+}
 
 }  // namespace casesim

@@ -149,7 +149,9 @@ PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   addPanel(navBar, "NavBarEdge", {0, 0, kWidth, kDividerHeight}, palette::divider);
 
   GameObject& overlay = addObject(root, "Overlay", {0, 0, kWidth, kHeight});
-  return {background, contentArea, topBar, navBar, overlay};
+  MoneyManager& wallet = addWalletBar(topBar, content);
+  NavBar nav = addNavBar(navBar, content, scene.buildIndex());
+  return {background, contentArea, topBar, navBar, overlay, wallet, nav};
 }
 
 ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::string title, std::string body,

@@ -5,6 +5,7 @@
 
 #include "platform/color.h"
 #include "platform/ui.h"
+#include "scenes/phone_bars.h"
 
 namespace casesim {
 
@@ -112,6 +113,8 @@ struct PhoneSceneFrame {
   GameObject& topBar;
   GameObject& navBar;
   GameObject& overlay;
+  MoneyManager& wallet;
+  NavBar nav;
 };
 PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content);
 

@@ -1,8 +1,89 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+
+#include "cli_commands.h"
+
+namespace {
+
+using casesim::ScriptOptions;
+using casesim::StoreChoice;
+
+void addStoreOption(CLI::App& command, StoreChoice& choice) {
+  command.add_option("--store", choice.path, "Store file (default: the game's own, under $XDG_DATA_HOME/casesim)");
+}
+
+CLI::App* addScript(CLI::App& app, ScriptOptions& o) {
+  CLI::App* script = app.add_subcommand("script", "Play a script of commands against a build and print what it asks");
+  script->footer(
+      "Nothing is loaded until the script says `load N`. One command a line; # starts a comment.\n"
+      "Every line is checked before the first one runs; a rejected script changes nothing.");
+  script->add_option("--build", o.build, "Build to play")
+      ->check(CLI::IsMember({"phone", "desktop", "streaming"}))
+      ->capture_default_str();
+  auto* store = script->add_option("--store", o.store.path, "Store file (default: the game's own)");
+  script->add_flag("--memory", o.store.memory, "Play on a throw-away store in memory")->excludes(store);
+  script->add_option("--seed", o.seed, "Seed the random generator (default: seeded by the system)");
+  script->add_option("--culture", o.culture,
+                     "Number culture, such as de-DE (default: from LC_ALL, LC_NUMERIC or LANG)");
+  script->add_option("--platform", o.platform, "Platform the game believes it runs on")
+      ->check(CLI::IsMember({"android", "ios", "other"}))
+      ->capture_default_str();
+  script->add_option("--content", o.contentDir, "Content folder to play (default: the content built in)")
+      ->check(CLI::ExistingDirectory);
+  script->add_option("--ads", o.ads, "How the simulated ads service behaves")
+      ->check(CLI::IsMember({"ok", "unsupported", "init-fails", "load-fails", "show-fails"}))
+      ->capture_default_str();
+  script->add_option("FILE", o.file, "Script file, or - for standard input")->required();
+  return script;
+}
+
+// CLI11 reports a mistyped command as a missing one; say what was typed instead.
+bool reportUnknownCommand(CLI::App& app, int argc, char** argv) {
+  CLI::App* level = &app;
+  for (int i = 1; i < argc && argv[i][0] != '-'; ++i) {
+    const auto subcommands = level->get_subcommands({});
+    if (subcommands.empty()) return false;
+    const auto named =
+        std::find_if(subcommands.begin(), subcommands.end(), [&](CLI::App* s) { return s->get_name() == argv[i]; });
+    if (named == subcommands.end()) {
+      std::string known;
+      for (CLI::App* s : subcommands) known += (known.empty() ? "" : ", ") + s->get_name();
+      std::cerr << "casesim: unknown command '" << argv[i] << "' (expected one of: " << known << "; see --help)\n";
+      return true;
+    }
+    level = *named;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"casesim: scripted play, odds, content checks and save files for the case-opening game"};
+  CLI::App app{"casesim: scripted play, content checks and save files for the case-opening game"};
   app.require_subcommand(1);
+
+  ScriptOptions scriptOptions;
+  CLI::App* script = addScript(app, scriptOptions);
+
+  CLI::App* store = app.add_subcommand("store", "Look at or clear a store of preferences");
+  store->require_subcommand(1);
+  StoreChoice dumpChoice, resetChoice;
+  CLI::App* dump = store->add_subcommand("dump", "Print every key with its type and value, sorted by key");
+  addStoreOption(*dump, dumpChoice);
+  CLI::App* reset = store->add_subcommand("reset", "Delete every key at once, without asking");
+  addStoreOption(*reset, resetChoice);
+
+  std::string contentDir;
+  CLI::App* validate = app.add_subcommand("validate", "Check a content folder (default: the content built in)");
+  validate->add_option("DIR", contentDir, "Content folder");
+
+  if (reportUnknownCommand(app, argc, argv)) return 2;
   CLI11_PARSE(app, argc, argv);
-  return 0;
+
+  if (script->parsed()) return casesim::runScriptCommand(scriptOptions, std::cout, std::cerr);
+  if (dump->parsed()) return casesim::storeDumpCommand(dumpChoice, std::cout, std::cerr);
+  if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
+  if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
+  return 1;
 }

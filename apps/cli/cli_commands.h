@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/preference_store.h"
+
+namespace casesim {
+
+struct Content;
+
+// Where a command keeps its preferences: a file (the player's own by default) or memory.
+struct StoreChoice {
+  std::filesystem::path path;  // empty: defaultStorePath()
+  bool memory = false;
+};
+
+struct ScriptOptions {
+  std::string file;  // "-" reads standard input
+  std::string build = "phone";
+  StoreChoice store;
+  std::optional<std::uint64_t> seed;
+  std::string culture;  // empty: from the environment
+  std::string platform = "other";
+  std::string contentDir;  // empty: the content built into the program
+  std::string ads = "ok";
+};
+
+// The scene list of a build by its name (phone, desktop, streaming); empty for another name.
+std::optional<BuildList> buildFor(std::string_view name, const Content& content);
+std::optional<RuntimePlatform> parsePlatform(std::string_view name);
+
+struct OpenedStore {
+  std::unique_ptr<PreferenceStore> store;  // null when none could be opened
+  std::string notice;                      // for the player: why not, or where a damaged file went
+};
+OpenedStore openStore(const StoreChoice& choice);
+
+// Each command writes its results to `out`, its errors to `err`, and returns the exit code.
+int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostream& err);
+// Every key in byte order, one "KEY int V" or "KEY float V" line each.
+int storeDumpCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err);
+// Deletes every key and writes that through at once; asks nothing.
+int storeResetCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err);
+// The content folder's errors, or a one-line summary when it is playable.
+int validateCommand(const std::string& dir, std::ostream& out, std::ostream& err);
+
+void dumpStore(const PreferenceStore& store, std::ostream& out);
+
+}  // namespace casesim

@@ -1,0 +1,278 @@
+#include "script.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace casesim {
+
+namespace {
+
+// A rejected line: the parser stops at the first one.
+class LineRejected : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CommandSpec {
+  std::string_view name;
+  CommandKind kind;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+  std::string_view usage;
+};
+
+constexpr std::array kCommands = {
+    CommandSpec{"load", CommandKind::Load, 1, 1, "load N"},
+    CommandSpec{"frame", CommandKind::Frame, 0, 1, "frame [DT]"},
+    CommandSpec{"frames", CommandKind::Frames, 1, 2, "frames K [DT]"},
+    CommandSpec{"wait", CommandKind::Wait, 1, 2, "wait S [DT]"},
+    CommandSpec{"call", CommandKind::Call, 1, 1, "call Type.Operation"},
+    CommandSpec{"tap", CommandKind::Tap, 1, 1, "tap Type.field"},
+    CommandSpec{"key", CommandKind::Key, 1, 1, "key NAME"},
+    CommandSpec{"pointer", CommandKind::Pointer, 1, 1, "pointer N"},
+    CommandSpec{"show", CommandKind::Show, 1, 1, "show Type.field"},
+    CommandSpec{"children", CommandKind::Children, 1, 1, "children Type.field"},
+    CommandSpec{"pref int", CommandKind::PrefInt, 1, 1, "pref int KEY"},
+    CommandSpec{"pref float", CommandKind::PrefFloat, 1, 1, "pref float KEY"},
+    CommandSpec{"has", CommandKind::Has, 1, 1, "has KEY"},
+    CommandSpec{"setpref int", CommandKind::SetPrefInt, 2, 2, "setpref int KEY V"},
+    CommandSpec{"setpref float", CommandKind::SetPrefFloat, 2, 2, "setpref float KEY V"},
+    CommandSpec{"seed", CommandKind::Seed, 1, 1, "seed N"},
+    CommandSpec{"dump", CommandKind::Dump, 0, 0, "dump"},
+    CommandSpec{"snapshot", CommandKind::Snapshot, 1, 1, "snapshot FILE.svg"},
+    CommandSpec{"log", CommandKind::Log, 0, 0, "log"},
+};
+
+// The wait loop must end in reasonable time; nobody scripts more frames than this.
+constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int32_t>::max();
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && isSpace(s[i])) ++i;
+    const std::size_t start = i;
+    while (i < s.size() && !isSpace(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+template <class T>
+T parseWhole(std::string_view text, std::string_view what) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size())
+    throw LineRejected("bad number " + quoted(text) + " (expected " + std::string(what) + ")");
+  return value;
+}
+
+std::int64_t parseCount(std::string_view text, std::string_view what) {
+  const auto value = parseWhole<std::int32_t>(text, what);
+  if (value < 0) throw LineRejected("bad number " + quoted(text) + " (expected " + std::string(what) + ")");
+  return value;
+}
+
+// Frame times and waits: finite, and a frame time of zero only where it cannot loop forever.
+double parseSeconds(std::string_view text, bool allowZero) {
+  const auto value = parseWhole<double>(text, "a number of seconds");
+  if (!std::isfinite(value) || value < 0 || (!allowZero && value == 0))
+    throw LineRejected("bad number " + quoted(text) +
+                       (allowZero ? " (expected seconds, 0 or more)" : " (expected seconds, more than 0)"));
+  return value;
+}
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+FieldPath parsePath(std::string_view text, bool allowIndex) {
+  const std::string expected = allowIndex ? " (expected Type.field or Type.field[i])" : " (expected Type.Operation)";
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) throw LineRejected("bad name " + quoted(text) + expected);
+  FieldPath path{std::string(text.substr(0, dot)), {}, -1};
+  std::string_view field = text.substr(dot + 1);
+  if (const std::size_t open = field.find('['); open != std::string_view::npos && allowIndex) {
+    if (field.back() != ']') throw LineRejected("bad name " + quoted(text) + expected);
+    path.index = static_cast<int>(parseCount(field.substr(open + 1, field.size() - open - 2), "an index, 0 or more"));
+    field = field.substr(0, open);
+  }
+  if (!isIdentifier(path.type) || !isIdentifier(field)) throw LineRejected("bad name " + quoted(text) + expected);
+  path.field = std::string(field);
+  return path;
+}
+
+const CommandSpec& findSpec(std::vector<std::string_view>& args) {
+  std::string name(args.front());
+  args.erase(args.begin());
+  if ((name == "pref" || name == "setpref") && !args.empty()) {
+    name += " " + std::string(args.front());
+    args.erase(args.begin());
+  }
+  for (const CommandSpec& spec : kCommands)
+    if (spec.name == name) return spec;
+  if (name == "pref" || name == "setpref" || name.starts_with("pref ") || name.starts_with("setpref "))
+    throw LineRejected(quoted(name) + " needs a type: int or float");
+  throw LineRejected("unknown command " + quoted(name));
+}
+
+void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, int sceneCount) {
+  auto frameTime = [&](std::size_t at, bool allowZero) {
+    return args.size() > at ? static_cast<float>(parseSeconds(args[at], allowZero)) : kDefaultFrameTime;
+  };
+  switch (c.kind) {
+    case CommandKind::Load:
+      c.number = parseCount(args[0], "a scene index");
+      if (c.number >= sceneCount)
+        throw LineRejected(
+            "no scene " + std::to_string(c.number) + " in this build" +
+            (sceneCount == 0 ? " (it has none)" : " (its scenes are 0 to " + std::to_string(sceneCount - 1) + ")"));
+      return;
+    case CommandKind::Frame:
+      c.number = 1;
+      c.seconds = frameTime(0, true);
+      return;
+    case CommandKind::Frames:
+      c.number = parseCount(args[0], "a frame count");
+      c.seconds = frameTime(1, true);
+      return;
+    case CommandKind::Wait: {
+      const double total = parseSeconds(args[0], true);
+      const double step = args.size() > 1 ? parseSeconds(args[1], false) : kDefaultFrameTime;
+      c.number = framesToWait(total, step);
+      if (c.number > kMaxFrames)
+        throw LineRejected("too many frames to wait (more than " + std::to_string(kMaxFrames) + ")");
+      c.seconds = static_cast<float>(step);
+      return;
+    }
+    case CommandKind::Call:
+      c.path = parsePath(args[0], false);
+      return;
+    case CommandKind::Tap:
+    case CommandKind::Show:
+    case CommandKind::Children:
+      c.path = parsePath(args[0], true);
+      return;
+    case CommandKind::Pointer:
+      c.number = parseCount(args[0], "a pointer button, 0 or more");
+      return;
+    case CommandKind::SetPrefInt:
+      c.number = parseWhole<std::int32_t>(args[1], "a whole number");
+      c.word = std::string(args[0]);
+      return;
+    case CommandKind::SetPrefFloat:
+      // NaN and infinities are accepted on purpose: scripts use them to play a damaged store.
+      c.floatValue = parseWhole<float>(args[1], "a number");
+      c.word = std::string(args[0]);
+      return;
+    case CommandKind::Seed:
+      c.seed = parseWhole<std::uint64_t>(args[0], "a whole number, 0 or more");
+      return;
+    case CommandKind::Key:
+    case CommandKind::PrefInt:
+    case CommandKind::PrefFloat:
+    case CommandKind::Has:
+    case CommandKind::Snapshot:
+      c.word = std::string(args[0]);
+      return;
+    case CommandKind::Dump:
+    case CommandKind::Log:
+      return;
+  }
+}
+
+ScriptCommand parseLine(std::string_view text, int line, int sceneCount) {
+  std::vector<std::string_view> args = words(text);
+  const CommandSpec& spec = findSpec(args);
+  if (args.size() < spec.minArgs || args.size() > spec.maxArgs)
+    throw LineRejected("wrong number of arguments (usage: " + std::string(spec.usage) + ")");
+  ScriptCommand c;
+  c.kind = spec.kind;
+  c.line = line;
+  c.text = std::string(text);
+  readArguments(c, args, sceneCount);
+  return c;
+}
+
+bool runsFrames(const ScriptCommand& c) {
+  return (c.kind == CommandKind::Frame || c.kind == CommandKind::Frames || c.kind == CommandKind::Wait) && c.number > 0;
+}
+
+bool waitsForFrame(const ScriptCommand& c) {
+  switch (c.kind) {
+    case CommandKind::Load:
+    case CommandKind::Call:
+    case CommandKind::Tap:
+    case CommandKind::Key:
+    case CommandKind::Pointer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Input and loads act in the next frame; one that no frame follows would silently do nothing.
+std::optional<ScriptError> findInputWithoutFrame(const Script& script) {
+  for (auto it = script.commands.rbegin(); it != script.commands.rend(); ++it) {
+    if (runsFrames(*it)) return std::nullopt;
+    if (waitsForFrame(*it))
+      return ScriptError{it->line, quoted(it->text) + " would never take effect: no frame runs after it"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::int64_t framesToWait(double seconds, double frameTime) {
+  // A ten-thousandth of a frame is rounding of the decimals, never a frame the author meant.
+  constexpr double kSlack = 1e-4;
+  const double frames = std::ceil(seconds / frameTime - kSlack);
+  if (frames <= 0) return 0;
+  return frames > static_cast<double>(kMaxFrames) ? kMaxFrames + 1 : static_cast<std::int64_t>(frames);
+}
+
+ParsedScript parseScript(std::string_view text, int sceneCount) {
+  ParsedScript out;
+  int line = 0;
+  while (!text.empty() || line == 0) {
+    ++line;
+    const std::size_t nl = text.find('\n');
+    std::string_view raw = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (const std::size_t hash = raw.find('#'); hash != std::string_view::npos) raw = raw.substr(0, hash);
+    raw = trim(raw);
+    if (raw.empty()) continue;
+    try {
+      out.script.commands.push_back(parseLine(raw, line, sceneCount));
+    } catch (const LineRejected& e) {
+      out.error = ScriptError{line, e.what()};
+      return out;
+    }
+  }
+  out.error = findInputWithoutFrame(out.script);
+  return out;
+}
+
+std::string describeError(const ScriptError& error, std::string_view fileName) {
+  std::string out = "casesim: " + std::string(fileName);
+  if (error.line > 0) out += ":" + std::to_string(error.line);
+  return out + ": " + error.message;
+}
+
+}  // namespace casesim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casesim {
+
+enum class CommandKind : std::uint8_t {
+  Load,
+  Frame,
+  Frames,
+  Wait,
+  Call,
+  Tap,
+  Key,
+  Pointer,
+  Show,
+  Children,
+  PrefInt,
+  PrefFloat,
+  Has,
+  SetPrefInt,
+  SetPrefFloat,
+  Seed,
+  Dump,
+  Snapshot,
+  Log
+};
+
+// `Type.field` or `Type.field[i]`; for `call` the field is the operation's name.
+struct FieldPath {
+  std::string type;
+  std::string field;
+  int index = -1;
+};
+
+struct ScriptCommand {
+  CommandKind kind = CommandKind::Frame;
+  int line = 0;
+  // The command as written, trimmed and without its comment: the QUERY part of its output.
+  std::string text;
+  FieldPath path;
+  // Key name, pref key or snapshot file.
+  std::string word;
+  // Scene index, frame count, pointer button or int pref value.
+  std::int64_t number = 0;
+  float seconds = 0.02f;  // frame time
+  float floatValue = 0.0f;
+  std::uint64_t seed = 0;
+};
+
+struct Script {
+  std::vector<ScriptCommand> commands;
+};
+
+struct ScriptError {
+  int line = 0;  // 0: the script as a whole
+  std::string message;
+};
+
+struct ParsedScript {
+  Script script;
+  std::optional<ScriptError> error;
+};
+
+inline constexpr float kDefaultFrameTime = 0.02f;
+
+// Reads and checks every line before anything runs, so a rejected script touches nothing.
+// Scene indexes are checked against `sceneCount`; names of types and fields depend on the
+// scene and are checked when their line runs.
+ParsedScript parseScript(std::string_view text, int sceneCount);
+
+// How many frames of `frameTime` seconds it takes until `seconds` have passed. Both come as the
+// decimals the script wrote, so "wait 1" in frames of 0.02 is 50 frames, not 51 for the float's
+// rounding.
+std::int64_t framesToWait(double seconds, double frameTime);
+
+// "casesim: FILE:LINE: message", or "casesim: FILE: message" for the script as a whole.
+std::string describeError(const ScriptError& error, std::string_view fileName);
+
+}  // namespace casesim

@@ -1,0 +1,98 @@
+#include "cli/script.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/script_test_scene.h"
+
+namespace casesim::testing {
+namespace {
+
+struct RejectedLine {
+  std::string script;
+  std::string error;
+};
+
+TEST(ParseScript, RejectsABadLineWithItsFileAndLineNumber) {
+  const std::vector<RejectedLine> cases = {
+      {"load 0\nfly 3\nframe\n", "t.casesim:2: unknown command 'fly'"},
+      {"frames x\n", "t.casesim:1: bad number 'x' (expected a frame count)"},
+      {"frames -2\n", "t.casesim:1: bad number '-2' (expected a frame count)"},
+      {"frame -0.5\n", "t.casesim:1: bad number '-0.5' (expected seconds, 0 or more)"},
+      {"frame 1s\n", "t.casesim:1: bad number '1s' (expected a number of seconds)"},
+      {"frame inf\n", "t.casesim:1: bad number 'inf' (expected seconds, 0 or more)"},
+      {"wait 1 0\n", "t.casesim:1: bad number '0' (expected seconds, more than 0)"},
+      {"wait 1e9 0.0001\n", "t.casesim:1: too many frames to wait (more than 2147483647)"},
+      {"load 2\nframe\n", "t.casesim:1: no scene 2 in this build (its scenes are 0 to 1)"},
+      {"load one\nframe\n", "t.casesim:1: bad number 'one' (expected a scene index)"},
+      {"show Counter\n", "t.casesim:1: bad name 'Counter' (expected Type.field or Type.field[i])"},
+      {"show Counter.numbers[x]\n", "t.casesim:1: bad number 'x' (expected an index, 0 or more)"},
+      {"show Counter.numbers[1\n", "t.casesim:1: bad name 'Counter.numbers[1' (expected Type.field or Type.field[i])"},
+      {"call Counter.Press[0]\nframe\n", "t.casesim:1: bad name 'Counter.Press[0]' (expected Type.Operation)"},
+      {"show 9Lives.x\n", "t.casesim:1: bad name '9Lives.x' (expected Type.field or Type.field[i])"},
+      {"pref money\n", "t.casesim:1: 'pref money' needs a type: int or float"},
+      {"pref\n", "t.casesim:1: 'pref' needs a type: int or float"},
+      {"setpref int level 1.5\n", "t.casesim:1: bad number '1.5' (expected a whole number)"},
+      {"setpref int level 3000000000\n", "t.casesim:1: bad number '3000000000' (expected a whole number)"},
+      {"setpref float money\n", "t.casesim:1: wrong number of arguments (usage: setpref float KEY V)"},
+      {"seed -1\n", "t.casesim:1: bad number '-1' (expected a whole number, 0 or more)"},
+      {"pointer left\nframe\n", "t.casesim:1: bad number 'left' (expected a pointer button, 0 or more)"},
+      {"frame\n# a comment\n\n   \ndump all\n", "t.casesim:5: wrong number of arguments (usage: dump)"},
+      {"show\n", "t.casesim:1: wrong number of arguments (usage: show Type.field)"},
+      {"frames 1 2 3\n", "t.casesim:1: wrong number of arguments (usage: frames K [DT])"},
+      {"load 0\nframe\ncall Counter.Press\n",
+       "t.casesim:3: 'call Counter.Press' would never take effect: no frame runs after it"},
+      {"key H\nframes 0\nshow Counter.presses\n",
+       "t.casesim:1: 'key H' would never take effect: no frame runs after it"},
+  };
+  for (const RejectedLine& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ParsedScript parsed = parseScript(c.script, 2);
+    ASSERT_TRUE(parsed.error.has_value());
+    EXPECT_EQ(describeError(*parsed.error, "t.casesim"), "casesim: " + c.error);
+  }
+}
+
+TEST(ParseScript, KeepsTheCommandAsWrittenForItsOutput) {
+  const ParsedScript parsed =
+      parseScript("#!casesim --seed 3\n\n  show   Counter.numbers[2]  # third\nsetpref float k -1e3\n", 1);
+  ASSERT_FALSE(parsed.error.has_value());
+  ASSERT_EQ(parsed.script.commands.size(), 2u);
+  const ScriptCommand& show = parsed.script.commands[0];
+  EXPECT_EQ(show.line, 3);
+  EXPECT_EQ(show.text, "show   Counter.numbers[2]");
+  EXPECT_EQ(show.path.type, "Counter");
+  EXPECT_EQ(show.path.field, "numbers");
+  EXPECT_EQ(show.path.index, 2);
+  EXPECT_EQ(parsed.script.commands[1].floatValue, -1000.0f);
+}
+
+struct WaitCase {
+  double seconds;
+  double frameTime;
+  std::int64_t frames;
+};
+
+TEST(ParseScript, WaitCountsTheFramesTheDecimalsAskFor) {
+  const std::vector<WaitCase> cases = {
+      {1, 0.02, 50}, {1000, 0.02, 50000}, {0.05, 0.02, 3}, {0, 0.02, 0}, {0.3, 0.1, 3}, {0.01, 0.02, 1}, {1, 0.3, 4},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " in frames of " << c.frameTime);
+    EXPECT_EQ(framesToWait(c.seconds, c.frameTime), c.frames);
+  }
+}
+
+TEST(ParseScript, ARejectedScriptChangesNothingInTheStore) {
+  ScriptHarness h;
+  h.store.setInt("kept", 5);
+  h.store.commit();
+  const auto error = h.run("setpref int kept 6\nload 0\nframe\nsetpref float money 2x\n");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->line, 4);
+  EXPECT_EQ(h.engine->frameCount(), 0);
+  EXPECT_EQ(h.store.findInt("kept"), 5);
+  EXPECT_EQ(h.store.durable, (std::map<std::string, PrefValue>{{"kept", PrefValue::ofInt(5)}}));
+}
+
+}  // namespace
+}  // namespace casesim::testing

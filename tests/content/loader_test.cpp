@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -70,11 +72,17 @@ TEST(ContentLoader, ShippedContentLoadsWithoutErrors) {
                               "[0-9]+ shapes"));
 }
 
-TEST(ContentLoader, EveryFileFitsInOneStringLiteral) {
-  // Compilers only promise 65536 characters per literal, and the web build warns beyond it.
+TEST(ContentLoader, EmbeddedFilesMatchTheSourceTreeByteForByte) {
+  // Large files are embedded in pieces; joining them must give back every byte.
+  std::size_t largest = 0;
   for (const EmbeddedFile& file : embeddedContent()) {
-    EXPECT_LT(file.text.size(), 65536u) << file.name;
+    std::ifstream in(std::filesystem::path(CASESIM_SOURCE_DIR) / "content" / std::string(file.name), std::ios::binary);
+    ASSERT_TRUE(in) << file.name;
+    const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file.text, onDisk) << file.name;
+    largest = std::max(largest, file.text.size());
   }
+  EXPECT_GT(largest, 30000u) << "some file should be long enough to be split into pieces";
 }
 
 TEST(ContentLoader, ReadsTheValuesAsWritten) {

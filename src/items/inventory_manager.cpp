@@ -28,8 +28,11 @@ constexpr float kOfferUpper = 0.1f;
 // The range ends are v + v × f in float, as every offer and the panel compute them.
 float rangeEnd(float v, float factor) { return v + v * factor; }
 
+// clear() and append() rather than assign(): GCC 12 at -O3 misreads assign() of a short text as
+// an overlapping copy (-Wrestrict), and the label keeps its buffer either way.
 void setMoneyLabel(Text& label, std::string_view prefix, float value, const NumberCulture& culture) {
-  label.text.assign(prefix);
+  label.text.clear();
+  label.text.append(prefix);
   appendNumber(label.text, value, kMoneyPattern, culture);
 }
 
@@ -94,7 +97,8 @@ void InventoryManager::listRecord(std::int32_t n) {
   inventoryValue += value;
 
   GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);
-  labelBuffer_.assign("$");
+  labelBuffer_.clear();
+  labelBuffer_.push_back('$');
   appendNumber(labelBuffer_, value, kMoneyPattern, engine().culture());
   const ItemManager& items = *ItemManagerScript;
   fillCard(card, {inventoryPlateColor(address.kind, items.tier(address)), items.sprite(address), labelBuffer_,
@@ -132,7 +136,8 @@ void InventoryManager::refreshSalePanel() {
 
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, offerNumber).ptr;
-  offerNumberText->text.assign("x");
+  offerNumberText->text.clear();
+  offerNumberText->text.push_back('x');
   offerNumberText->text.append(digits, end);
   if (offerNumber == 0) offerButton->setActive(false);
 }

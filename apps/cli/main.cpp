@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli_commands.h"
+#include "odds_command.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   CLI::App* validate = app.add_subcommand("validate", "Check a content folder (default: the content built in)");
   validate->add_option("DIR", contentDir, "Content folder");
 
+  casesim::OddsOptions oddsOptions;
+  CLI::App* odds = casesim::addOddsCommand(app, oddsOptions);
+
   if (reportUnknownCommand(app, argc, argv)) return 2;
   CLI11_PARSE(app, argc, argv);
 
@@ -85,5 +89,6 @@ int main(int argc, char** argv) {
   if (dump->parsed()) return casesim::storeDumpCommand(dumpChoice, std::cout, std::cerr);
   if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
   if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
+  if (odds->parsed()) return casesim::oddsCommand(oddsOptions, std::cout, std::cerr);
   return 1;
 }

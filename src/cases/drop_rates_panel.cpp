@@ -1,0 +1,171 @@
+#include "cases/drop_rates_panel.h"
+
+#include <array>
+#include <string>
+
+#include "cases/odds.h"
+#include "content/content.h"
+#include "economy/keys.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/number_format.h"
+#include "platform/ui.h"
+#include "scenes/phone_kit.h"
+
+namespace casesim {
+
+namespace {
+
+namespace palette = phone::palette;
+namespace font = phone::font;
+
+// Layout of the card, in its own coordinates.
+constexpr float kCardWidth = phone::kWidth - 2 * phone::kMargin;
+constexpr float kCardHeight = 1620.0f;
+constexpr float kInset = 48.0f;
+constexpr float kInner = kCardWidth - 2 * kInset;
+constexpr float kCaptionHeight = 44.0f;
+constexpr float kKindTop = 252.0f;
+constexpr int kKindRowsPerColumn = 9;
+constexpr float kKindPitch = 62.0f;
+constexpr float kKindRowHeight = 54.0f;
+constexpr float kTierTop = 882.0f;
+constexpr float kTierGap = 16.0f;
+constexpr float kTierWidth = (kInner - (kTierCount - 1) * kTierGap) / kTierCount;
+constexpr float kTierHeight = 230.0f;
+constexpr float kSymbolSide = 100.0f;
+constexpr float kValueTop = 1192.0f;
+constexpr float kValuePitch = 60.0f;
+
+// The case the scene shows: a stored value outside 0..8 (an old or tampered store) shows the first.
+int shownCase(const PreferenceStore& store) {
+  const std::int32_t stored = store.getInt(keys::activeCase);
+  return stored >= 0 && stored < kCaseCount ? stored : 0;
+}
+
+std::string percentText(double chance, const NumberCulture& culture) {
+  return formatNumber(static_cast<float>(chance * 100.0), "0.00", culture) + " %";
+}
+
+std::string moneyText(double value, const NumberCulture& culture) {
+  return "$" + formatNumber(static_cast<float>(value), "0.00", culture);
+}
+
+Text& addCaption(GameObject& card, std::string name, float top, std::string text) {
+  return phone::addLabel(card, std::move(name), {kInset, top, kInner, kCaptionHeight}, std::move(text),
+                         {font::caption, palette::textMuted, TextAlign::Left, true});
+}
+
+void addKindRows(GameObject& card, DropRatesPanel& panel, const Content& content) {
+  const float columnWidth = (kInner - phone::kGap) / 2;
+  for (int k = 0; k < kKindCount; ++k) {
+    const float x = kInset + static_cast<float>(k / kKindRowsPerColumn) * (columnWidth + phone::kGap);
+    const float y = kKindTop + static_cast<float>(k % kKindRowsPerColumn) * kKindPitch;
+    const std::string name = "DropRatesKind" + std::to_string(k);
+    GameObject& row = phone::addPanel(card, name, {x, y, columnWidth, kKindRowHeight}, palette::inset).gameObject();
+    const Rect text{phone::kPadding, 0, columnWidth - 2 * phone::kPadding, kKindRowHeight};
+    phone::addLabel(row, name + "Name", text, content.catalogue.kinds[static_cast<std::size_t>(k)].label,
+                    {font::body, palette::text, TextAlign::Left, false});
+    panel.kindChanceTxts.push_back(
+        &phone::addLabel(row, name + "Chance", text, "", {font::body, palette::accent, TextAlign::Right, true}));
+  }
+}
+
+void addTierCells(GameObject& card, DropRatesPanel& panel, const Content& content) {
+  for (int t = 1; t <= kTierCount; ++t) {
+    const auto i = static_cast<std::size_t>(t - 1);
+    const float x = kInset + static_cast<float>(i) * (kTierWidth + kTierGap);
+    const std::string name = "DropRatesTier" + std::to_string(t);
+    GameObject& cell = phone::addPanel(card, name, {x, kTierTop, kTierWidth, kTierHeight}, palette::inset).gameObject();
+    // The colour strip and the symbol both name the tier, so it never rests on colour alone.
+    phone::addPicture(cell, name + "Strip", {0, 0, kTierWidth, 8.0f}, "", content.tuning.tierColors[i]);
+    panel.tierSymbolImages.push_back(&phone::addPicture(cell, name + "Symbol",
+                                                        {(kTierWidth - kSymbolSide) / 2, 22, kSymbolSide, kSymbolSide},
+                                                        content.tuning.weaponTierSymbols[i]));
+    phone::addLabel(cell, name + "Name", {0, 128, kTierWidth, 44}, "TIER " + std::to_string(t),
+                    {font::caption, palette::textMuted, TextAlign::Center, true});
+    panel.tierChanceTxts.push_back(&phone::addLabel(cell, name + "Chance", {0, 172, kTierWidth, 50}, "",
+                                                    {font::body, palette::text, TextAlign::Center, true}));
+  }
+}
+
+Text& addValueLine(GameObject& card, std::string name, int line) {
+  return phone::addLabel(card, std::move(name),
+                         {kInset, kValueTop + static_cast<float>(line) * kValuePitch, kInner, 56}, "",
+                         {font::body, palette::text, TextAlign::Left, false});
+}
+
+}  // namespace
+
+void DropRatesPanel::Open() {
+  const int c = shownCase(engine().store());
+  const auto index = static_cast<std::size_t>(c);
+  const CaseOdds odds = caseOdds(*content, c);
+  const NumberCulture& culture = engine().culture();
+  caseNameTxt->text = content->cases.titles[index];
+  for (std::size_t k = 0; k < kindChanceTxts.size(); ++k) kindChanceTxts[k]->text = percentText(odds.kinds[k], culture);
+  for (std::size_t t = 0; t < tierChanceTxts.size(); ++t) tierChanceTxts[t]->text = percentText(odds.tiers[t], culture);
+  valueBandTxt->text =
+      "Value of a win: " + moneyText(odds.minValue, culture) + " to " + moneyText(odds.maxValue, culture);
+  expectedValueTxt->text = "Average win: " + moneyText(odds.expectedValue, culture) + " (" +
+                           formatNumber(static_cast<float>(odds.expectedKp), "0.00", culture) + " KP)";
+  evRatioTxt->text = "Returns " + percentText(odds.evRatio, culture) + " of the " +
+                     formatInt(content->cases.caseCosts[index]) + " KP price";
+  panel->setActive(true);
+}
+
+void DropRatesPanel::Close() { panel->setActive(false); }
+
+const ClassInfo& DropRatesPanel::classInfo() const {
+  static constexpr std::array kOperations = {CASESIM_OPERATION(DropRatesPanel, Open),
+                                             CASESIM_OPERATION(DropRatesPanel, Close)};
+  static const ClassInfo info{"DropRatesPanel", kOperations};
+  return info;
+}
+
+void DropRatesPanel::visitFields(FieldVisitor& v) {
+  field(v, "panel", panel);
+  field(v, "caseNameTxt", caseNameTxt);
+  field(v, "kindChanceTxts", kindChanceTxts);
+  field(v, "tierChanceTxts", tierChanceTxts);
+  field(v, "tierSymbolImages", tierSymbolImages);
+  field(v, "valueBandTxt", valueBandTxt);
+  field(v, "expectedValueTxt", expectedValueTxt);
+  field(v, "evRatioTxt", evRatioTxt);
+}
+
+DropRatesPanel& buildDropRatesPanel(Scene& /*scene*/, GameObject& parent, const Content& content) {
+  // The component sits beside the panel, not in it, so it stays live while the panel is hidden.
+  auto& rates = phone::addObject(parent, "DropRates", {}).addComponent<DropRatesPanel>();
+  rates.content = &content;
+  GameObject& root = phone::addObject(parent, "DropRatesPanel", {0, 0, phone::kWidth, phone::kHeight});
+  rates.panel = &root;
+
+  Image& scrim = phone::addPanel(root, "DropRatesScrim", {0, 0, phone::kWidth, phone::kHeight}, palette::scrim);
+  phone::bindOperation(scrim.gameObject().addComponent<Button>(), rates, "Close");
+
+  const Rect cardRect{phone::kMargin, (phone::kHeight - kCardHeight) / 2, kCardWidth, kCardHeight};
+  GameObject& card = phone::addPanel(root, "DropRatesCard", cardRect, palette::card).gameObject();
+  phone::addPanel(card, "DropRatesAccent", {0, 0, kCardWidth, 10.0f}, palette::accent);
+  phone::addLabel(card, "DropRatesTitle", {kInset, 40, kInner, 80}, "DROP RATES",
+                  {font::title, palette::text, TextAlign::Center, true});
+  rates.caseNameTxt = &phone::addLabel(card, "DropRatesCase", {kInset, 120, kInner, 60}, "",
+                                       {font::label, palette::accent, TextAlign::Center, true});
+
+  addCaption(card, "DropRatesKindsCaption", kKindTop - 52, "WEAPON KINDS");
+  addKindRows(card, rates, content);
+  addCaption(card, "DropRatesTiersCaption", kTierTop - 52, "TIERS");
+  addTierCells(card, rates, content);
+  addCaption(card, "DropRatesValueCaption", kValueTop - 52, "VALUE");
+  rates.valueBandTxt = &addValueLine(card, "DropRatesValueBand", 0);
+  rates.expectedValueTxt = &addValueLine(card, "DropRatesExpected", 1);
+  rates.evRatioTxt = &addValueLine(card, "DropRatesReturn", 2);
+
+  const float closeTop = kCardHeight - kInset - phone::kTouchHeight;
+  phone::addButton(card, "DropRatesClose", {kInset, closeTop, kInner, phone::kTouchHeight},
+                   phone::ButtonStyle::Secondary, "CLOSE", rates, "Close");
+  root.setActive(false);
+  return rates;
+}
+
+}  // namespace casesim

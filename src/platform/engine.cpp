@@ -54,13 +54,18 @@ class DrawWalker {
  public:
   explicit DrawWalker(DrawList& list) : list_(list) {}
 
+  // `clip` with w == 0 means unclipped; a scroll view whose viewport is clipped away hides its content.
   void walk(const GameObject& o, Vec2 at, const Rect& clip) {
     if (!o.activeSelf()) return;
     const Rect rect{at.x, at.y, o.size.x, o.size.y};
-    if (clip.w > 0 && !rect.intersects(clip) && o.childCount() == 0) return;
+    const bool clipped = clip.w > 0;
+    if (clipped && !rect.intersects(clip) && o.childCount() == 0) return;
     emitOwn(o, rect, clip);
     Rect childClip = clip;
-    if (o.getComponent<ScrollView>()) childClip = clip.w > 0 ? intersect(clip, rect) : rect;
+    if (o.getComponent<ScrollView>()) {
+      childClip = clipped ? intersect(clip, rect) : rect;
+      if (childClip.w <= 0 || childClip.h <= 0) return;
+    }
     if (const auto* grid = o.getComponent<GridLayout>()) {
       walkGrid(o, *grid, at, childClip);
       return;
@@ -169,8 +174,8 @@ Material& Scene::createMaterial(std::string name, std::string texture) {
 
 namespace {
 
-std::unique_ptr<GameObject> cloneTree(const GameObject& original, Scene& scene, RemapVisitor& remap,
-                                      std::vector<Component*>& created) {
+std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObject& top, Scene& scene,
+                                      RemapVisitor& remap, std::vector<Component*>& created) {
   auto copy = std::make_unique<GameObject>(scene, original.name);
   copy->position = original.position;
   copy->rotation = original.rotation;
@@ -179,13 +184,15 @@ std::unique_ptr<GameObject> cloneTree(const GameObject& original, Scene& scene, 
   remap.objects.emplace_back(&original, copy.get());
   for (const auto& c : original.components()) {
     std::unique_ptr<Component> cloned = c->clone();
-    if (!cloned) throw std::logic_error("a " + std::string(c->classInfo().name) + " cannot be spawned");
+    if (!cloned)
+      throw std::logic_error("cannot spawn a copy of '" + top.name + "': its " + std::string(c->classInfo().name) +
+                             " on '" + original.name + "' cannot be copied");
     remap.components.emplace_back(c.get(), cloned.get());
     created.push_back(cloned.get());
     copy->addComponentOwned(std::move(cloned));
   }
   for (std::size_t i = 0; i < original.childCount(); ++i)
-    copy->adoptChildOwned(cloneTree(*original.child(i), scene, remap, created));
+    copy->adoptChildOwned(cloneTree(*original.child(i), top, scene, remap, created));
   return copy;
 }
 
@@ -194,19 +201,25 @@ std::unique_ptr<GameObject> cloneTree(const GameObject& original, Scene& scene, 
 GameObject& Scene::spawn(const GameObject& original, GameObject* parent) {
   RemapVisitor remap;
   std::vector<Component*> created;
-  auto copy = cloneTree(original, *this, remap, created);
+  auto copy = cloneTree(original, original, *this, remap, created);
   for (Component* c : created) c->visitFields(remap);
   GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(std::move(copy));
-  if (inHierarchy(placed)) {
-    for (Component* c : created) registerComponent(*c);
-  }
+  if (!inHierarchy(placed)) return placed;
+  // The whole copy is live before any of it awakes, so an awake() can find its siblings.
+  for (Component* c : created) enlist(*c);
+  if (!building_)
+    for (Component* c : created) c->awake();
   return placed;
 }
 
 void Scene::registerComponent(Component& c) {
+  enlist(c);
+  if (!building_) c.awake();
+}
+
+void Scene::enlist(Component& c) {
   all_.push_back(&c);
   if (c.receivesFrameCalls()) ticking_.push_back(&c);
-  if (!building_) c.awake();
 }
 
 bool Scene::inHierarchy(const GameObject& o) const {
@@ -241,13 +254,20 @@ Engine::~Engine() {
   if (scene_) scene_->destroyAll();
 }
 
-void Engine::loadScene(int buildIndex) { pendingLoad_ = buildIndex; }
+void Engine::loadScene(int buildIndex) {
+  pendingLoad_ = buildIndex;
+  loadPending_ = true;
+}
 
 void Engine::tick(float dt) {
+  // A clock that stalls or jumps back must not poison the accumulator or the delayed calls.
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
   ++frameCount_;
-  applySceneLoad();
+  // The frame's time holds from its first call on, so a delay scheduled in start() counts from
+  // the same moment as one scheduled in update().
   deltaTime_ = dt;
   time_ += dt;
+  applySceneLoad();
   dispatchInput();
   if (overlay_) overlay_->frame(dt);
   runFixedSteps(dt);
@@ -258,14 +278,16 @@ void Engine::tick(float dt) {
 }
 
 void Engine::applySceneLoad() {
-  if (pendingLoad_ < 0) return;
+  if (!loadPending_) return;
   const int index = pendingLoad_;
-  pendingLoad_ = -1;
-  if (index >= sceneCount()) {
+  loadPending_ = false;
+  if (index < 0 || index >= sceneCount()) {
     log_.write("Scene " + std::to_string(index) + " is not in the build");
     return;
   }
   if (scene_) scene_->destroyAll();
+  // Sounds played up to here take their pitch from sources that are about to go.
+  finishAudio();
   delayed_.clear();
   pressed_ = nullptr;
   dragging_ = nullptr;
@@ -352,6 +374,8 @@ void Engine::dispatchPointer(const PointerEvent& e) {
 
 void Engine::runFixedSteps(float dt) {
   accumulator_ += dt;
+  // Inside a fixed step the frame's elapsed time is the step, as code written for either expects.
+  deltaTime_ = kFixedStep;
   while (accumulator_ + kTimeEpsilon >= kFixedStep) {
     accumulator_ -= kFixedStep;
     if (!scene_) continue;
@@ -364,6 +388,7 @@ void Engine::runFixedSteps(float dt) {
     }
   }
   if (accumulator_ < 0) accumulator_ = 0;
+  deltaTime_ = dt;
 }
 
 void Engine::runUpdates() {
@@ -383,20 +408,25 @@ void Engine::invoke(Component& target, std::string_view operation, float delay) 
     log_.write(std::string(target.classInfo().name) + " has no operation " + std::string(operation));
     return;
   }
-  delayed_.push_back({&target, op, time_ + static_cast<double>(delay)});
+  delayed_.push_back({&target, op, time_ + static_cast<double>(delay), nextCallNumber_++});
 }
 
 void Engine::runDelayedCalls() {
-  // Calls scheduled while these run wait for a later frame.
-  const std::size_t n = delayed_.size();
-  std::vector<DelayedCall> due;
+  // The due calls move to a buffer kept between frames, so a frame with nothing due allocates
+  // nothing; calls scheduled while these run wait for a later frame.
+  dueCalls_.clear();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < delayed_.size(); ++i) {
-    if (i < n && delayed_[i].due <= time_ + kTimeEpsilon) due.push_back(delayed_[i]);
-    else delayed_[kept++] = delayed_[i];
+  for (const DelayedCall& call : delayed_) {
+    if (call.due <= time_ + kTimeEpsilon) dueCalls_.push_back(call);
+    else delayed_[kept++] = call;
   }
+  if (dueCalls_.empty()) return;
   delayed_.resize(kept);
-  for (const DelayedCall& call : due)
+  // A long frame can make several calls due at once; they run in the order they were due.
+  std::sort(dueCalls_.begin(), dueCalls_.end(), [](const DelayedCall& a, const DelayedCall& b) {
+    return a.due != b.due ? a.due < b.due : a.number < b.number;
+  });
+  for (const DelayedCall& call : dueCalls_)
     if (!call.target->destroyed_) call.operation->invoke(*call.target);
 }
 

@@ -49,6 +49,7 @@ class Scene {
   friend class Engine;
   friend class GameObject;
   void registerComponent(Component& c);
+  void enlist(Component& c);
   bool inHierarchy(const GameObject& o) const;
   void awakeAll();
   void destroyAll();
@@ -128,7 +129,7 @@ class Engine {
   std::vector<AudioEvent> takeAudioEvents();
   DebugLog& log() { return log_; }
 
-  // Services for components.
+  // Services for components. During fixed steps deltaTime() is the fixed step.
   float deltaTime() const { return deltaTime_; }
   float fixedDeltaTime() const { return kFixedStep; }
   double time() const { return time_; }
@@ -183,6 +184,7 @@ class Engine {
     Component* target;
     const Operation* operation;
     double due;
+    std::uint64_t number;  // scheduling order, for calls due at the same time
   };
   struct PendingSound {
     AudioEvent event;
@@ -203,7 +205,8 @@ class Engine {
   BuildList buildList_;
   EngineServices services_;
   std::unique_ptr<Scene> scene_;
-  int pendingLoad_ = -1;
+  int pendingLoad_ = 0;
+  bool loadPending_ = false;
   float deltaTime_ = 0.0f;
   double time_ = 0.0;
   double accumulator_ = 0.0;
@@ -220,6 +223,8 @@ class Engine {
   bool dragMoved_ = false;
 
   std::vector<DelayedCall> delayed_;
+  std::vector<DelayedCall> dueCalls_;
+  std::uint64_t nextCallNumber_ = 0;
   std::vector<PendingSound> sounds_;
   std::vector<AudioEvent> audioOut_;
   DrawList drawList_;

@@ -41,19 +41,23 @@ void GameObject::setSiblingIndex(std::size_t index) {
 
 void GameObject::reorderChildren(std::span<GameObject* const> order) {
   if (order.size() != children_.size()) throw std::invalid_argument("reorderChildren: wrong number of children");
-  std::vector<std::unique_ptr<GameObject>> next(children_.size());
-  // Release by identity: each child's slot is found through a mark in a scratch pass.
-  std::vector<std::unique_ptr<GameObject>*> slotOf;
+  // The whole order is checked before anything moves, so a bad order leaves the children as they were.
+  std::vector<std::pair<const GameObject*, std::size_t>> slotOf;
   slotOf.reserve(children_.size());
-  for (auto& c : children_) slotOf.push_back(&c);
-  std::sort(slotOf.begin(), slotOf.end(), [](auto* a, auto* b) { return a->get() < b->get(); });
+  for (std::size_t i = 0; i < children_.size(); ++i) slotOf.emplace_back(children_[i].get(), i);
+  std::sort(slotOf.begin(), slotOf.end());
+  std::vector<std::size_t> from(order.size());
+  std::vector<bool> taken(children_.size(), false);
   for (std::size_t i = 0; i < order.size(); ++i) {
-    auto it = std::lower_bound(slotOf.begin(), slotOf.end(), order[i], [](auto* s, GameObject* o) { return s->get() < o; });
-    if (it == slotOf.end() || (*it)->get() != order[i]) throw std::invalid_argument("reorderChildren: not a child");
-    next[i] = std::move(**it);
+    auto it = std::lower_bound(slotOf.begin(), slotOf.end(), order[i],
+                               [](const auto& slot, const GameObject* o) { return slot.first < o; });
+    if (it == slotOf.end() || it->first != order[i]) throw std::invalid_argument("reorderChildren: not a child");
+    if (taken[it->second]) throw std::invalid_argument("reorderChildren: a child given twice");
+    taken[it->second] = true;
+    from[i] = it->second;
   }
-  for (auto& c : next)
-    if (!c) throw std::invalid_argument("reorderChildren: a child given twice");
+  std::vector<std::unique_ptr<GameObject>> next(children_.size());
+  for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
 }
 

@@ -66,8 +66,6 @@ class GameObject {
 
  private:
   friend class Scene;
-   
-   
 
   Scene* scene_;
   GameObject* parent_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/rendering.h"
 
-#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "platform/engine.h"
 
@@ -9,18 +10,19 @@ namespace casesim {
 void MeshRenderer::setMaterial(Material* m) {
   if (sharedMaterials.empty()) sharedMaterials.push_back(m);
   else sharedMaterials[0] = m;
-  if (!instanced_.empty()) instanced_[0] = false;
 }
 
 Material& MeshRenderer::instanceMaterial(std::size_t index) {
-  if (instanced_.size() < sharedMaterials.size()) instanced_.resize(sharedMaterials.size(), false);
-  if (!instanced_[index]) {
+  if (index >= sharedMaterials.size() || !sharedMaterials[index])
+    throw std::out_of_range("MeshRenderer on '" + gameObject().name + "' has no material in slot " + std::to_string(index));
+  if (instances_.size() < sharedMaterials.size()) instances_.resize(sharedMaterials.size(), nullptr);
+  if (instances_[index] != sharedMaterials[index]) {
     const Material& shared = *sharedMaterials[index];
     Material& own = gameObject().scene().createMaterial(shared.name + " (Instance)", shared.texture);
     own.mainTextureOffset = shared.mainTextureOffset;
     own.color = shared.color;
     sharedMaterials[index] = &own;
-    instanced_[index] = true;
+    instances_[index] = &own;
   }
   return *sharedMaterials[index];
 }

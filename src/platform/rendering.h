@@ -20,6 +20,11 @@ class Material {
 
 class MeshRenderer : public Cloneable<MeshRenderer, Component> {
  public:
+  MeshRenderer() = default;
+  // A copy shares the materials as they stand, even the original's own instances; asking the copy
+  // for an instance makes one of its own.
+  MeshRenderer(const MeshRenderer& other) : Cloneable(other), sharedMaterials(other.sharedMaterials) {}
+
   std::vector<Material*> sharedMaterials;
 
   Material* material() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
@@ -32,7 +37,8 @@ class MeshRenderer : public Cloneable<MeshRenderer, Component> {
   void visitFields(FieldVisitor& v) override;
 
  private:
-  std::vector<bool> instanced_;
+  // The instance made for each slot; a slot is this renderer's own only while it still holds it.
+  std::vector<const Material*> instances_;
 };
 
 class Animator : public Cloneable<Animator, Component> {

@@ -1,6 +1,7 @@
 #include "platform/svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -19,16 +20,20 @@ std::string escapeXml(std::string_view s) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += ch;
+      // XML has no way to carry the other control characters, so they are left out.
+      case '\t': case '\n': case '\r': out += ch; break;
+      default:
+        if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
     }
   }
   return out;
 }
 
+// Attribute numbers always use a decimal point, whatever locale the process runs in.
 std::string num(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-  return buf;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(v) ? v : 0.0f, std::chars_format::fixed, 1);
+  return std::string(buf, ec == std::errc{} ? end : buf);
 }
 
 std::string rectAttrs(const Rect& r) {

@@ -98,11 +98,15 @@ Vec2 GridLayout::contentSize(std::size_t count) const {
 std::pair<std::size_t, std::size_t> GridLayout::visibleRange(float top, float bottom, std::size_t count) const {
   const std::size_t cols = static_cast<std::size_t>(std::max(1, columns));
   const float pitch = cellSize.y + spacing.y;
-  const float firstRow = std::floor((top - padding.y - cellSize.y) / pitch) + 1;
-  const float lastRow = std::floor((bottom - padding.y) / pitch);
-  if (lastRow < 0 || pitch <= 0) return {0, 0};
-  const std::size_t first = static_cast<std::size_t>(std::max(0.0f, firstRow)) * cols;
-  const std::size_t last = (static_cast<std::size_t>(lastRow) + 1) * cols;
+  if (count == 0 || !(pitch > 0) || !(bottom > top)) return {0, 0};
+  // Row r spans [padding + r * pitch, padding + r * pitch + cellSize.y); it meets the band when it
+  // starts before `bottom` and ends after `top`. A row starting exactly at `bottom` is not seen.
+  const float rows = static_cast<float>((count + cols - 1) / cols);
+  const float firstRow = std::clamp(std::floor((top - padding.y - cellSize.y) / pitch) + 1, 0.0f, rows);
+  const float endRow = std::clamp(std::ceil((bottom - padding.y) / pitch), 0.0f, rows);
+  if (!(firstRow < endRow)) return {0, 0};
+  const std::size_t first = static_cast<std::size_t>(firstRow) * cols;
+  const std::size_t last = static_cast<std::size_t>(endRow) * cols;
   return {std::min(first, count), std::min(last, count)};
 }
 

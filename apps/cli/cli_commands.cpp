@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/content.h"
-#include "inspect.h"
+#include "platform/inspect.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/simulated_ads.h"

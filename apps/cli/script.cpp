@@ -95,27 +95,13 @@ double parseSeconds(std::string_view text, bool allowZero) {
   return value;
 }
 
-bool isIdentifier(std::string_view s) {
-  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
-  for (char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-  return true;
-}
-
+// Names are read as the inspector reads them, so its messages become the line's.
 FieldPath parsePath(std::string_view text, bool allowIndex) {
-  const std::string expected = allowIndex ? " (expected Type.field or Type.field[i])" : " (expected Type.Operation)";
-  const std::size_t dot = text.find('.');
-  if (dot == std::string_view::npos) throw LineRejected("bad name " + quoted(text) + expected);
-  FieldPath path{std::string(text.substr(0, dot)), {}, -1};
-  std::string_view field = text.substr(dot + 1);
-  if (const std::size_t open = field.find('['); open != std::string_view::npos && allowIndex) {
-    if (field.back() != ']') throw LineRejected("bad name " + quoted(text) + expected);
-    path.index = static_cast<int>(parseCount(field.substr(open + 1, field.size() - open - 2), "an index, 0 or more"));
-    field = field.substr(0, open);
+  try {
+    return parseFieldPath(text, allowIndex);
+  } catch (const InspectError& e) {
+    throw LineRejected(e.what());
   }
-  if (!isIdentifier(path.type) || !isIdentifier(field)) throw LineRejected("bad name " + quoted(text) + expected);
-  path.field = std::string(field);
-  return path;
 }
 
 const CommandSpec& findSpec(std::vector<std::string_view>& args) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inspect.h"
+
 namespace casesim {
 
 enum class CommandKind : std::uint8_t {
@@ -28,13 +30,6 @@ enum class CommandKind : std::uint8_t {
   Dump,
   Snapshot,
   Log
-};
-
-// `Type.field` or `Type.field[i]`; for `call` the field is the operation's name.
-struct FieldPath {
-  std::string type;
-  std::string field;
-  int index = -1;
 };
 
 struct ScriptCommand {

@@ -15,12 +15,6 @@ struct ScriptFailed {
   ScriptError error;
 };
 
-std::string fieldName(const FieldPath& path) {
-  std::string name = path.type + "." + path.field;
-  if (path.index >= 0) name += "[" + std::to_string(path.index) + "]";
-  return name;
-}
-
 }  // namespace
 
 ScriptRunner::ScriptRunner(ScriptTarget target, std::ostream& out) : target_(std::move(target)), out_(out) {}
@@ -133,31 +127,22 @@ void ScriptRunner::settleQueued() {
     if (!q.ran) throw ScriptFailed{{q.command->line, "no scene is loaded to take " + q.command->text}};
 }
 
-void ScriptRunner::call(const ScriptCommand& c) {
-  Component& component = liveInstance(target_.engine, c.path.type);
-  const Operation* op = component.classInfo().findOperation(c.path.field);
-  if (!op) throw InspectError(c.path.type + " has no operation " + c.path.field);
-  op->invoke(component);
-}
+void ScriptRunner::call(const ScriptCommand& c) { callOperation(target_.engine, c.path); }
 
 void ScriptRunner::tap(const ScriptCommand& c) {
-  Button& button = buttonIn(c.path);
-  if (const std::string_view reason = refusal(button); !reason.empty()) {
+  Button& button = buttonIn(target_.engine, c.path);
+  if (const std::string_view reason = tapRefusal(button, target_.overlay); !reason.empty()) {
     print(c.text, "ignored (" + std::string(reason) + ")");
     return;
   }
   button.press();
 }
 
-void ScriptRunner::show(const ScriptCommand& c) {
-  Component& component = liveInstance(target_.engine, c.path.type);
-  print(c.text, describe(selectField(component, c.path.field, c.path.index)));
-}
+void ScriptRunner::show(const ScriptCommand& c) { print(c.text, showField(target_.engine, c.path)); }
 
 void ScriptRunner::children(const ScriptCommand& c) {
-  const GameObject& container = objectOf(selectOne(c.path), fieldName(c.path));
-  for (std::size_t k = 0; k < container.childCount(); ++k)
-    print(c.text + "[" + std::to_string(k) + "]", labelsOf(*container.child(k)));
+  const std::vector<std::string> labels = childLabels(target_.engine, c.path);
+  for (std::size_t k = 0; k < labels.size(); ++k) print(c.text + "[" + std::to_string(k) + "]", labels[k]);
 }
 
 void ScriptRunner::snapshot(const ScriptCommand& c) {
@@ -172,29 +157,6 @@ void ScriptRunner::snapshot(const ScriptCommand& c) {
 void ScriptRunner::log(const ScriptCommand& c) {
   const std::vector<std::string>& lines = target_.engine.log().lines;
   for (std::size_t k = 0; k < lines.size(); ++k) print(c.text + "[" + std::to_string(k) + "]", jsonString(lines[k]));
-}
-
-FieldValue ScriptRunner::selectOne(const FieldPath& path) const {
-  Component& component = liveInstance(target_.engine, path.type);
-  FieldSelection selection = selectField(component, path.field, path.index);
-  if (selection.isArray)
-    throw InspectError(fieldName(path) + " is an array: name one element, " + fieldName(path) + "[i]");
-  return std::move(selection.values.front());
-}
-
-Button& ScriptRunner::buttonIn(const FieldPath& path) const {
-  const FieldValue value = selectOne(path);
-  Button* button = nullptr;
-  if (const auto* c = std::get_if<Component*>(&value); c && *c) button = dynamic_cast<Button*>(*c);
-  if (const auto* o = std::get_if<GameObject*>(&value); o && *o) button = (*o)->getComponent<Button>();
-  if (!button) throw InspectError(fieldName(path) + " holds no button");
-  return *button;
-}
-
-// A finger meets the advertisement first when one covers the scene.
-std::string_view ScriptRunner::refusal(const Button& button) const {
-  if (target_.overlay && target_.overlay->visible()) return "an advertisement covers the scene";
-  return button.refusal();
 }
 
 void ScriptRunner::print(std::string_view query, std::string_view value) { out_ << query << " = " << value << '\n'; }

@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect.h"
+#include "platform/inspect.h"
 #include "platform/engine.h"
 #include "platform/svg.h"
 #include "script.h"
 #include "script_random.h"
 
 namespace casesim {
-
-class Button;
 
 // What a script plays against. The engine's generator must be `random`, so `seed` reaches it.
 struct ScriptTarget {
@@ -56,9 +54,6 @@ class ScriptRunner {
   void snapshot(const ScriptCommand& c);
   void log(const ScriptCommand& c);
 
-  FieldValue selectOne(const FieldPath& path) const;
-  Button& buttonIn(const FieldPath& path) const;
-  std::string_view refusal(const Button& button) const;
   void print(std::string_view query, std::string_view value);
 
   ScriptTarget target_;

@@ -1,6 +1,7 @@
-#include "inspect.h"
+#include "platform/inspect.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -19,6 +20,9 @@ template <class... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;
 };
+// Clang before 17 does not deduce aggregate templates by itself.
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Copies out the values visited under one name.
 class FieldFinder final : public FieldVisitor {
@@ -226,7 +230,46 @@ void dumpObject(const GameObject& o, std::string& out) {
   out += "]}";
 }
 
+bool isIdentifier(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+int parseIndex(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < 0)
+    throw InspectError("bad number " + quoted(text) + " (expected an index, 0 or more)");
+  return value;
+}
+
 }  // namespace
+
+FieldPath parseFieldPath(std::string_view text, bool allowIndex) {
+  const std::string expected = allowIndex ? " (expected Type.field or Type.field[i])" : " (expected Type.Operation)";
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) throw InspectError("bad name " + quoted(text) + expected);
+  FieldPath path{std::string(text.substr(0, dot)), {}, -1};
+  std::string_view field = text.substr(dot + 1);
+  if (const std::size_t open = field.find('['); open != std::string_view::npos && allowIndex) {
+    if (field.back() != ']') throw InspectError("bad name " + quoted(text) + expected);
+    path.index = parseIndex(field.substr(open + 1, field.size() - open - 2));
+    field = field.substr(0, open);
+  }
+  if (!isIdentifier(path.type) || !isIdentifier(field)) throw InspectError("bad name " + quoted(text) + expected);
+  path.field = std::string(field);
+  return path;
+}
+
+std::string fieldName(const FieldPath& path) {
+  std::string name = path.type + "." + path.field;
+  if (path.index >= 0) name += "[" + std::to_string(path.index) + "]";
+  return name;
+}
 
 Component& liveInstance(const Engine& engine, std::string_view type) {
   if (!engine.scene()) throw InspectError("no scene is loaded");
@@ -249,6 +292,48 @@ FieldSelection selectField(Component& component, std::string_view field, int ind
     throw InspectError(name + "[" + std::to_string(index) + "] is out of range (it has " +
                        std::to_string(all.values.size()) + " elements)");
   return FieldSelection{false, {std::move(all.values[static_cast<std::size_t>(index)])}};
+}
+
+FieldValue selectOne(const Engine& engine, const FieldPath& path) {
+  Component& component = liveInstance(engine, path.type);
+  FieldSelection selection = selectField(component, path.field, path.index);
+  if (selection.isArray)
+    throw InspectError(fieldName(path) + " is an array: name one element, " + fieldName(path) + "[i]");
+  return std::move(selection.values.front());
+}
+
+Button& buttonIn(const Engine& engine, const FieldPath& path) {
+  const FieldValue value = selectOne(engine, path);
+  Button* button = nullptr;
+  if (const auto* c = std::get_if<Component*>(&value); c && *c) button = dynamic_cast<Button*>(*c);
+  if (const auto* o = std::get_if<GameObject*>(&value); o && *o) button = (*o)->getComponent<Button>();
+  if (!button) throw InspectError(fieldName(path) + " holds no button");
+  return *button;
+}
+
+std::string_view tapRefusal(const Button& button, const EngineOverlay* overlay) {
+  if (overlay && overlay->visible()) return "an advertisement covers the scene";
+  return button.refusal();
+}
+
+void callOperation(const Engine& engine, const FieldPath& path) {
+  Component& component = liveInstance(engine, path.type);
+  const Operation* op = component.classInfo().findOperation(path.field);
+  if (!op) throw InspectError(path.type + " has no operation " + path.field);
+  op->invoke(component);
+}
+
+std::string showField(const Engine& engine, const FieldPath& path) {
+  Component& component = liveInstance(engine, path.type);
+  return describe(selectField(component, path.field, path.index));
+}
+
+std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path) {
+  const GameObject& container = objectOf(selectOne(engine, path), fieldName(path));
+  std::vector<std::string> labels;
+  labels.reserve(container.childCount());
+  for (std::size_t k = 0; k < container.childCount(); ++k) labels.push_back(labelsOf(*container.child(k)));
+  return labels;
 }
 
 std::string describe(const FieldValue& value) {

@@ -11,8 +11,10 @@
 
 namespace casesim {
 
+class Button;
 class Component;
 class Engine;
+class EngineOverlay;
 class GameObject;
 class Material;
 
@@ -31,10 +33,37 @@ struct FieldSelection {
   std::vector<FieldValue> values;
 };
 
+// `Type.field` or `Type.field[i]`; for `call` the field is the operation's name.
+struct FieldPath {
+  std::string type;
+  std::string field;
+  int index = -1;
+};
+
+// Reads `Type.field`, `Type.field[i]` (when `allowIndex`) or `Type.Operation`; throws InspectError
+// saying what was expected.
+FieldPath parseFieldPath(std::string_view text, bool allowIndex);
+// The path as written: `Type.field` or `Type.field[i]`.
+std::string fieldName(const FieldPath& path);
+
 // The live instance whose class is called `type`, as Engine::findByClassName finds it.
 Component& liveInstance(const Engine& engine, std::string_view type);
 // `index` < 0 selects the whole field.
 FieldSelection selectField(Component& component, std::string_view field, int index);
+
+// The one value a path names in the live scene; a whole array must be indexed.
+FieldValue selectOne(const Engine& engine, const FieldPath& path);
+// The button held in the field a path names (a button, or an object that carries one).
+Button& buttonIn(const Engine& engine, const FieldPath& path);
+// Why a finger would not press `button`: empty when it would. A visible overlay (the house
+// advertisement) meets the finger first.
+std::string_view tapRefusal(const Button& button, const EngineOverlay* overlay);
+// Runs `Type.Operation` on the live instance, as a bound button would, without its checks.
+void callOperation(const Engine& engine, const FieldPath& path);
+// The `show` answer: the value or values the path names.
+std::string showField(const Engine& engine, const FieldPath& path);
+// The `children` answer: the labels of each child of the container the path names, in order.
+std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path);
 
 // The value as the script protocol prints it: plain values as they are, references by what
 // they show (a label's text and colour, a button's flags, ...), arrays as JSON arrays.

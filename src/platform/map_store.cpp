@@ -1,17 +1,23 @@
 #include "platform/map_store.h"
 
-#include <bit>
+#include <cstring>
 
 namespace casesim {
 namespace {
+
+// memcpy rather than std::bit_cast, which the web build's standard library lacks.
+std::uint32_t bitsOf(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 // Bitwise, so that rewriting a NaN or the same float every frame is not mistaken for a change.
 bool sameValue(const PrefValue& a, const PrefValue& b) {
   if (a.type != b.type) {
     return false;
   }
-  return a.type == PrefValue::Type::Int ? a.i == b.i
-                                        : std::bit_cast<std::uint32_t>(a.f) == std::bit_cast<std::uint32_t>(b.f);
+  return a.type == PrefValue::Type::Int ? a.i == b.i : bitsOf(a.f) == bitsOf(b.f);
 }
 
 }  // namespace

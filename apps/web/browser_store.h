@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "platform/map_store.h"
+#include "record_codec.h"
+
+namespace casesim::web {
+
+// The web build's store: every key in memory, and at the end of each frame that changed
+// something the frame's changes go to the page in one piece, which writes them to IndexedDB in
+// one transaction and keeps retrying what it could not write yet.
+class BrowserStore final : public MapStore {
+ public:
+  // Takes one frame's changes, encoded as record_codec.h says; true once the page holds them.
+  using Sink = std::function<bool(std::span<const std::uint8_t>)>;
+
+  explicit BrowserStore(Sink sink) : sink_(std::move(sink)) {}
+
+  // Fills the store from the records the page read from its storage. Damaged bytes load
+  // nothing and return false.
+  bool loadSaved(std::span<const std::uint8_t> records);
+
+  // A session whose save could not be read must not write over it: its changes stay pending in
+  // memory and reach nobody.
+  void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  bool readOnly() const { return readOnly_; }
+
+ protected:
+  bool persist(const FrameChanges& changes) override;
+
+ private:
+  Sink sink_;
+  RecordWriter writer_;  // kept between frames, so a commit reuses its buffer
+  bool readOnly_ = false;
+};
+
+}  // namespace casesim::web

@@ -1,0 +1,66 @@
+#include "record_codec.h"
+
+#include <cstring>
+
+namespace casesim::web {
+
+namespace {
+
+std::uint32_t readU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint32_t floatBits(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+float bitsFloat(std::uint32_t bits) {
+  float f = 0;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+}  // namespace
+
+void RecordWriter::putU32(std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void RecordWriter::putCount(std::uint32_t count) { putU32(count); }
+
+bool RecordWriter::putRecord(std::string_view key, const PrefValue& value) {
+  if (key.size() > kMaxKeyLength) return false;
+  bytes_.push_back(static_cast<std::uint8_t>(key.size()));
+  bytes_.push_back(static_cast<std::uint8_t>(key.size() >> 8));
+  bytes_.insert(bytes_.end(), key.begin(), key.end());
+  const bool isInt = value.type == PrefValue::Type::Int;
+  bytes_.push_back(isInt ? kIntType : kFloatType);
+  putU32(isInt ? static_cast<std::uint32_t>(value.i) : floatBits(value.f));
+  return true;
+}
+
+std::optional<Record> RecordReader::fail() {
+  failed_ = true;
+  at_ = bytes_.size();
+  return std::nullopt;
+}
+
+std::optional<Record> RecordReader::next() {
+  const std::size_t left = bytes_.size() - at_;
+  if (failed_ || left == 0) return std::nullopt;
+  if (left < 2) return fail();
+  const std::size_t keyLength = bytes_[at_] | static_cast<std::size_t>(bytes_[at_ + 1]) << 8;
+  if (left < 2 + keyLength + 1 + 4) return fail();
+  const auto* key = reinterpret_cast<const char*>(bytes_.data() + at_ + 2);
+  const std::uint8_t type = bytes_[at_ + 2 + keyLength];
+  const std::uint32_t bits = readU32(bytes_.data() + at_ + 3 + keyLength);
+  if (type != kIntType && type != kFloatType) return fail();
+  at_ += 2 + keyLength + 1 + 4;
+  const PrefValue value = type == kIntType ? PrefValue::ofInt(static_cast<std::int32_t>(bits)) : PrefValue::ofFloat(bitsFloat(bits));
+  return Record{{key, keyLength}, value};
+}
+
+}  // namespace casesim::web

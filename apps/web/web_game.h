@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "browser_store.h"
+#include "content/content.h"
+#include "draw_encoding.h"
+#include "platform/engine.h"
+#include "platform/random.h"
+#include "platform/simulated_ads.h"
+#include "scenes/builds.h"
+
+namespace casesim::web {
+
+struct WebOptions {
+  BuildKind build = BuildKind::Phone;
+  std::string languageTag;  // the browser's language, for the decimal separator
+  RuntimePlatform platform = RuntimePlatform::Other;
+  // Tests only: a seeded generator. Players always get one seeded by the system.
+  std::optional<std::uint64_t> seed;
+  bool readOnly = false;
+};
+
+// One game in a page: the content built into the module, the browser store, the simulated ads
+// service with its house advertisement, and the engine playing the chosen build. The page's
+// shell drives it frame by frame and paints what it encodes.
+class WebGame {
+ public:
+  struct Started {
+    std::unique_ptr<WebGame> game;  // empty when the game cannot run at all
+    // For the player: why the game cannot run, or why it runs without saving.
+    std::string notice;
+  };
+  // `saved` holds the records the page read from its storage (record_codec.h). Records that
+  // cannot be read start the game read-only on an empty store, so the save is left as it was.
+  static Started start(const WebOptions& options, std::span<const std::uint8_t> saved, BrowserStore::Sink sink);
+
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  void tick(float dt) { engine_.tick(dt); }
+  Engine& engine() { return engine_; }
+  BrowserStore& store() { return store_; }
+
+  // The current frame's draw list, encoded for the painter.
+  const DrawEncoder& encodeDrawList();
+  const DrawEncoder& lastDrawList() const { return encoder_; }
+  // The sounds of the frames since the last call, as a JSON array of {clip, pitch, delay}.
+  const std::string& takeAudioJson();
+  std::string artJson() const;
+
+  // The test hook's questions, answered as `casesim script` answers them. Throws InspectError
+  // when a name does not fit the live scene. Verbs: show, children (one child a line), pref int,
+  // pref float, has, setpref int, setpref float (with `value`), load, rect (of the object a field
+  // holds, "x y w h" on the canvas), scene, dump, log (one line each).
+  std::string answer(std::string_view verb, std::string_view argument, std::string_view value = {});
+  // `tap` and `call` act in the input phase of the next frame; their outcome is fetched by ticket
+  // after it: empty when done, "ignored (why)" for a refused tap, "!message" on a bad name.
+  int queue(std::string_view verb, std::string_view argument);
+  std::optional<std::string> takeResult(int ticket);
+
+ private:
+  WebGame(Content content, const WebOptions& options, BrowserStore::Sink sink);
+
+  Content content_;
+  BrowserStore store_;
+  std::unique_ptr<SeededRandom> random_;
+  SimulatedAdsService ads_;
+  Engine engine_;
+  DrawEncoder encoder_;
+  std::string audioJson_;
+  std::map<int, std::string> results_;
+  int nextTicket_ = 1;
+};
+
+}  // namespace casesim::web

@@ -1,0 +1,131 @@
+// The module's entry points for the page's shell. Everything crosses as numbers, C strings and
+// byte ranges in the module's memory; strings handed back stay valid until the next call.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/inspect.h"
+#include "save_file.h"
+#include "web_game.h"
+
+namespace {
+
+using casesim::web::WebGame;
+
+// The page takes a frame's changes to the store and writes them to IndexedDB.
+EM_JS(int, pagePersist, (const std::uint8_t* data, int size), {
+  return Module["onPersist"](HEAPU8.subarray(data, data + size)) ? 1 : 0;
+});
+
+std::unique_ptr<WebGame> game;
+std::string reply;
+casesim::web::SaveRecords importable;
+casesim::web::RecordWriter importBytes;
+
+const char* answerWith(std::string text) {
+  reply = std::move(text);
+  return reply.c_str();
+}
+
+casesim::RuntimePlatform platformOf(int code) {
+  switch (code) {
+    case 1: return casesim::RuntimePlatform::Android;
+    case 2: return casesim::RuntimePlatform::IOS;
+    default: return casesim::RuntimePlatform::Other;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game on the saved records. `seed` below 0 seeds from the system. Returns 0 when the
+// game runs (casesim_notice() may still say it runs without saving), else 1.
+EMSCRIPTEN_KEEPALIVE int casesim_start(const char* build, const char* languageTag, int platform,
+                                       const std::uint8_t* saved, int savedSize, int readOnly, double seed) {
+  casesim::web::WebOptions options;
+  options.build = casesim::parseBuildKind(build).value_or(casesim::BuildKind::Phone);
+  options.languageTag = languageTag;
+  options.platform = platformOf(platform);
+  options.readOnly = readOnly != 0;
+  if (seed >= 0) options.seed = static_cast<std::uint64_t>(seed);
+  WebGame::Started started = WebGame::start(
+      options, {saved, static_cast<std::size_t>(savedSize)},
+      [](std::span<const std::uint8_t> bytes) { return pagePersist(bytes.data(), static_cast<int>(bytes.size())) != 0; });
+  game = std::move(started.game);
+  reply = std::move(started.notice);
+  return game ? 0 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* casesim_notice() { return reply.c_str(); }
+EMSCRIPTEN_KEEPALIVE int casesim_read_only() { return game->store().readOnly() ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE float casesim_canvas_width() { return game->engine().canvas().x; }
+EMSCRIPTEN_KEEPALIVE float casesim_canvas_height() { return game->engine().canvas().y; }
+
+EMSCRIPTEN_KEEPALIVE void casesim_tick(float dt) { game->tick(dt); }
+
+// Pointer phases: 0 down, 1 move, 2 up. Button 0 is the primary (a finger), 1 the secondary.
+EMSCRIPTEN_KEEPALIVE void casesim_pointer(int phase, float x, float y, int button) {
+  casesim::Engine& engine = game->engine();
+  if (phase == 0) engine.pointerDown({x, y}, button);
+  if (phase == 1) engine.pointerMove({x, y});
+  if (phase == 2) engine.pointerUp({x, y}, button);
+}
+EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) { game->engine().wheel({x, y}, {dx, dy}); }
+EMSCRIPTEN_KEEPALIVE void casesim_key(const char* name) { game->engine().keyDown(name); }
+
+// Encodes the current draw list; its words and strings are then read from the two pointers.
+EMSCRIPTEN_KEEPALIVE int casesim_draw() { return static_cast<int>(game->encodeDrawList().itemCount()); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* casesim_audio() { return game->takeAudioJson().c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_art() { return answerWith(game->artJson()); }
+
+// The test hook. A reply starting with "!" is an error message.
+EMSCRIPTEN_KEEPALIVE const char* casesim_answer(const char* verb, const char* argument, const char* value) {
+  try {
+    return answerWith(game->answer(verb, argument, value));
+  } catch (const std::exception& e) {
+    return answerWith(std::string("!") + e.what());
+  }
+}
+// Returns a ticket (> 0) for casesim_result, or 0 with the error in casesim_notice().
+EMSCRIPTEN_KEEPALIVE int casesim_queue(const char* verb, const char* argument) {
+  try {
+    return game->queue(verb, argument);
+  } catch (const std::exception& e) {
+    reply = std::string("!") + e.what();
+    return 0;
+  }
+}
+// Null until the frame that took the action has run.
+EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
+  std::optional<std::string> result = game->takeResult(ticket);
+  return result ? answerWith(std::move(*result)) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::web::exportSave(game->store())); }
+
+// Checks a save file; returns 0 and holds its records for casesim_import_records when it is a
+// good one, else 1 with the reason in casesim_notice().
+EMSCRIPTEN_KEEPALIVE int casesim_check_import(const char* text) {
+  casesim::web::ParsedSave parsed = casesim::web::parseSave(text);
+  reply = std::move(parsed.error);
+  importable = std::move(parsed.records);
+  if (!reply.empty()) importable.clear();
+  return reply.empty() ? 0 : 1;
+}
+// The checked records, encoded as the page's saves are read (record_codec.h); size from
+// casesim_import_size().
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_import_records() {
+  importBytes.clear();
+  for (const auto& [key, value] : importable) importBytes.putRecord(key, value);
+  return importBytes.bytes().data();
+}
+EMSCRIPTEN_KEEPALIVE int casesim_import_size() { return static_cast<int>(importBytes.bytes().size()); }
+
+}  // extern "C"

@@ -1,9 +1,14 @@
 #include "scenes/builds.h"
+#include "scenes/stage_kit.h"
 
 namespace casesim {
 
-// FIXME: the desktop and streaming case scenes are not built yet; their lists are empty.
-BuildList makeDesktopBuild(const Content&) { return BuildList{{}, {1920, 1080}}; }
-BuildList makeStreamingBuild(const Content&) { return BuildList{{}, {1920, 1080}}; }
+BuildList makeDesktopBuild(const Content& content) {
+  return BuildList{{[&content](Scene& scene) { buildDesktopScene(scene, content); }}, {stage::kWidth, stage::kHeight}};
+}
+
+BuildList makeStreamingBuild(const Content& content) {
+  return BuildList{{[&content](Scene& scene) { buildStreamingScene(scene, content); }}, {stage::kWidth, stage::kHeight}};
+}
 
 }  // namespace casesim

@@ -1,0 +1,64 @@
+#include <array>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "scenes/phone_kit.h"
+#include "scenes/stage_kit.h"
+#include "variants/pc_case_opener.h"
+#include "variants/pc_weapon_roll.h"
+
+namespace casesim {
+
+namespace {
+
+using namespace stage;
+
+constexpr Rect kUnlockRect{150, 790, 500, 100};
+constexpr Rect kBarRect{0, 912, kWidth, 168};
+constexpr Rect kBarButtonsRect{kMargin, 16, kWidth - 2 * kMargin, 136};
+
+// Every case gets its own pictures, in the set the content gives it.
+void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll) {
+  const DesktopCases& cases = content.cases.desktop;
+  for (std::size_t c = 0; c < kCaseCount; ++c)
+    roll.gunScreenMaterialsOf(c) = gunScreenSet(scene, content, cases.materialSets[c], cases.names[c]);
+}
+
+// The bar lies under its own holder, so showing and hiding it never touches the other controls.
+GameObject& addCaseSelectBar(GameObject& hud, const Content& content, PC_CaseOpener& opener) {
+  GameObject& bar = phone::addPanel(hud, "CaseSelectBar", kBarRect, palette::panel).gameObject();
+  phone::addPanel(bar, "CaseSelectBarEdge", {0, 0, kWidth, 3}, palette::edge);
+  addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.desktop.names, kCaseCount, opener, kChoiceOperations);
+  return bar;
+}
+
+}  // namespace
+
+void buildDesktopScene(Scene& scene, const Content& content) {
+  GameObject& root = scene.root();
+  addBackground(scene, content);
+  addHeading(root, "CASE OPENER", "FREE OPENINGS  \xC2\xB7  PRESS H TO SHOW OR HIDE THE CASES");
+
+  GameObject& logic = phone::addObject(root, "CaseLogic", {});
+  auto& opener = logic.addComponent<PC_CaseOpener>();
+  auto& roll = logic.addComponent<PC_WeaponRoll>();
+  const Sounds sounds = addSounds(logic);
+  ItemManager& items = addItemManager(logic, content);
+  addGunScreenSets(scene, content, roll);
+
+  std::array<const std::vector<Material*>*, kCaseCount> pictures{};
+  for (std::size_t c = 0; c < kCaseCount; ++c) pictures[c] = &roll.gunScreenMaterialsOf(c);
+  GameObject& stageArea = phone::addObject(root, "Stage", {0, 0, kWidth, kHeight});
+  const CaseModels models = addCaseModels(stageArea, content, content.cases.desktop.names, pictures);
+  for (std::size_t c = 0; c < kCaseCount; ++c) roll.gunScreenRendererOf(c) = models.gunScreens[c];
+
+  GameObject& hud = phone::addObject(root, "Hud", {0, 0, kWidth, kHeight});
+  GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");
+  opener.caseSelectBar = &addCaseSelectBar(hud, content, opener);
+
+  const RevealScreen reveal = addRevealScreen(root, content, opener);
+  wireRoll(roll, reveal, sounds, items, content, content.cases.desktop.tierWeights);
+  wireOpener(opener, models, unlock, reveal, sounds);
+}
+
+}  // namespace casesim

@@ -1,0 +1,209 @@
+#include "scenes/stage_kit.h"
+
+#include <utility>
+
+#include "items/item_manager.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/rendering.h"
+#include "scenes/phone_kit.h"
+
+namespace casesim::stage {
+
+namespace {
+
+// The element helpers carry no phone look of their own; the styles come from here.
+using phone::addLabel;
+using phone::addObject;
+using phone::addPanel;
+using phone::addPicture;
+using phone::bindOperation;
+using phone::TextStyle;
+
+constexpr const char* kOpeningClip = "case_unlock";
+constexpr const char* kCaseOpenedClip = "case_opened";
+constexpr const char* kRevealClip = "reveal";
+constexpr const char* kKnifeRevealClip = "knife_reveal";
+constexpr const char* kRollClip = "roll_tick";
+
+// The chosen case stands on the left; its display fills most of the right, where the reel is
+// read from across a room or on a stream.
+constexpr Rect kModelRect{150, 330, 500, 420};
+// Relative to the model.
+constexpr Rect kModelTitleRect{-100, -96, 700, 72};
+constexpr Rect kDisplayRect{600, -130, 1090, 600};
+constexpr float kBezel = 14.0f;
+constexpr float kBezelEdge = 3.0f;
+
+constexpr Rect kHeadingRect{kMargin, 40, 1100, 76};
+constexpr Rect kHelpRect{kMargin, 112, 1100, 44};
+
+constexpr float kCaseButtonGap = 16.0f;
+constexpr float kCaseButtonPicture = 84.0f;
+
+// Below the top 200 units, so the streaming counter stays in view over the reveal.
+constexpr Rect kRevealCardRect{460, 200, 1000, 800};
+constexpr Rect kRevealPictureRect{60, 212, 880, 350};
+constexpr Vec2 kTextShadowOffset{4, 4};
+constexpr Rect kReloadRect{250, 676, 500, 96};
+
+Rect offset(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
+Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
+  auto& sound = addObject(parent, name, {}).addComponent<AudioSource>();
+  sound.clip = clip;
+  return sound;
+}
+
+// A label with its shadow copy painted first, just below and to the right of it.
+std::pair<Text*, Text*> addShadowedLabel(GameObject& parent, const std::string& name, Rect rect, TextStyle style) {
+  TextStyle shade = style;
+  shade.color = palette::shadow;
+  Text& shadow = addLabel(parent, name + "Shadow", offset(rect, kTextShadowOffset), "", shade);
+  Text& text = addLabel(parent, name, rect, "", style);
+  return {&text, &shadow};
+}
+
+GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t c, const std::string& caseName,
+                         const std::vector<Material*>& gunPictures, Material& locked, CaseModels& models) {
+  Scene& scene = parent.scene();
+  GameObject& model = addPicture(parent, caseName + "Case", kModelRect, content.cases.caseModels[c]).gameObject();
+  models.caseObjects.push_back(&model);
+  models.openingAnims.push_back(&model.addComponent<Animator>());
+  addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font::title, palette::text, TextAlign::Center, true});
+
+  addPicture(model, caseName + "BezelEdge", grown(kDisplayRect, kBezel + kBezelEdge), {}, palette::edge);
+  addPicture(model, caseName + "Bezel", grown(kDisplayRect, kBezel), {}, palette::inset);
+
+  auto& gun = addObject(model, caseName + "GunScreen", kDisplayRect).addComponent<MeshRenderer>();
+  gun.setMaterial(gunPictures.front());
+  gun.enabled = false;  // the roll switches it on
+  models.gunScreens.push_back(&gun);
+
+  // The second slot carries the case's own screen picture, which the screen decoration scrolls.
+  auto& screen = addObject(model, caseName + "Screen", kDisplayRect).addComponent<MeshRenderer>();
+  const std::string& own = content.cases.caseScreens[c];
+  screen.sharedMaterials = {&locked, &scene.createMaterial(own, own)};
+  models.screenRenderers.push_back(&screen);
+  return model;
+}
+
+}  // namespace
+
+GameObject& addBackground(Scene& scene, const Content& content) {
+  // Without a backdrop picture in the content the plain stage colour shows instead.
+  const std::string sprite = phone::uiSprite(content, "background");
+  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, kWidth, kHeight},
+                  sprite.empty() ? palette::background : Color{1, 1, 1, 1}, sprite)
+      .gameObject();
+}
+
+void addHeading(GameObject& parent, std::string title, std::string help) {
+  addLabel(parent, "Heading", kHeadingRect, std::move(title), {font::title, palette::accent, TextAlign::Left, true});
+  addLabel(parent, "HeadingHelp", kHelpRect, std::move(help), {font::caption, palette::textMuted, TextAlign::Left, true});
+}
+
+GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
+                            Component& target, std::string_view operation) {
+  GameObject& object = addPanel(parent, name, rect, primary ? palette::accent : palette::panelRaised).gameObject();
+  bindOperation(object.addComponent<Button>(), target, operation);
+  addLabel(object, name + "Label", {kPadding, 0, rect.w - 2 * kPadding, rect.h}, std::move(text),
+           {font::label, primary ? palette::onAccent : palette::text, TextAlign::Center, true});
+  return object;
+}
+
+Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std::size_t c, const std::string& caseName,
+                      Component& target, std::string_view operation) {
+  GameObject& object = addPanel(parent, caseName + "Button", rect, palette::panelRaised).gameObject();
+  auto& button = object.addComponent<Button>();
+  bindOperation(button, target, operation);
+  addPanel(object, caseName + "ButtonEdge", {0, rect.h - 6, rect.w, 6}, palette::edge);
+  addPicture(object, caseName + "ButtonPicture", {(rect.w - kCaseButtonPicture) / 2, 12, kCaseButtonPicture, kCaseButtonPicture},
+             content.cases.caseModels[c]);
+  addLabel(object, caseName + "ButtonName", {6, 12 + kCaseButtonPicture, rect.w - 12, rect.h - 18 - kCaseButtonPicture}, caseName,
+           {font::caption, palette::text, TextAlign::Center, true});
+  return button;
+}
+
+std::vector<Button*> addCaseButtonRow(GameObject& parent, Rect rect, const Content& content,
+                                      std::span<const std::string> caseNames, std::size_t count, Component& target,
+                                      std::span<const std::string_view> operations) {
+  std::vector<Button*> buttons;
+  const float width = (rect.w - static_cast<float>(count - 1) * kCaseButtonGap) / static_cast<float>(count);
+  for (std::size_t c = 0; c < count; ++c) {
+    const Rect at{rect.x + static_cast<float>(c) * (width + kCaseButtonGap), rect.y, width, rect.h};
+    buttons.push_back(&addCaseButton(parent, at, content, c, caseNames[c], target, operations[c]));
+  }
+  return buttons;
+}
+
+std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, MaterialSet set, std::string_view owner) {
+  std::vector<Material*> materials;
+  for (const std::string& texture : content.art.gunScreens(set))
+    materials.push_back(&scene.createMaterial(std::string(owner) + "/" + texture, texture));
+  return materials;
+}
+
+CaseModels addCaseModels(GameObject& parent, const Content& content, std::span<const std::string> caseNames,
+                         std::span<const std::vector<Material*>* const> gunPictures) {
+  Scene& scene = parent.scene();
+  CaseModels models;
+  models.spawnPoint = &addObject(parent, "SpawnPoint", kModelRect);
+  Material& locked = scene.createMaterial(content.tuning.lockedMaterial, content.tuning.lockedMaterial);
+  models.unlockedMaterial = &scene.createMaterial(content.tuning.unlockedMaterial, content.tuning.unlockedMaterial);
+  for (std::size_t c = 0; c < kCaseCount; ++c)
+    addCaseModel(parent, content, c, caseNames[c], *gunPictures[c], locked, models);
+  return models;
+}
+
+RevealScreen addRevealScreen(GameObject& parent, const Content& content, Component& opener) {
+  RevealScreen screen;
+  GameObject& root = addObject(parent, "WeaponScreen", {0, 0, kWidth, kHeight});
+  screen.root = &root;
+  addPanel(root, "RevealScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  GameObject& card = addPanel(root, "RevealCard", kRevealCardRect, palette::panel).gameObject();
+  const float inner = kRevealCardRect.w - 2 * kPadding;
+
+  screen.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 22}, palette::textMuted);
+  addLabel(card, "RevealCaption", {kPadding, 38, inner, 56}, "YOU UNBOXED", {font::label, palette::textMuted, TextAlign::Center, true});
+  screen.weaponTierSymbolImage =
+      &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 100) / 2, 102, 100, 100}, content.tuning.weaponTierSymbols.front());
+
+  addPicture(card, "PictureWell", kRevealPictureRect, {}, palette::inset);
+  // The picture squashed flat and darkened reads as the skin's shadow on the floor.
+  const Rect& p = kRevealPictureRect;
+  screen.weaponShadow = &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette::shadow);
+  screen.weaponImage = &addPicture(card, "WeaponImage", {p.x + 40, p.y + 24, p.w - 80, p.h - 80}, {});
+
+  const auto [name, nameShadow] = addShadowedLabel(card, "WeaponName", {kPadding, 574, inner, 90},
+                                                   {font::title, palette::text, TextAlign::Center, true});
+  screen.weaponName = name;
+  screen.weaponNameShadow = nameShadow;
+  addActionButton(card, "ReloadButton", kReloadRect, true, "OPEN ANOTHER", opener, "ReloadCase");
+  root.setActive(false);
+  return screen;
+}
+
+Sounds addSounds(GameObject& parent) {
+  Sounds sounds;
+  sounds.opening = &addSound(parent, "OpeningSound", kOpeningClip);
+  sounds.caseOpened = &addSound(parent, "CaseOpenedSound", kCaseOpenedClip);
+  sounds.reveal = &addSound(parent, "RevealSound", kRevealClip);
+  sounds.knifeReveal = &addSound(parent, "KnifeRevealSound", kKnifeRevealClip);
+  GameObject& click = parent.scene().createTemplate("RollSound");
+  auto& tick = click.addComponent<AudioSource>();
+  tick.clip = kRollClip;
+  tick.playOnAwake = true;
+  sounds.rollSound = &click;
+  return sounds;
+}
+
+ItemManager& addItemManager(GameObject& parent, const Content& content) {
+  auto& items = addObject(parent, "ItemManager", {}).addComponent<ItemManager>();
+  items.fill(content.catalogue);
+  return items;
+}
+
+}  // namespace casesim::stage

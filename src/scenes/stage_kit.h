@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/content.h"
+#include "platform/color.h"
+#include "platform/ui.h"
+#include "variants/variant_roll_kit.h"
+
+namespace casesim {
+
+class Animator;
+class AudioSource;
+class Component;
+class GameObject;
+class ItemManager;
+class Material;
+class MeshRenderer;
+class Scene;
+
+// The shared look and parts of the desktop and streaming case scenes: a dark stage on the
+// 1920x1080 landscape canvas with the chosen case on the left and its big display on the right,
+// a row of case buttons along the bottom and a reveal card over everything. Rects are local to
+// the parent they are placed in.
+namespace stage {
+
+inline constexpr float kWidth = 1920.0f;
+inline constexpr float kHeight = 1080.0f;
+inline constexpr float kMargin = 72.0f;
+inline constexpr float kGap = 24.0f;
+inline constexpr float kPadding = 28.0f;
+
+namespace palette {
+inline constexpr Color background = Color::fromBytes(10, 12, 20);
+inline constexpr Color panel = Color::fromBytes(22, 27, 44, 235);
+inline constexpr Color panelRaised = Color::fromBytes(38, 46, 74);
+inline constexpr Color inset = Color::fromBytes(6, 8, 14);
+inline constexpr Color edge = Color::fromBytes(255, 255, 255, 26);
+inline constexpr Color accent = Color::fromBytes(255, 184, 28);
+inline constexpr Color onAccent = Color::fromBytes(33, 22, 2);
+inline constexpr Color text = Color::fromBytes(243, 245, 251);
+inline constexpr Color textMuted = Color::fromBytes(150, 160, 190);
+inline constexpr Color scrim = Color::fromBytes(3, 4, 9, 225);
+inline constexpr Color shadow = Color::fromBytes(0, 0, 0, 150);
+}  // namespace palette
+
+namespace font {
+inline constexpr float caption = 28.0f;
+inline constexpr float body = 36.0f;
+inline constexpr float label = 46.0f;
+inline constexpr float title = 64.0f;
+inline constexpr float hero = 96.0f;
+}  // namespace font
+
+// The full-screen backdrop, always the object named "Background", so a page can make it
+// transparent or key it out when the scene runs as a stream overlay.
+inline constexpr std::string_view kBackgroundName = "Background";
+GameObject& addBackground(Scene& scene, const Content& content);
+
+// A title on the top left with a line of help under it.
+void addHeading(GameObject& parent, std::string title, std::string help);
+
+// A wide button with a bold caption; `primary` ones are the accent colour.
+GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
+                            Component& target, std::string_view operation);
+
+// A case button: the case's picture above its name.
+Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std::size_t c, const std::string& caseName,
+                      Component& target, std::string_view operation);
+// Buttons for the first `count` cases side by side across `rect`, choosing through `operations`.
+std::vector<Button*> addCaseButtonRow(GameObject& parent, Rect rect, const Content& content,
+                                      std::span<const std::string> caseNames, std::size_t count, Component& target,
+                                      std::span<const std::string_view> operations);
+
+// One material per weapon kind with the pictures of `set`; `owner` keeps the names apart.
+std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, MaterialSet set, std::string_view owner);
+
+// The nine case models at the spawn point, each with its name, its opening animation and its
+// display: the case screen (locked until opened) over the gun screen the roll flips through.
+struct CaseModels {
+  GameObject* spawnPoint = nullptr;
+  Material* unlockedMaterial = nullptr;
+  std::vector<GameObject*> caseObjects;
+  std::vector<MeshRenderer*> screenRenderers;
+  std::vector<Animator*> openingAnims;
+  std::vector<MeshRenderer*> gunScreens;
+};
+// `gunPictures[c]` is the material set case c's gun screen starts from.
+CaseModels addCaseModels(GameObject& parent, const Content& content, std::span<const std::string> caseNames,
+                         std::span<const std::vector<Material*>* const> gunPictures);
+
+// The reveal card, hidden until the reveal; its button reloads for the next opening.
+struct RevealScreen {
+  GameObject* root = nullptr;
+  Image* weaponImage = nullptr;
+  Image* weaponShadow = nullptr;
+  Text* weaponName = nullptr;
+  Text* weaponNameShadow = nullptr;
+  Image* weaponTierImage = nullptr;
+  Image* weaponTierSymbolImage = nullptr;
+};
+RevealScreen addRevealScreen(GameObject& parent, const Content& content, Component& opener);
+
+struct Sounds {
+  AudioSource* opening = nullptr;
+  AudioSource* caseOpened = nullptr;
+  AudioSource* reveal = nullptr;
+  AudioSource* knifeReveal = nullptr;
+  GameObject* rollSound = nullptr;  // a template whose copies click as they come to life
+};
+Sounds addSounds(GameObject& parent);
+
+ItemManager& addItemManager(GameObject& parent, const Content& content);
+
+// The case-choice operations of both openers, by case index.
+inline constexpr std::array<std::string_view, kCaseCount> kChoiceOperations = {
+    "ChangeToKingdomCase",  "ChangeToElitCase",          "ChangeToLotusCase",
+    "ChangeToKingdomV2Case", "ChangeToAtlasCase",        "ChangeToKingdom2Case",
+    "ChangeToKingdom2EliteCase", "ChangeToLegionCase",   "ChangeToProtocolCase"};
+
+// Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds.
+template <class Roll>
+void wireRoll(Roll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items, const Content& content,
+              std::span<const TierWeights> tierWeights) {
+  roll.weaponImage = screen.weaponImage;
+  roll.weaponShadow = screen.weaponShadow;
+  roll.weaponName = screen.weaponName;
+  roll.weaponNameShadow = screen.weaponNameShadow;
+  roll.weaponTierImage = screen.weaponTierImage;
+  roll.weaponTierSymbolImage = screen.weaponTierSymbolImage;
+  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
+  roll.tierColors = content.tuning.tierColors;
+  roll.ItemManagerScript = &items;
+  roll.rollRate = content.tuning.rollRate;
+  roll.maxRoll = content.tuning.maxRoll;
+  roll.rollSound = sounds.rollSound;
+  roll.caseOpenedSound = sounds.caseOpened;
+  roll.revealSound = sounds.reveal;
+  roll.knifeRevealSound = sounds.knifeReveal;
+  roll.kindTables = content.cases.kindTables;
+  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c)
+    variants::tierWeightsOf(roll, c) = tierWeights[c];
+}
+
+// Gives a desktop or streaming opener its models, controls, reveal screen and sound.
+template <class Opener>
+void wireOpener(Opener& opener, const CaseModels& models, GameObject& unlockButton, const RevealScreen& screen,
+                const Sounds& sounds) {
+  opener.caseObjects = models.caseObjects;
+  opener.screenRenderers = models.screenRenderers;
+  opener.unlockedMaterial = models.unlockedMaterial;
+  opener.openingAnims = models.openingAnims;
+  opener.unlockButton = &unlockButton;
+  opener.weaponScreen = screen.root;
+  opener.openingSound = sounds.opening;
+  opener.spawnPoint = models.spawnPoint;
+}
+
+}  // namespace stage
+
+// The scenes built with this kit: build index 0 of the desktop and of the streaming build.
+void buildDesktopScene(Scene& scene, const Content& content);
+void buildStreamingScene(Scene& scene, const Content& content);
+
+}  // namespace casesim

@@ -39,11 +39,11 @@ constexpr float kSaleHeight = 980.0f;
 
 // The card every listed item is copied from; its children stand in the order the inventory
 // fills them (plate, picture, shadow, price, name). The copies get their text and pictures,
-// so the template keeps those empty and nothing is copied twice.
+// so the template keeps those empty and nothing is copied twice. The card has no backdrop of
+// its own: the list's panel serves as one, which keeps a 100,000-item inventory a sixth lighter.
 GameObject& addItemCardTemplate(Scene& scene) {
   GameObject& card = scene.createTemplate("ItemCard");
   card.size = {kCardWidth, kCardHeight};
-  card.addComponent<Image>().color = palette::card;
   const float inner = kCardWidth - 2 * kCardInset;
   addPanel(card, "TierPlate", {0, kPlateTop, kCardWidth, kPlateHeight}, palette::textMuted);
   addPicture(card, "Item", {kCardInset, 44, inner, kPictureHeight}, {});
@@ -55,7 +55,7 @@ GameObject& addItemCardTemplate(Scene& scene) {
 }
 
 GameObject& addCardList(GameObject& page) {
-  Image& view = addPanel(page, "ItemList", kListRect, palette::inset);
+  Image& view = addPanel(page, "ItemList", kListRect, palette::card);
   auto& scroll = view.gameObject().addComponent<ScrollView>();
   GameObject& grid = addObject(view.gameObject(), "ItemGrid", {0, 0, kListRect.w, kListRect.h});
   auto& layout = grid.addComponent<GridLayout>();

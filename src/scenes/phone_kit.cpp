@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/content.h"
+#include "decor/custom_button_shape.h"
 #include "economy/rank_manager.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -17,7 +18,6 @@ constexpr float kDividerHeight = 3.0f;
 constexpr float kSliderHeight = 30.0f;
 constexpr float kDialogWidth = kWidth - 2 * kMargin;
 constexpr float kDialogHeight = 640.0f;
-constexpr float kOpaqueHitThreshold = 0.5f;
 
 struct ButtonLook {
   Color fill;
@@ -103,7 +103,7 @@ PhoneButton addButton(GameObject& parent, std::string name, Rect rect, ButtonSty
 Button& addSpriteButton(GameObject& parent, std::string name, Rect rect, std::string sprite, Component& target,
                         std::string_view operation) {
   Image& image = addPanel(parent, std::move(name), rect, {1, 1, 1, 1}, std::move(sprite));
-  image.alphaHitTestMinimumThreshold = kOpaqueHitThreshold;
+  image.gameObject().addComponent<CustomButtonShape>();
   auto& button = image.gameObject().addComponent<Button>();
   bindOperation(button, target, operation);
   return button;

@@ -1,0 +1,22 @@
+#include "decor/lcd_move.h"
+
+#include "platform/engine.h"
+#include "platform/rendering.h"
+
+namespace casesim {
+
+void LCDMove::update() {
+  // The renderer's own copy, so other screens that share the material keep still.
+  Material& screen = lcdRenderer->instanceMaterial(1);
+  // The offset grows without bound; the texture repeats beyond its edge.
+  screen.mainTextureOffset.x = screen.mainTextureOffset.x + engine().deltaTime();
+}
+
+const ClassInfo& LCDMove::classInfo() const {
+  static const ClassInfo info{"LCDMove", {}};
+  return info;
+}
+
+void LCDMove::visitFields(FieldVisitor& v) { field(v, "lcdRenderer", lcdRenderer); }
+
+}  // namespace casesim

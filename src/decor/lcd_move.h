@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/component.h"
+
+namespace casesim {
+
+class MeshRenderer;
+
+// Scrolls a screen's picture sideways at one texture width per second, so that the displays of
+// the case scenes look alive at any frame rate.
+class LCDMove : public Cloneable<LCDMove> {
+ public:
+  // Its second material slot holds the scrolling screen.
+  MeshRenderer* lcdRenderer = nullptr;
+
+  void update() override;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+}  // namespace casesim

@@ -20,7 +20,8 @@ namespace casesim {
 
 namespace {
 
-using Json = nlohmann::json;
+// Keys keep the order they are written in, so the document reads like the text.
+using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t kProgressCalls = 100;
 constexpr int kProgressStepPercent = 5;
@@ -211,7 +212,7 @@ void writeSimulation(const Content& content, const CaseReport& report, std::ostr
   writeComparison<kKindCount>(
       sim.kinds, report.odds.kinds, sim.openings,
       [&](std::size_t k) { return printed("%2zu  %s", k, content.catalogue.kinds[k].label.c_str()); }, out);
-  out << "  Tiers\n" << printed("    %4s  %-16s %8s\n", "tier", "", "chance");
+  out << "  Tiers\n";
   writeComparison<kTierCount>(
       sim.tiers, report.odds.tiers, sim.openings, [](std::size_t t) { return printed("tier %zu", t + 1); }, out);
   if (sim.otherTiers > 0) out << printed("    other tiers: %lld\n", static_cast<long long>(sim.otherTiers));
@@ -361,7 +362,7 @@ CLI::App* addOddsCommand(CLI::App& app, OddsOptions& options) {
       "cases 0..3 show their exact final-step odds; they are not simulated.");
   odds->add_option("--case", options.caseName, "Only this case, by name (any letter case)");
   odds->add_flag("--json", options.json, "Print one JSON document instead of text");
-  odds->add_option("--simulate", options.simulate, "Openings to simulate per case")->check(CLI::PositiveNumber);
+  odds->add_option("--simulate", options.simulate, "Openings to simulate per case");
   odds->add_option("--seed", options.seed, "Seed of the simulation (default: drawn from the system and printed)");
   odds->add_option("--build", options.build, "Whose tier weights and case names")
       ->check(CLI::IsMember({"phone", "desktop", "streaming"}))

@@ -94,6 +94,20 @@ TEST(OddsCommand, AnUnknownCaseNamesTheCasesThereAre) {
             "KingdomOmega, KingdomOmegaElite, Legion, Protocol)\n");
 }
 
+TEST(OddsCommand, ASimulationNeedsAtLeastOneOpening) {
+  for (std::int64_t openings : {0, -5}) {
+    OddsOptions options = kingdom();
+    options.simulate = openings;
+    const OddsRun run = odds(options);
+    EXPECT_EQ(run.code, 1) << openings;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "casesim odds: --simulate needs a positive number of openings\n");
+  }
+  const auto [ok, out] = casesim("odds --simulate 0");
+  EXPECT_FALSE(ok);
+  EXPECT_THAT(out, HasSubstr("--simulate needs a positive number"));
+}
+
 TEST(OddsCommand, EachBuildNamesItsOwnCases) {
   OddsOptions options;
   options.caseName = "Kingdom2Elite";

@@ -82,18 +82,31 @@ void InventoryManager::SaveInventory() {
 }
 
 void InventoryManager::LoadInventory() {
-  for (std::int32_t n = 1; n <= itemCount; ++n) listRecord(n);
+  // All reads come first: the store's look-ups of one record do not wait on the previous card's
+  // copying, so they overlap, and a 100,000-item inventory starts markedly faster.
+  const std::vector<ListedItem> items = readRecords();
+  for (const ListedItem& item : items) listItem(item);
 }
 
-void InventoryManager::listRecord(std::int32_t n) {
+std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
   const PreferenceStore& store = engine().store();
-  const ItemAddress address = unpack(store.getInt(keys::itemKey(n, keyBuffer_)));
-  // A number the catalogue does not know (damaged store, or content changed under an old save)
-  // is left out and left alone: a later catalogue may know it again.
-  if (!ItemManagerScript->hasEntry(address)) return;
-  float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
-  // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-  if (!std::isfinite(value)) value = 0.0f;
+  std::vector<ListedItem> items;
+  items.reserve(static_cast<std::size_t>(itemCount));
+  for (std::int32_t n = 1; n <= itemCount; ++n) {
+    const ItemAddress address = unpack(store.getInt(keys::itemKey(n, keyBuffer_)));
+    // A number the catalogue does not know (damaged store, or content changed under an old save)
+    // is left out and left alone: a later catalogue may know it again.
+    if (!ItemManagerScript->hasEntry(address)) continue;
+    const float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
+    // A damaged value would turn the total and every offer into NaN; it counts as nothing.
+    items.push_back({address, std::isfinite(value) ? value : 0.0f});
+  }
+  return items;
+}
+
+void InventoryManager::listItem(const ListedItem& item) {
+  const ItemAddress address = item.address;
+  const float value = item.value;
   inventoryValue += value;
 
   GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);

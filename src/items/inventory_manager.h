@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "items/item_number.h"
 #include "platform/component.h"
 
 namespace casesim {
@@ -65,7 +67,13 @@ class InventoryManager : public Component {
   void showValue();
   void setUpOffer();
   void drawOffer(float lowerFactor);
-  void listRecord(std::int32_t n);
+  // One record worth a card: a catalogue entry and the value it was won at.
+  struct ListedItem {
+    ItemAddress address;
+    float value;
+  };
+  std::vector<ListedItem> readRecords();
+  void listItem(const ListedItem& item);
   void refreshSalePanel();
 
   // Reused by every record and every frame, so listing and refreshing allocate nothing per item.

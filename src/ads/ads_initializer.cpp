@@ -6,8 +6,9 @@ namespace casesim {
 
 void AdsInitializer::awake() { InitializeAds(); }
 
+// The service holds the start-up listener interface, whose address is not the component's own.
 void AdsInitializer::onDestroy() {
-  if (AdsService* ads = engine().ads()) ads->forget(this);
+  if (AdsService* ads = engine().ads()) ads->forget(static_cast<const AdsInitListener*>(this));
 }
 
 // Each platform starts the service with its own game id.

@@ -14,8 +14,13 @@ void AdsInterstitial::update() {
   if (AdsService* ads = engine().ads()) ads->load(_adUnitId, this);
 }
 
+// The service holds this component by its listener interfaces, whose addresses are not the
+// component's own, so each is forgotten by its own address.
 void AdsInterstitial::onDestroy() {
-  if (AdsService* ads = engine().ads()) ads->forget(this);
+  if (AdsService* ads = engine().ads()) {
+    ads->forget(static_cast<const AdsLoadListener*>(this));
+    ads->forget(static_cast<const AdsShowListener*>(this));
+  }
 }
 
 void AdsInterstitial::LoadAd() {

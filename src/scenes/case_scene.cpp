@@ -1,14 +1,360 @@
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ads/ads_initializer.h"
+#include "ads/ads_interstitial.h"
+#include "cases/case_opener.h"
+#include "cases/drop_rates_panel.h"
+#include "cases/weapon_roll.h"
+#include "content/content.h"
+#include "economy/rank_manager.h"
+#include "items/inventory_manager.h"
+#include "items/item_manager.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/rendering.h"
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
 
 namespace casesim {
 
-// FIXME: a placeholder until the case scene is built; passive income already runs here.
+namespace {
+
+using namespace phone;
+
+constexpr float kInner = kWidth - 2 * kMargin;
+
+constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
+
+// The strip of case buttons, scrolled sideways by the finger.
+constexpr Rect kStripCaptionRect{kMargin, 168, kInner, 40};
+constexpr Rect kStripRect{0, 212, kWidth, 250};
+constexpr float kStripButtonWidth = 220.0f;
+constexpr float kStripButtonGap = 20.0f;
+constexpr float kStripRing = 6.0f;  // the visible edge of the chosen button's highlight
+constexpr float kStripPictureSide = 150.0f;
+
+// The stage: the chosen case stands at the spawn point with its display above it.
+constexpr Rect kStageRect{kMargin, 482, kInner, 600};
+// On the stage floor, beside the case.
+constexpr Rect kDropRatesRect{kInner - kPadding - 280, kStageRect.h - 100, 280, 80};
+constexpr Vec2 kCaseSize{360, 300};
+constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, 284, 0};
+// Relative to the case model.
+constexpr Rect kScreenRect{-100, -184, kCaseSize.x + 200, 170};
+constexpr Rect kCaseTitleRect{-300, -260, kCaseSize.x + 600, 56};
+
+constexpr Rect kInfoRect{kMargin, 1096, kInner, 120};
+constexpr std::size_t kInfoLineLength = 52;
+constexpr Rect kRankNoteRect{kMargin, 1226, kInner, 100};
+constexpr float kButtonsTop = 1342.0f;
+constexpr float kButtonsHeight = 200.0f;
+constexpr float kUnlockWidth = 560.0f;
+constexpr float kSideButtonWidth = kInner - kUnlockWidth - kGap;
+constexpr float kSideButtonHeight = (kButtonsHeight - kGap) / 2;
+constexpr float kButtonIconSide = 56.0f;
+
+// The reveal card, over everything.
+constexpr Rect kRevealCardRect{kMargin, 300, kInner, 1300};
+constexpr float kRevealInner = kInner - 2 * kPadding * 2;
+constexpr Rect kRevealPictureRect{kPadding * 2, 250, kRevealInner, 420};
+constexpr Color kShadow{0, 0, 0, 0.45f};
+constexpr Color kTextShadow{0, 0, 0, 0.6f};
+constexpr Vec2 kTextShadowOffset{4, 4};
+
+constexpr const char* kOpeningClip = "case_unlock";
+constexpr const char* kCaseOpenedClip = "case_opened";
+constexpr const char* kRevealClip = "reveal";
+constexpr const char* kKnifeRevealClip = "knife_reveal";
+constexpr const char* kRollClip = "roll_tick";
+
+AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
+  auto& sound = addObject(parent, name, {}).addComponent<AudioSource>();
+  sound.clip = clip;
+  return sound;
+}
+
+// Labels do not wrap by themselves, so descriptions are broken into lines at word gaps.
+std::string wrapped(std::string_view text, std::size_t perLine) {
+  std::string out;
+  std::size_t lineStart = 0;
+  while (!text.empty()) {
+    const std::size_t gap = text.find(' ');
+    const std::string_view word = text.substr(0, gap);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > perLine) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    text.remove_prefix(gap == std::string_view::npos ? text.size() : gap + 1);
+  }
+  return out;
+}
+
+Rect offset(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
+
+// A label and its shadow copy drawn just below and to the right of it.
+struct ShadowedText {
+  Text& text;
+  Text& shadow;
+};
+ShadowedText addShadowedLabel(GameObject& parent, const std::string& name, Rect rect, TextStyle style) {
+  TextStyle shade = style;
+  shade.color = kTextShadow;
+  Text& shadow = addLabel(parent, name + "Shadow", offset(rect, kTextShadowOffset), "", shade);
+  Text& text = addLabel(parent, name, rect, "", style);
+  return {text, shadow};
+}
+
+// Only the chosen button's own image shows, as a ring around the card; the card below it takes
+// the taps, so every button stays tappable while its highlight is hidden.
+Button& addStripButton(GameObject& strip, const Content& content, std::size_t c, CaseOpener& opener, std::string_view operation) {
+  const std::string name = "CaseButton" + std::to_string(c);
+  const float x = kMargin + static_cast<float>(c) * (kStripButtonWidth + kStripButtonGap);
+  Image& ring = addPanel(strip, name, {x, 0, kStripButtonWidth, kStripRect.h}, palette::accent);
+  GameObject& object = ring.gameObject();
+  auto& button = object.addComponent<Button>();
+  bindOperation(button, opener, operation);
+  const float inner = kStripButtonWidth - 2 * kStripRing;
+  GameObject& card = addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing},
+                              palette::card).gameObject();
+  addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 20, kStripPictureSide, kStripPictureSide},
+             content.cases.caseModels[c]);
+  addLabel(card, name + "Name", {8, 176, inner - 16, 52}, content.cases.names[c],
+           {font::caption, palette::text, TextAlign::Center, true});
+  return button;
+}
+
+constexpr std::array<const char*, kCaseCount> kChoiceOperations = {
+    "ChangeToKingdomCase",  "ChangeToElitCase",        "ChangeToLotusCase",
+    "ChangeToKingdomV2Case", "ChangeToAtlasCase",       "ChangeToKingdomOmegaCase",
+    "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase",
+};
+
+void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) {
+  addLabel(area, "StripCaption", kStripCaptionRect, "CHOOSE A CASE", {font::caption, palette::textMuted, TextAlign::Left, true});
+  GameObject& view = addObject(area, "CaseStrip", kStripRect);
+  auto& scroll = view.addComponent<ScrollView>();
+  scroll.horizontal = true;
+  scroll.vertical = false;
+  const float width = 2 * kMargin + kCaseCount * kStripButtonWidth + (kCaseCount - 1) * kStripButtonGap;
+  GameObject& strip = addObject(view, "CaseStripContent", {0, 0, width, kStripRect.h});
+  scroll.content = &strip;
+  opener.caseScrollTransform = &strip;
+  for (std::size_t c = 0; c < kCaseCount; ++c)
+    opener.caseSelectButtons.push_back(&addStripButton(strip, content, c, opener, kChoiceOperations[c]));
+}
+
+// One material per weapon kind, pictures from the content's gun-screen set.
+std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, MaterialSet set) {
+  std::vector<Material*> materials;
+  for (const std::string& texture : content.art.gunScreens(set)) materials.push_back(&scene.createMaterial(texture, texture));
+  return materials;
+}
+
+// A case model: the crate art, its display (the screen, whose second slot carries the case's
+// own scrolling picture) and under it the gun screen the roll flips through.
+void addCaseModel(GameObject& stage, const Content& content, std::size_t c, CaseOpener& opener, WeaponRoll& roll) {
+  Scene& scene = stage.scene();
+  const std::string name = content.cases.names[c] + "Case";
+  GameObject& model = addPicture(stage, name, {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y},
+                                 content.cases.caseModels[c])
+                          .gameObject();
+  opener.caseObjects.push_back(&model);
+  opener.openingAnims.push_back(&model.addComponent<Animator>());
+  addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c], {font::label, palette::text, TextAlign::Center, true});
+
+  addPicture(model, name + "Bezel", {kScreenRect.x - 10, kScreenRect.y - 10, kScreenRect.w + 20, kScreenRect.h + 20}, {}, palette::inset);
+
+  auto& gun = addObject(model, name + "GunScreen", kScreenRect).addComponent<MeshRenderer>();
+  const auto& pictures = content.cases.materialSets[c] == MaterialSet::Elite ? roll.elitGunScreenMaterials : roll.gunScreenMaterials;
+  gun.setMaterial(pictures.front());
+  gun.enabled = false;  // the roll switches it on
+  roll.gunScreenRenderers.push_back(&gun);
+
+  auto& screen = addObject(model, name + "Screen", kScreenRect).addComponent<MeshRenderer>();
+  Material& own = scene.createMaterial(content.cases.caseScreens[c], content.cases.caseScreens[c]);
+  screen.sharedMaterials = {opener.lockedMaterial, &own};
+  opener.screenRenderers.push_back(&screen);
+}
+
+// The exact odds of the chosen case, worked out from the content, one tap away from the case.
+void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPanel& rates) {
+  PhoneButton b = addButton(stage, "DropRatesButton", kDropRatesRect, ButtonStyle::Secondary, "Drop rates", rates, "Open");
+  constexpr float side = 44.0f;
+  addPicture(b.object, "DropRatesIcon", {20, (kDropRatesRect.h - side) / 2, side, side}, uiSprite(content, "dropRates"));
+  b.label.fontSize = font::caption;
+  b.label.align = TextAlign::Right;
+  b.label.bold = true;
+}
+
+void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates) {
+  GameObject& stage = addPanel(area, "Stage", kStageRect, palette::card).gameObject();
+  addPanel(stage, "StageFloor", {0, kStageRect.h - 120, kStageRect.w, 120}, palette::inset);
+  GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
+  opener.spawnPoint = &spawn;
+  for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);
+  addDropRatesButton(stage, content, rates);
+}
+
+GameObject& addSideButton(GameObject& area, const Content& content, std::string name, float y, std::string text,
+                          std::string_view iconRole, CaseOpener& opener, std::string_view operation) {
+  PhoneButton b = addButton(area, std::move(name), {kMargin + kUnlockWidth + kGap, y, kSideButtonWidth, kSideButtonHeight},
+                            ButtonStyle::Secondary, std::move(text), opener, operation);
+  addPicture(b.object, b.object.name + "Icon", {kPadding, (kSideButtonHeight - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
+             uiSprite(content, iconRole));
+  b.label.fontSize = font::body;
+  b.label.align = TextAlign::Right;
+  return b.object;
+}
+
+void addOpeningControls(GameObject& area, const Content& content, CaseOpener& opener) {
+  opener.caseInfoTxt = &addLabel(area, "CaseInfo", kInfoRect, "", {font::body, palette::textMuted, TextAlign::Center, false});
+
+  GameObject& note = addPanel(area, "RankNote", kRankNoteRect, palette::inset).gameObject();
+  addPanel(note, "RankNoteEdge", {0, 0, 8, kRankNoteRect.h}, palette::danger);
+  addPicture(note, "RankNoteLock", {kPadding, (kRankNoteRect.h - 64) / 2, 64, 64}, uiSprite(content, "lock"));
+  opener.rankInfo = &note;
+  opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h}, "",
+                                  {font::body, palette::text, TextAlign::Left, true});
+
+  PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kButtonsHeight},
+                                 ButtonStyle::Primary, "", opener, "OpenCase");
+  opener.unlockButton = &unlock.object;
+  opener.unlockButtonTxt = &unlock.label;
+
+  // The fast button pays like the unlock button, so it also runs the paid opening; fast mode
+  // is switched on first so the roll knows before it starts.
+  GameObject& fast = addSideButton(area, content, "FastUnlockButton", kButtonsTop, "FAST OPEN", "fastUnlock", opener, "FastOpenCase");
+  bindOperation(*fast.getComponent<Button>(), opener, "OpenCase");
+  opener.fastUnlockButton = &fast;
+  opener.adsUnlockButton = &addSideButton(area, content, "AdsUnlockButton", kButtonsTop + kSideButtonHeight + kGap,
+                                          "FREE BY AD", "adUnlock", opener, "OpenCaseWithAds");
+}
+
+void addAds(GameObject& area, const Content& content, CaseOpener& opener) {
+  GameObject& holder = addObject(area, "Ads", {});
+  auto& interstitial = holder.addComponent<AdsInterstitial>();
+  const AdsSettings& ads = content.tuning.ads;
+  interstitial._androidAdUnitId = ads.androidAdUnitId;
+  interstitial._iOsAdUnitId = ads.iOsAdUnitId;
+  auto& initializer = holder.addComponent<AdsInitializer>();
+  initializer._androidGameId = ads.androidGameId;
+  initializer._iOSGameId = ads.iOSGameId;
+  initializer._testMode = ads.testMode;
+  initializer.adsScript = &interstitial;
+  opener.AdsScript = &interstitial;
+}
+
+// The reveal screen: hidden until the reveal, then the won skin on a card with its tier plate
+// and symbol, its name and value, and the way back to the next opening.
+void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& opener, WeaponRoll& roll) {
+  GameObject& screen = addObject(overlay, "WeaponScreen", {0, 0, kWidth, kHeight});
+  opener.weaponScreen = &screen;
+  addPanel(screen, "RevealScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  GameObject& card = addPanel(screen, "RevealCard", kRevealCardRect, palette::card).gameObject();
+  const float inner = kRevealInner;
+  const float left = kPadding * 2;
+
+  roll.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 24}, palette::textMuted);
+  addLabel(card, "RevealCaption", {left, 56, inner, 60}, "YOU UNBOXED", {font::label, palette::textMuted, TextAlign::Center, true});
+  roll.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 110) / 2, 116, 110, 110}, content.tuning.weaponTierSymbols.front());
+
+  addPicture(card, "PictureGlow", kRevealPictureRect, {}, palette::inset);
+  // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
+  roll.weaponShadow = &addPicture(card, "WeaponShadow", {kRevealPictureRect.x + 80, kRevealPictureRect.y + kRevealPictureRect.h - 60,
+                                                          kRevealPictureRect.w - 160, 40}, {}, kShadow);
+  roll.weaponImage = &addPicture(card, "WeaponImage", {kRevealPictureRect.x + 30, kRevealPictureRect.y + 30,
+                                                        kRevealPictureRect.w - 60, kRevealPictureRect.h - 80}, {});
+
+  const ShadowedText name = addShadowedLabel(card, "WeaponName", {left, 710, inner, 90}, {font::title, palette::text, TextAlign::Center, true});
+  roll.weaponName = &name.text;
+  roll.weaponNameShadow = &name.shadow;
+  const ShadowedText price = addShadowedLabel(card, "WeaponPrice", {left, 810, inner, 150}, {font::hero, palette::accent, TextAlign::Center, true});
+  roll.weaponPriceTxt = &price.text;
+  roll.weaponPriceTxtShadow = &price.shadow;
+  addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory", {font::body, palette::textMuted, TextAlign::Center, false});
+
+  PhoneButton reload = addButton(card, "ReloadButton", {left, kRevealCardRect.h - kPadding * 2 - kTouchHeight - 20, inner, kTouchHeight + 20},
+                                 ButtonStyle::Primary, "OPEN ANOTHER", opener, "ReloadCase");
+  addPicture(reload.object, "ReloadIcon", {kPadding, (kTouchHeight + 20 - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
+             uiSprite(content, "reload"));
+  screen.setActive(false);
+}
+
+void fillRoll(WeaponRoll& roll, const Content& content) {
+  roll.rollRate = content.tuning.rollRate;
+  roll.maxRoll = content.tuning.maxRoll;
+  for (std::size_t c = 0; c < kCaseCount; ++c) roll.tierWeightsOf(static_cast<std::int32_t>(c)) = content.cases.tierWeights[c];
+  roll.kindTables = content.cases.kindTables;
+  roll.materialSets = content.cases.materialSets;
+  roll.tierColors = content.tuning.tierColors;
+  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
+}
+
+void fillOpener(CaseOpener& opener, const Content& content) {
+  const CaseContent& cases = content.cases;
+  opener.caseCosts = cases.caseCosts;
+  opener.caseRankRequires = cases.caseRankRequires;
+  opener.caseRankInfoTexts = cases.caseRankInfoTexts;
+  opener.caseRankPoints = cases.caseRankPoints;
+  for (const std::string& text : cases.caseInfoTexts) opener.caseInfoTexts.push_back(wrapped(text, kInfoLineLength));
+}
+
+// Each roll step spawns a copy of this; the copy clicks as it comes to life.
+GameObject& addRollSoundTemplate(Scene& scene) {
+  GameObject& click = scene.createTemplate("RollSound");
+  auto& sound = click.addComponent<AudioSource>();
+  sound.clip = kRollClip;
+  sound.playOnAwake = true;
+  return click;
+}
+
+}  // namespace
+
 void buildCaseScene(Scene& scene, const Content& content) {
-  phone::buildComingSoonScene(scene, content, "Cases");
-  phone::addAutoClicker(scene.root());
+  PhoneSceneFrame frame = addPhoneSceneFrame(scene, content);
+  GameObject& area = frame.content;
+  addAutoClicker(area);
+  RankManager& rank = addRankBadge(area, kBadgeRect, content, false);
+
+  GameObject& logic = addObject(area, "CaseLogic", {});
+  auto& opener = logic.addComponent<CaseOpener>();
+  auto& roll = logic.addComponent<WeaponRoll>();
+  fillOpener(opener, content);
+  fillRoll(roll, content);
+  opener.MoneyManagerScript = &frame.wallet;
+  opener.RankManagerScript = &rank;
+  opener.topBarButtons.assign(frame.nav.buttons.begin(), frame.nav.buttons.end());
+  opener.lockedMaterial = &scene.createMaterial(content.tuning.lockedMaterial, content.tuning.lockedMaterial);
+  opener.unlockedMaterial = &scene.createMaterial(content.tuning.unlockedMaterial, content.tuning.unlockedMaterial);
+  opener.openingSound = &addSound(logic, "OpeningSound", kOpeningClip);
+  roll.caseOpenedSound = &addSound(logic, "CaseOpenedSound", kCaseOpenedClip);
+  roll.revealSound = &addSound(logic, "RevealSound", kRevealClip);
+  roll.knifeRevealSound = &addSound(logic, "KnifeRevealSound", kKnifeRevealClip);
+  roll.gunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Standard);
+  roll.elitGunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Elite);
+  roll.rollSound = &addRollSoundTemplate(scene);
+
+  auto& items = logic.addComponent<ItemManager>();
+  items.fill(content.catalogue);
+  auto& inventory = logic.addComponent<InventoryManager>();
+  inventory.ItemManagerScript = &items;
+  inventory.RankManagerScript = &rank;
+  roll.ItemManagerScript = &items;
+
+  addAds(area, content, opener);
+  addCaseStrip(area, content, opener);
+  DropRatesPanel& rates = buildDropRatesPanel(scene, frame.overlay, content);
+  addStage(area, content, opener, roll, rates);
+  addOpeningControls(area, content, opener);
+  addRevealScreen(frame.overlay, content, opener, roll);
 }
 
 }  // namespace casesim

@@ -1,0 +1,250 @@
+#include "cases/case_opener.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "ads/ads_interstitial.h"
+#include "cases/weapon_roll.h"
+#include "content/content.h"
+#include "economy/keys.h"
+#include "economy/money_manager.h"
+#include "economy/rank_manager.h"
+#include "economy/stored_values.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/number_format.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+void setInteractable(GameObject& holder, bool interactable) {
+  if (auto* button = holder.getComponent<Button>()) button->interactable = interactable;
+}
+
+// A tampered point count near the int limit stops there instead of wrapping negative.
+std::int32_t addRankPoints(std::int32_t points, std::int32_t earned) {
+  const std::int64_t sum = std::int64_t{points} + earned;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+// The strip marks the chosen case by the image of its button alone.
+void showButtonImage(Button& button, bool shown) {
+  if (auto* image = button.gameObject().getComponent<Image>()) image->enabled = shown;
+}
+
+}  // namespace
+
+std::int32_t storedActiveCase(const PreferenceStore& store) {
+  const std::int32_t a = store.getInt(keys::activeCase);
+  return a >= 0 && a < kCaseCount ? a : 0;
+}
+
+std::string CaseOpener::unlockLabel(std::int32_t a) const {
+  return "UNLOCK\n" + formatInt(caseCosts[static_cast<std::size_t>(a)]) + " KP";
+}
+
+void CaseOpener::showCase(std::int32_t a) {
+  for (GameObject* model : caseObjects) model->setActive(false);
+  caseObjects[static_cast<std::size_t>(a)]->setActive(true);
+  unlockButtonTxt->text = unlockLabel(a);
+}
+
+void CaseOpener::start() {
+  PreferenceStore& store = engine().store();
+  if (store.hasKey(keys::activeCase)) {
+    showCase(storedActiveCase(store));
+  } else {
+    // A new player sees the first case with the strip at its start; the choice itself stays unset.
+    showCase(0);
+    store.setFloat(keys::scrollXPos, 0.0f);
+  }
+  caseScrollTransform->position = {store.getFloat(keys::scrollXPos), caseScrollTransform->position.y, 0.0f};
+}
+
+void CaseOpener::update() {
+  PreferenceStore& store = engine().store();
+  store.setFloat(keys::scrollXPos, caseScrollTransform->position.x);
+  const std::int32_t a = storedActiveCase(store);
+  const auto chosen = static_cast<std::size_t>(a);
+
+  for (std::size_t i = 0; i < caseObjects.size(); ++i) {
+    if (i == chosen) continue;
+    caseObjects[i]->setActive(false);
+    showButtonImage(*caseSelectButtons[i], false);
+  }
+  caseObjects[chosen]->setActive(true);
+  showButtonImage(*caseSelectButtons[chosen], true);
+
+  caseInfoTxt->text = caseInfoTexts[chosen];
+  unlockButtonTxt->text = unlockLabel(a);
+  showRankNote(a);
+  updateOpeningButtons(a);
+}
+
+bool CaseOpener::rankSuffices(std::int32_t a) const {
+  return RankManagerScript->rankNumber >= caseRankRequires[static_cast<std::size_t>(a)];
+}
+
+// While a case is opened the note keeps whatever it showed when the opening hid it.
+void CaseOpener::showRankNote(std::int32_t a) {
+  if (rankSuffices(a)) {
+    rankInfo->setActive(false);
+  } else if (!isCaseOpened) {
+    rankInfo->setActive(true);
+    rankInfoText->text = caseRankInfoTexts[static_cast<std::size_t>(a)];
+  }
+}
+
+void CaseOpener::updateOpeningButtons(std::int32_t a) {
+  const bool rankOk = rankSuffices(a);
+  const bool affordable = MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(a)]);
+  setInteractable(*unlockButton, affordable && rankOk);
+  setInteractable(*fastUnlockButton, affordable && rankOk);
+  if (AdsScript->isAdReady && rankOk) {
+    if (!isCaseOpened) setInteractable(*adsUnlockButton, true);
+  } else {
+    setInteractable(*adsUnlockButton, false);
+  }
+}
+
+// The model goes back to the spawn point even when it was chosen before; showing it, the strip
+// highlight, the description and the buttons follow at the next per-frame update.
+void CaseOpener::chooseCase(std::int32_t c) {
+  engine().store().setInt(keys::activeCase, c);
+  unlockButtonTxt->text = unlockLabel(c);
+  GameObject& model = *caseObjects[static_cast<std::size_t>(c)];
+  model.position = spawnPoint->position;
+  model.rotation = spawnPoint->rotation;
+}
+
+void CaseOpener::ChangeToKingdomCase() { chooseCase(0); }
+void CaseOpener::ChangeToElitCase() { chooseCase(1); }
+void CaseOpener::ChangeToLotusCase() { chooseCase(2); }
+void CaseOpener::ChangeToKingdomV2Case() { chooseCase(3); }
+void CaseOpener::ChangeToAtlasCase() { chooseCase(4); }
+void CaseOpener::ChangeToKingdomOmegaCase() { chooseCase(5); }
+void CaseOpener::ChangeToKingdomOmegaEliteCase() { chooseCase(6); }
+void CaseOpener::ChangeToLegionCase() { chooseCase(7); }
+void CaseOpener::ChangeToProtocolCase() { chooseCase(8); }
+
+void CaseOpener::OpenCase() { open(true); }
+
+// The ad is requested and not awaited: the opening is granted whatever its outcome.
+void CaseOpener::OpenCaseWithAds() {
+  AdsScript->ShowAd();
+  open(false);
+}
+
+// Nothing here tests the balance or the rank: the buttons' interactable state is the only guard.
+void CaseOpener::open(bool paid) {
+  for (std::size_t i = 0; i < caseObjects.size(); ++i) {
+    unlockButton->setActive(false);
+    caseSelectButtons[i]->enabled = false;
+  }
+  isCaseOpened = true;
+  adsUnlockButton->setActive(false);
+  fastUnlockButton->setActive(false);
+  rankInfo->setActive(false);
+  for (Button* button : topBarButtons) button->interactable = false;
+
+  PreferenceStore& store = engine().store();
+  const std::int32_t a = storedActiveCase(store);
+  const auto opened = static_cast<std::size_t>(a);
+  if (paid) {
+    MoneyManagerScript->kestrinPoint = MoneyManagerScript->kestrinPoint - static_cast<float>(caseCosts[opened]);
+    store.setFloat(keys::kestrinPoint, MoneyManagerScript->kestrinPoint);
+  }
+  screenRenderers[opened]->setMaterial(unlockedMaterial);
+  RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
+  if (WeaponRoll* roll = engine().find<WeaponRoll>()) roll->activeCase[opened] = true;
+  openingSound->play();
+  engine().invoke(*this, "RollWeapon", kRollDelay);
+
+  if (!paid) store.setInt(keys::adsPlayTime, 0);
+  store.setFloat(keys::offer, 0.0f);
+  store.setInt(keys::totalCaseOpened, stored::increment(store.getInt(keys::totalCaseOpened)));
+}
+
+void CaseOpener::RollWeapon() {
+  for (MeshRenderer* screen : screenRenderers) screen->enabled = false;
+  if (WeaponRoll* roll = engine().find<WeaponRoll>()) roll->isCaseOpened = true;
+}
+
+void CaseOpener::FastOpenCase() {
+  if (WeaponRoll* roll = engine().find<WeaponRoll>()) roll->isFastOpen = true;
+}
+
+void CaseOpener::ReloadCase() { engine().loadScene(kCaseSceneBuildIndex); }
+
+void CaseOpener::GetSkin() {
+  PreferenceStore& store = engine().store();
+  const auto a = static_cast<std::size_t>(storedActiveCase(store));
+  openingAnims[a]->setBool("IsOpened", true);
+  weaponScreen->setActive(true);
+
+  const std::int32_t reveals = store.getInt(keys::adsPlayTime);
+  if (reveals < kRevealsBetweenAds) {
+    store.setInt(keys::adsPlayTime, reveals + 1);
+  } else {
+    AdsScript->ShowAd();
+    store.setInt(keys::adsPlayTime, 0);
+  }
+}
+
+const ClassInfo& CaseOpener::classInfo() const {
+  static constexpr Operation ops[] = {
+      CASESIM_OPERATION(CaseOpener, ChangeToKingdomCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToElitCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToLotusCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToKingdomV2Case),
+      CASESIM_OPERATION(CaseOpener, ChangeToAtlasCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToKingdomOmegaCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToKingdomOmegaEliteCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToLegionCase),
+      CASESIM_OPERATION(CaseOpener, ChangeToProtocolCase),
+      CASESIM_OPERATION(CaseOpener, OpenCase),
+      CASESIM_OPERATION(CaseOpener, OpenCaseWithAds),
+      CASESIM_OPERATION(CaseOpener, FastOpenCase),
+      CASESIM_OPERATION(CaseOpener, RollWeapon),
+      CASESIM_OPERATION(CaseOpener, ReloadCase),
+      CASESIM_OPERATION(CaseOpener, GetSkin),
+  };
+  static const ClassInfo info{"CaseOpener", ops};
+  return info;
+}
+
+void CaseOpener::visitFields(FieldVisitor& v) {
+  field(v, "caseObjects", caseObjects);
+  field(v, "screenRenderers", screenRenderers);
+  field(v, "lockedMaterial", lockedMaterial);
+  field(v, "unlockedMaterial", unlockedMaterial);
+  field(v, "openingAnims", openingAnims);
+  field(v, "unlockButton", unlockButton);
+  field(v, "unlockButtonTxt", unlockButtonTxt);
+  field(v, "weaponScreen", weaponScreen);
+  field(v, "caseSelectButtons", caseSelectButtons);
+  field(v, "caseCosts", caseCosts);
+  field(v, "caseRankRequires", caseRankRequires);
+  field(v, "caseRankInfoTexts", caseRankInfoTexts);
+  field(v, "caseRankPoints", caseRankPoints);
+  field(v, "caseInfoTexts", caseInfoTexts);
+  field(v, "openingSound", openingSound);
+  field(v, "spawnPoint", spawnPoint);
+  field(v, "MoneyManagerScript", MoneyManagerScript);
+  field(v, "topBarButtons", topBarButtons);
+  field(v, "AdsScript", AdsScript);
+  field(v, "adsUnlockButton", adsUnlockButton);
+  field(v, "fastUnlockButton", fastUnlockButton);
+  field(v, "isCaseOpened", isCaseOpened);
+  field(v, "caseInfoTxt", caseInfoTxt);
+  field(v, "caseScrollTransform", caseScrollTransform);
+  field(v, "RankManagerScript", RankManagerScript);
+  field(v, "rankInfo", rankInfo);
+  field(v, "rankInfoText", rankInfoText);
+}
+
+}  // namespace casesim

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace casesim {
+
+class AdsInterstitial;
+class Animator;
+class AudioSource;
+class Button;
+class GameObject;
+class Material;
+class MeshRenderer;
+class MoneyManager;
+class PreferenceStore;
+class RankManager;
+class Text;
+
+// The chosen case as the case scenes read it. The game only ever writes 0..8; any other value
+// (an old or tampered store) reads as the first case, so no reader indexes past its arrays.
+std::int32_t storedActiveCase(const PreferenceStore& store);
+
+// The phone case scene's controller: keeps the chosen case in the store, shows it, makes the
+// opening buttons usable only when the player may open it, runs the opening up to the roll and
+// is the reveal's hook for the opening animation, the reveal screen and the interstitial count.
+class CaseOpener : public Component {
+ public:
+  static constexpr int kCaseSceneBuildIndex = 1;
+  // One interstitial every sixth reveal: the counter climbs to this, then an ad resets it.
+  static constexpr std::int32_t kRevealsBetweenAds = 5;
+  static constexpr float kRollDelay = 1.0f;
+
+  std::vector<GameObject*> caseObjects;
+  std::vector<MeshRenderer*> screenRenderers;
+  Material* lockedMaterial = nullptr;
+  Material* unlockedMaterial = nullptr;
+  std::vector<Animator*> openingAnims;
+  GameObject* unlockButton = nullptr;
+  Text* unlockButtonTxt = nullptr;
+  GameObject* weaponScreen = nullptr;
+  std::vector<Button*> caseSelectButtons;
+  std::vector<std::int32_t> caseCosts;
+  std::vector<std::int32_t> caseRankRequires;
+  std::vector<std::string> caseRankInfoTexts;
+  std::vector<std::int32_t> caseRankPoints;
+  std::vector<std::string> caseInfoTexts;
+  AudioSource* openingSound = nullptr;
+  GameObject* spawnPoint = nullptr;
+  MoneyManager* MoneyManagerScript = nullptr;
+  std::vector<Button*> topBarButtons;
+  AdsInterstitial* AdsScript = nullptr;
+  GameObject* adsUnlockButton = nullptr;
+  GameObject* fastUnlockButton = nullptr;
+  bool isCaseOpened = false;
+  Text* caseInfoTxt = nullptr;
+  GameObject* caseScrollTransform = nullptr;
+  RankManager* RankManagerScript = nullptr;
+  GameObject* rankInfo = nullptr;
+  Text* rankInfoText = nullptr;
+
+  void start() override;
+  void update() override;
+
+  void ChangeToKingdomCase();
+  void ChangeToElitCase();
+  void ChangeToLotusCase();
+  void ChangeToKingdomV2Case();
+  void ChangeToAtlasCase();
+  void ChangeToKingdomOmegaCase();
+  void ChangeToKingdomOmegaEliteCase();
+  void ChangeToLegionCase();
+  void ChangeToProtocolCase();
+
+  void OpenCase();
+  void OpenCaseWithAds();
+  void FastOpenCase();
+  void RollWeapon();
+  void ReloadCase();
+  void GetSkin();
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+
+  // The unlock button's label of case a: "UNLOCK\n", the cost, " KP".
+  std::string unlockLabel(std::int32_t a) const;
+
+ private:
+  void showCase(std::int32_t a);
+  void chooseCase(std::int32_t c);
+  void open(bool paid);
+  bool rankSuffices(std::int32_t a) const;
+  void showRankNote(std::int32_t a);
+  void updateOpeningButtons(std::int32_t a);
+};
+
+}  // namespace casesim

@@ -1,0 +1,167 @@
+#include "cases/weapon_roll.h"
+
+#include <array>
+
+#include "cases/case_opener.h"
+#include "cases/draw.h"
+#include "cases/reveal.h"
+#include "items/inventory_manager.h"
+#include "items/item_manager.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/number_format.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+using TierField = std::vector<std::int32_t> WeaponRoll::*;
+
+// The tier weights of each case, by case index.
+constexpr std::array<TierField, kCaseCount> kTierFields = {
+    &WeaponRoll::kingdomTiers,      &WeaponRoll::elitTiers,         &WeaponRoll::lotusTiers,
+    &WeaponRoll::kingdomV2Tiers,    &WeaponRoll::atlasTiers,        &WeaponRoll::kingdomOmegaTiers,
+    &WeaponRoll::kingdomOmegaEliteTiers, &WeaponRoll::legionTiers,  &WeaponRoll::protocolTiers,
+};
+
+constexpr std::array<const char*, kCaseCount> kTierFieldNames = {
+    "kingdomTiers",      "elitTiers",         "lotusTiers",
+    "kingdomV2Tiers",    "atlasTiers",        "kingdomOmegaTiers",
+    "kingdomOmegaEliteTiers", "legionTiers",  "protocolTiers",
+};
+
+}  // namespace
+
+std::vector<std::int32_t>& WeaponRoll::tierWeightsOf(std::int32_t c) { return this->*kTierFields[static_cast<std::size_t>(c)]; }
+
+void WeaponRoll::fixedUpdate() {
+  if (!isCaseOpened) return;
+  for (MeshRenderer* screen : gunScreenRenderers) screen->enabled = true;
+  advance(engine().fixedDeltaTime(), finished(isFastOpen), [this] { rollStep(); }, [this] { handOver(); });
+}
+
+void WeaponRoll::rollStep() {
+  RollWeapon();
+  gameObject().scene().spawn(*rollSound);
+}
+
+void WeaponRoll::handOver() {
+  engine().invoke(*this, "GetRandomSkin", kRevealDelay);
+  isCaseOpened = false;
+}
+
+void WeaponRoll::RollWeapon() {
+  drawKinds();
+  showOnGunScreens();
+}
+
+// With more than one case marked the highest index decides; the case opener marks exactly one.
+void WeaponRoll::drawKinds() {
+  for (std::size_t c = 0; c < activeCase.size(); ++c) {
+    if (!activeCase[c]) continue;
+    if (const auto drawn = draw::drawKind(kindTables[c], engine().random())) {
+      weaponRateNumber = drawn->rate;
+      weaponNumber = drawn->kind;
+    }
+  }
+}
+
+void WeaponRoll::showOnGunScreens() {
+  for (std::size_t c = 0; c < activeCase.size(); ++c) {
+    if (!activeCase[c]) continue;
+    tierRates = &tierWeightsOf(static_cast<std::int32_t>(c));
+    const auto& pictures = materialSets[c] == MaterialSet::Elite ? elitGunScreenMaterials : gunScreenMaterials;
+    gunScreenRenderers[c]->setMaterial(pictures[static_cast<std::size_t>(weaponNumber)]);
+  }
+}
+
+void WeaponRoll::GetRandomSkin() {
+  if (CaseOpener* opener = engine().find<CaseOpener>()) opener->GetSkin();
+  const reveal::Display shown = display();
+  reveal::playSounds(shown.sounds, weaponNumber);
+  const std::optional<std::int32_t> s =
+      reveal::drawSkinIndex(*ItemManagerScript, weaponNumber, tierRates, list, engine().random());
+  if (!s) {
+    // Content changed under an old save can leave a kind with nothing this case may draw. The
+    // reveal then records nothing; the reveal screen is up, so the player can reload and go on.
+    reveal::logNothingToReveal(engine().log(), weaponNumber);
+    return;
+  }
+  const reveal::WonSkin won = reveal::showSkin(shown, *ItemManagerScript, weaponNumber, *s);
+  itemNumber = won.itemNumber;
+  weaponTier = won.tier;
+  weaponPrice = won.price;
+  // A tier outside 1..5 keeps the catalogue price, and the plate, symbol, label and pitch as they were.
+  if (const std::optional<draw::TierReveal> look = reveal::presentTier(shown, weaponTier)) {
+    weaponPrice = draw::drawBandPrice(weaponPrice, *look, engine().random());
+    weaponPriceTxt->text = "$";
+    appendNumber(weaponPriceTxt->text, weaponPrice, "0.00", engine().culture());
+  }
+  recordWin();
+  reveal::copyShadows(shown);
+  weaponPriceTxtShadow->text = weaponPriceTxt->text;
+}
+
+reveal::Display WeaponRoll::display() const {
+  return {weaponImage,     weaponShadow, weaponName, weaponNameShadow, weaponTierImage, weaponTierSymbolImage,
+          tierColors,      weaponTierSymbols, {caseOpenedSound, revealSound, knifeRevealSound}};
+}
+
+// The inventory gets the drawn price, as shown, not the catalogue price.
+void WeaponRoll::recordWin() {
+  ItemManagerScript->ItemNumber = itemNumber;
+  ItemManagerScript->ItemValue = weaponPrice;
+  if (InventoryManager* inventory = engine().find<InventoryManager>()) inventory->SaveInventory();
+}
+
+const ClassInfo& WeaponRoll::classInfo() const {
+  static constexpr Operation ops[] = {
+      CASESIM_OPERATION(WeaponRoll, RollWeapon),
+      CASESIM_OPERATION(WeaponRoll, GetRandomSkin),
+  };
+  static const ClassInfo info{"WeaponRoll", ops};
+  return info;
+}
+
+void WeaponRoll::visitFields(FieldVisitor& v) {
+  field(v, "isCaseOpened", isCaseOpened);
+  field(v, "isFastOpen", isFastOpen);
+  field(v, "rollRate", rollRate);
+  field(v, "timer", timer);
+  field(v, "rollTimer", rollTimer);
+  field(v, "rollCount", rollCount);
+  field(v, "maxRoll", maxRoll);
+  field(v, "gunScreenRenderers", gunScreenRenderers);
+  field(v, "gunScreenMaterials", gunScreenMaterials);
+  field(v, "elitGunScreenMaterials", elitGunScreenMaterials);
+  field(v, "rollSound", rollSound);
+  field(v, "activeCase", activeCase);
+  field(v, "weaponRateNumber", weaponRateNumber);
+  field(v, "weaponNumber", weaponNumber);
+  for (std::size_t c = 0; c < kTierFields.size(); ++c) field(v, kTierFieldNames[c], this->*kTierFields[c]);
+  // The weights the roll points at, shown as their values; none before the first roll step.
+  if (tierRates) field(v, "tierRates", *tierRates);
+  else v.array("tierRates", 0);
+  field(v, "list", list);
+  field(v, "itemNumber", itemNumber);
+  field(v, "weaponTier", weaponTier);
+  field(v, "weaponPrice", weaponPrice);
+  field(v, "ItemManagerScript", ItemManagerScript);
+  field(v, "weaponImage", weaponImage);
+  field(v, "weaponShadow", weaponShadow);
+  field(v, "weaponName", weaponName);
+  field(v, "weaponNameShadow", weaponNameShadow);
+  field(v, "weaponPriceTxt", weaponPriceTxt);
+  field(v, "weaponPriceTxtShadow", weaponPriceTxtShadow);
+  field(v, "weaponTierImage", weaponTierImage);
+  field(v, "weaponTierSymbolImage", weaponTierSymbolImage);
+  field(v, "tierColors", tierColors);
+  field(v, "weaponTierSymbols", weaponTierSymbols);
+  field(v, "caseOpenedSound", caseOpenedSound);
+  field(v, "revealSound", revealSound);
+  field(v, "knifeRevealSound", knifeRevealSound);
+}
+
+}  // namespace casesim

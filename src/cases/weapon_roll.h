@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cases/reveal.h"
+#include "cases/roll_timing.h"
+#include "content/content.h"
+#include "platform/color.h"
+#include "platform/component.h"
+
+namespace casesim {
+
+class AudioSource;
+class GameObject;
+class Image;
+class ItemManager;
+class Material;
+class MeshRenderer;
+class Text;
+
+// The phone case scene's roll and reveal: once the case opener starts it, every fixed step
+// advances the roll's pace and flips the opened case's gun screen through drawn weapon kinds;
+// the kind of the last flip is won, and the reveal draws the skin of that kind by the case's
+// tier weights, prices it in its tier's band, shows it and hands it to the inventory.
+class WeaponRoll : public Component, public RollTiming {
+ public:
+  static constexpr float kRevealDelay = 1.0f;
+
+  bool isCaseOpened = false;
+  bool isFastOpen = false;
+  std::vector<MeshRenderer*> gunScreenRenderers;
+  std::vector<Material*> gunScreenMaterials;
+  std::vector<Material*> elitGunScreenMaterials;
+  GameObject* rollSound = nullptr;  // a template; each roll step spawns a copy that clicks
+
+  std::vector<bool> activeCase = std::vector<bool>(kCaseCount, false);
+  std::int32_t weaponRateNumber = 0;
+  std::int32_t weaponNumber = 0;
+  std::vector<std::int32_t> kingdomTiers;
+  std::vector<std::int32_t> elitTiers;
+  std::vector<std::int32_t> lotusTiers;
+  std::vector<std::int32_t> kingdomV2Tiers;
+  std::vector<std::int32_t> atlasTiers;
+  std::vector<std::int32_t> kingdomOmegaTiers;
+  std::vector<std::int32_t> kingdomOmegaEliteTiers;
+  std::vector<std::int32_t> legionTiers;
+  std::vector<std::int32_t> protocolTiers;
+  std::vector<std::int32_t>* tierRates = nullptr;  // one of the nine above; null until the first roll step
+  std::vector<std::int32_t> list;
+  std::int32_t itemNumber = 0;
+  std::int32_t weaponTier = 0;
+  float weaponPrice = 0.0f;
+  ItemManager* ItemManagerScript = nullptr;
+  Image* weaponImage = nullptr;
+  Image* weaponShadow = nullptr;
+  Text* weaponName = nullptr;
+  Text* weaponNameShadow = nullptr;
+  Text* weaponPriceTxt = nullptr;
+  Text* weaponPriceTxtShadow = nullptr;
+  Image* weaponTierImage = nullptr;
+  Image* weaponTierSymbolImage = nullptr;
+  std::vector<Color> tierColors;
+  std::vector<std::string> weaponTierSymbols;
+  AudioSource* caseOpenedSound = nullptr;
+  AudioSource* revealSound = nullptr;
+  AudioSource* knifeRevealSound = nullptr;
+
+  // Content tables by case index: the kind table of each case and the picture set of its gun screen.
+  std::vector<KindTable> kindTables;
+  std::vector<MaterialSet> materialSets;
+
+  void fixedUpdate() override;
+
+  void RollWeapon();
+  void GetRandomSkin();
+
+  // The tier weights of case c, the field named after the case.
+  std::vector<std::int32_t>& tierWeightsOf(std::int32_t c);
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+
+ private:
+  void rollStep();
+  void handOver();
+  void drawKinds();
+  void showOnGunScreens();
+  reveal::Display display() const;
+  void recordWin();
+};
+
+}  // namespace casesim

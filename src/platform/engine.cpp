@@ -274,7 +274,16 @@ void Engine::tick(float dt) {
   runUpdates();
   runDelayedCalls();
   finishAudio();
-  services_.store->commit();
+  commitStore();
+}
+
+// A failed commit keeps the frame's changes pending in the store, which retries them next frame;
+// the player hears of it once per run of failures, not sixty times a second.
+void Engine::commitStore() {
+  const bool ok = services_.store->commit();
+  if (!ok && !commitFailing_) log_.write("Saving failed; the game keeps trying every frame.");
+  if (ok && commitFailing_) log_.write("Saving works again.");
+  commitFailing_ = !ok;
 }
 
 void Engine::applySceneLoad() {

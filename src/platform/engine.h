@@ -198,6 +198,7 @@ class Engine {
   void runUpdates();
   void runDelayedCalls();
   void finishAudio();
+  void commitStore();
   void ensureStarted(Component& c);
   void forgetComponentsOf(Scene& scene);
   class ScrollView* scrollViewAt(Vec2 at) const;
@@ -230,6 +231,7 @@ class Engine {
   DrawList drawList_;
   EngineOverlay* overlay_ = nullptr;
   DebugLog log_;
+  bool commitFailing_ = false;
 };
 
 }  // namespace casesim

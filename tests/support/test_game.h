@@ -10,10 +10,12 @@ namespace casesim::testing {
 
 // An engine on a memory store with a seeded generator; scene loads and frames in one call.
 struct TestGame {
-  explicit TestGame(BuildList build, Random* random = nullptr, std::uint64_t seed = 1) : seeded(seed) {
+  explicit TestGame(BuildList build, Random* random = nullptr, std::uint64_t seed = 1, NumberCulture culture = {})
+      : seeded(seed) {
     EngineServices services;
     services.store = &store;
     services.random = random ? random : &seeded;
+    services.culture = culture;
     engine = std::make_unique<Engine>(std::move(build), services);
     engine->log().echoToStderr = false;
   }

@@ -1,0 +1,101 @@
+#include "items/inventory_sort_manager.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/number_format.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+constexpr std::size_t kPriceLabelChild = 3;
+
+}  // namespace
+
+// A label that does not read back as a finite number sorts as 0, so the sort never meets NaN.
+float InventorySortManager::cardValue(const GameObject& card) const {
+  if (card.childCount() <= kPriceLabelChild) return 0.0f;
+  const Text* label = card.child(kPriceLabelChild)->getComponent<Text>();
+  if (!label || label->text.empty()) return 0.0f;
+  const auto value = parseNumber(std::string_view(label->text).substr(1), engine().culture());
+  return value && std::isfinite(*value) ? *value : 0.0f;
+}
+
+void InventorySortManager::GetInventoryItems() {
+  for (std::size_t i = 0; i < itemListObject->childCount(); ++i) {
+    GameObject* card = itemListObject->child(i);
+    itemObjects.push_back(card);
+    sortedByDate.push_back(card);
+  }
+  // The lists are not emptied first: a second collection appends the cards again.
+  for (std::size_t k = itemValues.size(); k < itemObjects.size(); ++k) {
+    const float value = cardValue(*itemObjects[k]);
+    itemValues.push_back(value);
+    sortedByValue.push_back(value);
+  }
+  dateIdOf_.clear();
+  dateIdOf_.reserve(sortedByDate.size());
+  for (std::size_t k = 0; k < sortedByDate.size(); ++k) dateIdOf_.emplace(sortedByDate[k], static_cast<std::int32_t>(k));
+}
+
+std::vector<std::int32_t> InventorySortManager::displayIds() const {
+  std::vector<std::int32_t> display;
+  display.reserve(itemListObject->childCount());
+  for (std::size_t p = 0; p < itemListObject->childCount(); ++p) display.push_back(dateIdOf_.at(itemListObject->child(p)));
+  return display;
+}
+
+void InventorySortManager::show(const std::vector<std::int32_t>& display) {
+  std::vector<GameObject*> order;
+  order.reserve(display.size());
+  for (std::int32_t id : display) order.push_back(sortedByDate[static_cast<std::size_t>(id)]);
+  itemListObject->reorderChildren(order);
+}
+
+void InventorySortManager::sort(SortDirection direction) {
+  // The fast sort works on date ids; the lists keep their cards and are written back in its order.
+  if (itemObjects.size() != sortedByDate.size() || itemObjects.size() != itemListObject->childCount()) return;
+  SortLists lists;
+  lists.itemObjects.reserve(itemObjects.size());
+  for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
+  lists.sortedByValue = sortedByValue;
+  std::vector<std::int32_t> display = displayIds();
+  sortByValue(lists, display, direction);
+  for (std::size_t k = 0; k < itemObjects.size(); ++k)
+    itemObjects[k] = sortedByDate[static_cast<std::size_t>(lists.itemObjects[k])];
+  sortedByValue = std::move(lists.sortedByValue);
+  show(display);
+}
+
+void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
+void InventorySortManager::SortByValueReverse() { sort(SortDirection::LowestFirst); }
+
+void InventorySortManager::SortByDate() {
+  if (sortedByDate.size() != itemListObject->childCount()) return;
+  std::vector<std::int32_t> display;
+  sortByDate(display, sortedByDate.size());
+  show(display);
+}
+
+const ClassInfo& InventorySortManager::classInfo() const {
+  static constexpr std::array kOperations = {
+      CASESIM_OPERATION(InventorySortManager, GetInventoryItems), CASESIM_OPERATION(InventorySortManager, SortByValue),
+      CASESIM_OPERATION(InventorySortManager, SortByValueReverse), CASESIM_OPERATION(InventorySortManager, SortByDate)};
+  static const ClassInfo info{"InventorySortManager", kOperations};
+  return info;
+}
+
+void InventorySortManager::visitFields(FieldVisitor& v) {
+  field(v, "itemListObject", itemListObject);
+  field(v, "itemObjects", itemObjects);
+  field(v, "itemValues", itemValues);
+  field(v, "sortedByDate", sortedByDate);
+  field(v, "sortedByValue", sortedByValue);
+}
+
+}  // namespace casesim

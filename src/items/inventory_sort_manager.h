@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "items/inventory_sort.h"
+#include "platform/component.h"
+
+namespace casesim {
+
+class GameObject;
+
+// Reorders the inventory's cards by value either way, or back to date order. Only the order of
+// the cards in their container changes; the store is never touched.
+class InventorySortManager : public Component {
+ public:
+  GameObject* itemListObject = nullptr;
+  std::vector<GameObject*> itemObjects;
+  std::vector<float> itemValues;
+  std::vector<GameObject*> sortedByDate;
+  std::vector<float> sortedByValue;
+
+  void GetInventoryItems();
+  void SortByValue();
+  void SortByValueReverse();
+  void SortByDate();
+
+  bool receivesFrameCalls() const override { return false; }
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+
+ private:
+  float cardValue(const GameObject& card) const;
+  void sort(SortDirection direction);
+  // The container's current order as date ids.
+  std::vector<std::int32_t> displayIds() const;
+  void show(const std::vector<std::int32_t>& display);
+
+  std::unordered_map<const GameObject*, std::int32_t> dateIdOf_;
+};
+
+}  // namespace casesim

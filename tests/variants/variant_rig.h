@@ -1,0 +1,132 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/rendering.h"
+#include "platform/ui.h"
+#include "scenes/builds.h"
+#include "scenes/phone_scene_support.h"
+#include "support/scripted_random.h"
+#include "support/test_game.h"
+
+// The desktop and streaming builds played on the shipped content, by finger and key where a
+// player would, with the generator a test chooses.
+namespace casesim::testing {
+
+// The case-choice operations of both openers, by case index.
+inline constexpr std::array<const char*, kCaseCount> kChoices = {
+    "ChangeToKingdomCase",  "ChangeToElitCase",          "ChangeToLotusCase",
+    "ChangeToKingdomV2Case", "ChangeToAtlasCase",        "ChangeToKingdom2Case",
+    "ChangeToKingdom2EliteCase", "ChangeToLegionCase",   "ChangeToProtocolCase"};
+
+template <class Opener, class Roll>
+struct VariantRig {
+  VariantRig(BuildList build, Random* random) : game(std::move(build), random) {
+    EXPECT_TRUE(loadedContent().ok());
+    game.load(0);
+  }
+
+  Scene& scene() { return *game.engine->scene(); }
+  Opener& opener() { return game.template live<Opener>(); }
+  Roll& roll() { return game.template live<Roll>(); }
+  PreferenceStore& store() { return game.store; }
+
+  // A finger down and up on the button, then the frame that handles it.
+  void touch(const Button& button) {
+    const Vec2 at = centreOf(button);
+    game.engine->pointerDown(at);
+    game.engine->pointerUp(at);
+    game.frame();
+  }
+  // The button bound to the opener's operation, which the finger must be able to reach.
+  void touch(std::string_view operation) {
+    const Button& button = buttonBoundTo(scene(), opener().classInfo().name, operation);
+    EXPECT_EQ(game.engine->buttonAt(centreOf(button)), &button) << operation << " is out of the finger's reach";
+    touch(button);
+  }
+  void pressKey(const char* key) {
+    game.engine->keyDown(key);
+    game.frame();
+  }
+
+  // Frames until the roll has started (the delayed RollWeapon of the opener ran).
+  void runUntilRolling() {
+    for (int i = 0; i < kFrameLimit && !roll().isCaseOpened; ++i) game.frame();
+    ASSERT_TRUE(roll().isCaseOpened) << "the roll never started";
+  }
+  // Frames until the reveal screen is up.
+  void runUntilRevealed() {
+    for (int i = 0; i < kFrameLimit && !opener().weaponScreen->activeSelf(); ++i) game.frame();
+    ASSERT_TRUE(opener().weaponScreen->activeSelf()) << "the reveal never came";
+  }
+  // The whole opening as a player makes it: the open button, the roll and the reveal.
+  void openAndReveal(std::int32_t maxRoll) {
+    roll().maxRoll = maxRoll;
+    touch("OpenCase");
+    runUntilRevealed();
+  }
+
+  // Every key the store holds.
+  std::set<std::string> storedKeys() const {
+    std::set<std::string> keys;
+    game.store.forEach([&](std::string_view key, const PrefValue&) { keys.emplace(key); });
+    return keys;
+  }
+
+  // The single model the scene shows, or -1 when not exactly one is.
+  int shownModel() {
+    int shown = -1;
+    const auto& models = opener().caseObjects;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+      if (!models[i]->activeSelf()) continue;
+      if (shown != -1) return -1;
+      shown = static_cast<int>(i);
+    }
+    return shown;
+  }
+
+  static constexpr int kFrameLimit = 5000;
+  TestGame game;
+};
+
+// How far a count of draws strays from the exact chances: Pearson's statistic over the
+// categories that can occur. A category that cannot occur must not have been drawn at all.
+struct ChiSquare {
+  double statistic = 0.0;
+  int degreesOfFreedom = -1;
+};
+
+template <std::size_t N>
+ChiSquare chiSquare(const std::array<std::int64_t, N>& observed, const std::array<double, N>& chances) {
+  std::int64_t total = 0;
+  for (std::int64_t n : observed) total += n;
+  ChiSquare result;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (chances[i] <= 0.0) {
+      EXPECT_EQ(observed[i], 0) << "category " << i << " cannot occur but was drawn";
+      continue;
+    }
+    const double expected = chances[i] * static_cast<double>(total);
+    const double off = static_cast<double>(observed[i]) - expected;
+    result.statistic += off * off / expected;
+    ++result.degreesOfFreedom;
+  }
+  return result;
+}
+
+// The 0.999 quantile of the chi-square distribution with 17 degrees of freedom (all 18 kinds).
+inline constexpr double kChiSquare17At999 = 40.790;
+
+}  // namespace casesim::testing

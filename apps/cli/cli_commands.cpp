@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "content/art_raster.h"
+#include "content/art_svg.h"
 #include "content/content.h"
 #include "platform/inspect.h"
 #include "platform/map_store.h"
@@ -110,10 +112,11 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   services.culture =
       options.culture.empty() ? NumberCulture::fromEnvironment() : NumberCulture::fromTag(options.culture);
   services.platform = *platform;
+  services.spriteAlpha = makeSpriteAlpha(content.content.art);
   Engine engine(std::move(*build), services);
   ads.attach(engine);
 
-  ScriptRunner runner({engine, random, &ads, {}}, out);
+  ScriptRunner runner({engine, random, &ads, makeSvgSpritePainter(content.content.art)}, out);
   const std::optional<ScriptError> failed = runner.run(parsed.script);
   out.flush();
   if (failed) {
@@ -162,6 +165,18 @@ int validateCommand(const std::string& dir, std::ostream& out, std::ostream& err
   const LoadResult content = loadContentFor(dir);
   if (reportContentErrors(content, err)) return 1;
   out << contentSummary(content.content) << '\n';
+  return 0;
+}
+
+int artCommand(const ArtOptions& options, std::ostream& out, std::ostream& err) {
+  const LoadResult content = loadContentFor(options.contentDir);
+  if (reportContentErrors(content, err)) return 1;
+  const std::string svg = svgSpriteDocument(content.content.art, options.sprite, options.size);
+  if (svg.empty()) {
+    err << "casesim: the art has no sprite '" << options.sprite << "'\n";
+    return 1;
+  }
+  out << svg;
   return 0;
 }
 

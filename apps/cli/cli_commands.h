@@ -51,6 +51,14 @@ int storeResetCommand(const StoreChoice& choice, std::ostream& out, std::ostream
 // The content folder's errors, or a one-line summary when it is playable.
 int validateCommand(const std::string& dir, std::ostream& out, std::ostream& err);
 
+struct ArtOptions {
+  std::string sprite;
+  float size = 512.0f;
+  std::string contentDir;  // empty: the content built into the program
+};
+// One sprite of the art as a standalone SVG document, such as an icon for the web page.
+int artCommand(const ArtOptions& options, std::ostream& out, std::ostream& err);
+
 void dumpStore(const PreferenceStore& store, std::ostream& out);
 
 }  // namespace casesim

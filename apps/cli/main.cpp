@@ -82,6 +82,13 @@ int main(int argc, char** argv) {
   casesim::OddsOptions oddsOptions;
   CLI::App* odds = casesim::addOddsCommand(app, oddsOptions);
 
+  casesim::ArtOptions artOptions;
+  CLI::App* art = app.add_subcommand("art", "Write one sprite of the art as a standalone SVG to standard output");
+  art->add_option("--sprite", artOptions.sprite, "Sprite id, such as button.tap")->required();
+  art->add_option("--size", artOptions.size, "Width and height in pixels")->check(CLI::PositiveNumber)->capture_default_str();
+  art->add_option("--content", artOptions.contentDir, "Content folder (default: the content built in)")
+      ->check(CLI::ExistingDirectory);
+
   if (reportUnknownCommand(app, argc, argv)) return 2;
   CLI11_PARSE(app, argc, argv);
 
@@ -90,5 +97,6 @@ int main(int argc, char** argv) {
   if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
   if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
   if (odds->parsed()) return casesim::oddsCommand(oddsOptions, std::cout, std::cerr);
+  if (art->parsed()) return casesim::artCommand(artOptions, std::cout, std::cerr);
   return 1;
 }

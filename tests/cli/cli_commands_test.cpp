@@ -94,7 +94,7 @@ TEST(CasesimCli, EveryCommandHasHelp) {
 TEST(CasesimCli, AnUnknownCommandIsNamed) {
   const ProcessResult top = casesim("fly");
   EXPECT_NE(top.code, 0);
-  EXPECT_EQ(top.err, "casesim: unknown command 'fly' (expected one of: script, store, validate, odds; see --help)\n");
+  EXPECT_EQ(top.err, "casesim: unknown command 'fly' (expected one of: script, store, validate, odds, art; see --help)\n");
   const ProcessResult store = casesim("store wipe --store x");
   EXPECT_NE(store.code, 0);
   EXPECT_THAT(store.err, StartsWith("casesim: unknown command 'wipe'"));

@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
   casesim::ArtOptions artOptions;
   CLI::App* art = app.add_subcommand("art", "Write one sprite of the art as a standalone SVG to standard output");
   art->add_option("--sprite", artOptions.sprite, "Sprite id, such as button.tap")->required();
-  art->add_option("--size", artOptions.size, "Width and height in pixels")->check(CLI::PositiveNumber)->capture_default_str();
+  art->add_option("--size", artOptions.size, "Width and height in pixels")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   art->add_option("--content", artOptions.contentDir, "Content folder (default: the content built in)")
       ->check(CLI::ExistingDirectory);
 

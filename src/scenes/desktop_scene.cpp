@@ -24,10 +24,12 @@ void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll)
     roll.gunScreenMaterialsOf(c) = gunScreenSet(scene, content, cases.materialSets[c], cases.names[c]);
 }
 
-// The bar lies under its own holder, so showing and hiding it never touches the other controls.
+// The bar is a bare holder (inspecting it tells whether it is shown) under the HUD, so showing
+// and hiding it never touches the other controls.
 GameObject& addCaseSelectBar(GameObject& hud, const Content& content, PC_CaseOpener& opener) {
-  GameObject& bar = phone::addPanel(hud, "CaseSelectBar", kBarRect, palette::panel).gameObject();
-  phone::addPanel(bar, "CaseSelectBarEdge", {0, 0, kWidth, 3}, palette::edge);
+  GameObject& bar = phone::addObject(hud, "CaseSelectBar", kBarRect);
+  phone::addPanel(bar, "CaseSelectBarBackdrop", {0, 0, kBarRect.w, kBarRect.h}, palette::panel);
+  phone::addPanel(bar, "CaseSelectBarEdge", {0, 0, kBarRect.w, 3}, palette::edge);
   addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.desktop.names, kCaseCount, opener, kChoiceOperations);
   return bar;
 }

@@ -69,9 +69,13 @@ std::pair<Text*, Text*> addShadowedLabel(GameObject& parent, const std::string& 
 GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t c, const std::string& caseName,
                          const std::vector<Material*>& gunPictures, Material& locked, CaseModels& models) {
   Scene& scene = parent.scene();
-  GameObject& model = addPicture(parent, caseName + "Case", kModelRect, content.cases.caseModels[c]).gameObject();
+  // The model is a bare holder, so that inspecting it tells whether it is shown; the animation
+  // rides on its picture, where the painters see it.
+  GameObject& model = addObject(parent, caseName + "Case", kModelRect);
   models.caseObjects.push_back(&model);
-  models.openingAnims.push_back(&model.addComponent<Animator>());
+  GameObject& picture =
+      addPicture(model, caseName + "CasePicture", {0, 0, kModelRect.w, kModelRect.h}, content.cases.caseModels[c]).gameObject();
+  models.openingAnims.push_back(&picture.addComponent<Animator>());
   addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font::title, palette::text, TextAlign::Center, true});
 
   addPicture(model, caseName + "BezelEdge", grown(kDisplayRect, kBezel + kBezelEdge), {}, palette::edge);

@@ -1,0 +1,177 @@
+// The game module seen from the page: starting it, feeding it time and input, and reading what
+// it draws and plays. The game itself lives in the module; nothing here decides anything.
+
+// Word positions of one draw-list record, as apps/web/draw_encoding.h lays them out.
+const W = {
+  kind: 0, x: 1, y: 2, w: 3, h: 4, clipX: 5, clipY: 6, clipW: 7, clipH: 8, color: 9, fillColor: 10,
+  spriteAt: 11, spriteLength: 12, textAt: 13, textLength: 14, fontSize: 15, style: 16,
+  sliderMin: 17, sliderMax: 18, sliderValue: 19, offsetX: 20, offsetY: 21, rotation: 22,
+  object: 23, flagsAt: 24, flagsLength: 25, count: 26,
+};
+export const KIND = { image: 0, text: 1, slider: 2, mesh: 3 };
+export const PLATFORM = { other: 0, android: 1, ios: 2 };
+
+const utf8 = new TextDecoder();
+
+// One item of the frame's draw list, reused from frame to frame.
+class DrawItem {
+  constructor() {
+    this.kind = 0;
+    this.x = this.y = this.w = this.h = 0;
+    this.clipX = this.clipY = this.clipW = this.clipH = 0;
+    this.color = 0;
+    this.fillColor = 0;
+    this.sprite = '';
+    this.text = '';
+    this.fontSize = 0;
+    this.align = 4;
+    this.bold = false;
+    this.sliderMin = 0;
+    this.sliderMax = 1;
+    this.sliderValue = 0;
+    this.offsetX = this.offsetY = 0;
+    this.rotation = 0;
+    this.object = 0;
+    this.flags = '';
+  }
+}
+
+export class Game {
+  constructor(module) {
+    this.m = module;
+    const c = (name, ret, args) => module.cwrap(name, ret, args);
+    this.fn = {
+      start: c('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']),
+      answer: c('casesim_answer', 'string', ['string', 'string', 'string']),
+      queue: c('casesim_queue', 'number', ['string', 'string']),
+      key: c('casesim_key', null, ['string']),
+      checkImport: c('casesim_check_import', 'number', ['string']),
+    };
+    this.items = [];
+    this.itemCount = 0;
+    this.canvasWidth = 1080;
+    this.canvasHeight = 1920;
+  }
+
+  // `saved`: the records read from the browser's storage, encoded (apps/web/record_codec.h).
+  start({ build, language, platform, saved, readOnly, seed }) {
+    const size = saved ? saved.length : 0;
+    const at = size > 0 ? this.m._malloc(size) : 0;
+    if (size > 0) this.m.HEAPU8.set(saved, at);
+    const failed = this.fn.start(build, language, platform, at, size, readOnly ? 1 : 0, seed ?? -1);
+    if (at) this.m._free(at);
+    const notice = this.m.UTF8ToString(this.m._casesim_notice());
+    if (failed) return { ok: false, notice };
+    this.canvasWidth = this.m._casesim_canvas_width();
+    this.canvasHeight = this.m._casesim_canvas_height();
+    return { ok: true, notice, readOnly: this.m._casesim_read_only() !== 0 };
+  }
+
+  tick(seconds) {
+    this.m._casesim_tick(seconds);
+  }
+  pointer(phase, x, y, button) {
+    this.m._casesim_pointer(phase, x, y, button);
+  }
+  wheel(x, y, dx, dy) {
+    this.m._casesim_wheel(x, y, dx, dy);
+  }
+  key(name) {
+    this.fn.key(name);
+  }
+
+  // Reads the current frame's draw list into `this.items[0 .. this.itemCount)`.
+  readDrawList() {
+    const count = this.m._casesim_draw();
+    const words = this.m._casesim_draw_words() >>> 2;
+    const strings = this.m._casesim_draw_strings();
+    const u32 = this.m.HEAPU32;
+    const f32 = this.m.HEAPF32;
+    const bytes = this.m.HEAPU8;
+    const text = (at, length) => (length === 0 ? '' : utf8.decode(bytes.subarray(strings + at, strings + at + length)));
+    while (this.items.length < count) this.items.push(new DrawItem());
+    for (let i = 0; i < count; ++i) {
+      const b = words + i * W.count;
+      const it = this.items[i];
+      it.kind = u32[b + W.kind];
+      it.x = f32[b + W.x];
+      it.y = f32[b + W.y];
+      it.w = f32[b + W.w];
+      it.h = f32[b + W.h];
+      it.clipX = f32[b + W.clipX];
+      it.clipY = f32[b + W.clipY];
+      it.clipW = f32[b + W.clipW];
+      it.clipH = f32[b + W.clipH];
+      it.color = u32[b + W.color];
+      it.fillColor = u32[b + W.fillColor];
+      it.sprite = text(u32[b + W.spriteAt], u32[b + W.spriteLength]);
+      it.text = text(u32[b + W.textAt], u32[b + W.textLength]);
+      it.fontSize = f32[b + W.fontSize];
+      const style = u32[b + W.style];
+      it.align = style & 0xff;
+      it.bold = (style & 0x100) !== 0;
+      it.sliderMin = f32[b + W.sliderMin];
+      it.sliderMax = f32[b + W.sliderMax];
+      it.sliderValue = f32[b + W.sliderValue];
+      it.offsetX = f32[b + W.offsetX];
+      it.offsetY = f32[b + W.offsetY];
+      it.rotation = f32[b + W.rotation];
+      it.object = u32[b + W.object];
+      it.flags = text(u32[b + W.flagsAt], u32[b + W.flagsLength]);
+    }
+    this.itemCount = count;
+    return count;
+  }
+
+  // The sounds since the last call: [{clip, pitch, delay}].
+  takeSounds() {
+    const json = this.m.UTF8ToString(this.m._casesim_audio());
+    return json ? JSON.parse(json) : [];
+  }
+
+  artBook() {
+    return JSON.parse(this.m.UTF8ToString(this.m._casesim_art()));
+  }
+
+  // A question of the test hook; throws with the protocol's message when a name does not fit.
+  answer(verb, argument = '', value = '') {
+    const reply = this.fn.answer(verb, String(argument), String(value));
+    if (reply.startsWith('!')) throw new Error(reply.slice(1));
+    return reply;
+  }
+
+  // `tap` or `call`, taken by the next frame; returns a ticket for result().
+  queue(verb, argument) {
+    const ticket = this.fn.queue(verb, String(argument));
+    if (ticket === 0) throw new Error(this.m.UTF8ToString(this.m._casesim_notice()).slice(1));
+    return ticket;
+  }
+  // Undefined while the frame that takes it has not run; '' when done; 'ignored (...)'.
+  result(ticket) {
+    const at = this.m._casesim_result(ticket);
+    if (at === 0) return undefined;
+    const reply = this.m.UTF8ToString(at);
+    if (reply.startsWith('!')) throw new Error(reply.slice(1));
+    return reply;
+  }
+
+  exportSave() {
+    return this.m.UTF8ToString(this.m._casesim_export());
+  }
+
+  // The records of a save file, encoded for the browser's storage, or the reason it is refused.
+  checkImport(text) {
+    if (this.fn.checkImport(text) !== 0) return { error: this.m.UTF8ToString(this.m._casesim_notice()) };
+    const at = this.m._casesim_import_records();
+    const size = this.m._casesim_import_size();
+    return { records: this.m.HEAPU8.slice(at, at + size) };
+  }
+}
+
+// Loads the module from `url` (beside the page) and wraps it. `onPersist(bytes)` receives each
+// frame's changes to the store and returns true once it holds them.
+export async function loadGame(url, onPersist) {
+  const { default: createCasesim } = await import(url);
+  const module = await createCasesim({ onPersist });
+  return new Game(module);
+}

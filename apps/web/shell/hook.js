@@ -1,0 +1,84 @@
+// window.casesim: the queries of `casesim script` for browser tests (ours and anyone's), so they
+// can check what a player sees without reading pixels. The answers are the CLI's own strings,
+// made by the same code in the module. Actions (tap, call, load) take effect in the next frame;
+// their promises settle once that frame has run.
+
+export function installHook(app) {
+  const { game } = app;
+  const afterFrame = () => new Promise((resolve) => app.frameWaiters.push(resolve));
+
+  async function queued(verb, q) {
+    const ticket = game.queue(verb, q);
+    for (;;) {
+      await afterFrame();
+      const result = game.result(ticket);
+      if (result !== undefined) return result === '' ? null : result;
+    }
+  }
+
+  const hook = {
+    ready: app.ready,
+    // `show Type.field`: the value as the CLI prints it after "QUERY = ".
+    show: (q) => game.answer('show', q),
+    // `children Type.field`: one string per child, its labels as JSON strings.
+    children: (q) => {
+      const lines = game.answer('children', q);
+      return lines === '' ? [] : lines.split('\n');
+    },
+    // `pref int KEY` / `pref float KEY`: the value, or "absent".
+    pref: (type, key) => game.answer(`pref ${type}`, key),
+    has: (key) => game.answer('has', key) === 'true',
+    setpref: (type, key, value) => {
+      game.answer(`setpref ${type}`, key, value);
+    },
+    // `tap Type.field`: null when pressed, "ignored (why)" when a finger would not press it.
+    tap: (q) => queued('tap', q),
+    call: (q) => queued('call', q).then(() => undefined),
+    load: async (n) => {
+      game.answer('load', n);
+      await afterFrame();
+    },
+    scene: () => Number(game.answer('scene')),
+    dump: () => JSON.parse(game.answer('dump')),
+    log: () => {
+      const lines = game.answer('log');
+      return lines === '' ? [] : lines.split('\n').map((l) => JSON.parse(l));
+    },
+    // Where the object a field holds lies, on the reference canvas and in the page.
+    rect: (q) => {
+      const [x, y, w, h] = game.answer('rect', q).split(' ').map(Number);
+      return { x, y, w, h };
+    },
+    center: (q) => {
+      const r = hook.rect(q);
+      const [x, y] = app.painter.toClient(r.x + r.w / 2, r.y + r.h / 2);
+      return { x, y };
+    },
+    toClient: (x, y) => {
+      const [cx, cy] = app.painter.toClient(x, y);
+      return { x: cx, y: cy };
+    },
+    // The items of the last painted frame.
+    drawList: () => game.items.slice(0, game.itemCount).map((it) => ({ ...it })),
+    // Stops the clock; frames(n, dt) then runs exactly n frames of dt seconds and paints.
+    pause: () => {
+      app.paused = true;
+    },
+    resume: () => {
+      app.paused = false;
+    },
+    frames: (n = 1, dt = 0.02) => {
+      for (let i = 0; i < n; ++i) app.step(dt);
+      app.paintNow();
+    },
+    nextFrame: afterFrame,
+    // Resolves once every change so far is in the browser's storage.
+    saved: () => app.saves.idle(),
+    status: () => ({ readOnly: app.readOnly, message: app.menu.message(), muted: app.sound.muted }),
+    exportSave: () => game.exportSave(),
+    importSave: (text) => app.importSave(text),
+    frameTimes: app.frameTimes,
+  };
+  window.casesim = hook;
+  return hook;
+}

@@ -1,0 +1,225 @@
+// Starts the game in the page: reads the save, starts the module, and then every animation
+// frame hands the engine the real frame time, plays its sounds, stores its changes and paints.
+import { ArtBook } from './art.js';
+import { loadGame, PLATFORM } from './engine.js';
+import { installHook } from './hook.js';
+import { attachInput } from './input.js';
+import { Menu } from './menu.js';
+import { Painter } from './painter.js';
+import { SaveStore } from './saves.js';
+import { Sound } from './sound.js';
+
+const BUILDS = ['phone', 'desktop', 'streaming'];
+// Engines cap a frame's time after the tab slept, so the game does not leap; the game's own
+// clock is the engine's.
+const MAX_FRAME_SECONDS = 1 / 3;
+const TIMES_KEPT = 4000;
+
+const params = new URLSearchParams(location.search);
+const build = BUILDS.includes(params.get('build')) ? params.get('build') : 'phone';
+// Tests only: the same draws on every run.
+const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
+const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
+
+export function platformOf(userAgent, maxTouchPoints) {
+  if (/Android/i.test(userAgent)) return PLATFORM.android;
+  // iPads ask for desktop pages and say "Macintosh", but they have a touch screen.
+  if (/iPhone|iPad|iPod/.test(userAgent) || (/Macintosh/.test(userAgent) && maxTouchPoints > 1)) return PLATFORM.ios;
+  return PLATFORM.other;
+}
+
+// Only one page of the game may write its save at a time; another one plays without saving.
+function holdSaveLock(name) {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    navigator.locks
+      .request(`save:${name}`, { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      })
+      .catch(() => resolve(true));
+  });
+}
+
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator) || params.has('nosw')) return;
+  navigator.serviceWorker.register('sw.js').catch(() => {
+    // Without it the game still plays; it only will not start offline.
+  });
+}
+
+function downloadText(text, fileName) {
+  const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = fileName;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function stageRect() {
+  return document.getElementById('stage').getBoundingClientRect();
+}
+
+class App {
+  constructor() {
+    this.paused = params.has('paused');
+    this.frozen = false;
+    this.readOnly = false;
+    this.frameWaiters = [];
+    this.frameTimes = { tick: [], paint: [] };
+    this.lastTime = undefined;
+    this.sound = new Sound();
+    let resolveReady;
+    this.ready = new Promise((resolve) => {
+      resolveReady = resolve;
+    });
+    this.resolveReady = resolveReady;
+  }
+
+  async start() {
+    registerServiceWorker();
+    const [ownsSave, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
+    this.saves = opened.store;
+    const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
+    this.menu = new Menu({
+      sound: this.sound,
+      onExport: () => this.exportSave(),
+      onImport: (text, fileName) => this.importSave(text, { confirmWith: fileName }),
+    });
+    this.game = await gameLoaded;
+
+    let notice = '';
+    if (opened.error) {
+      notice = `Your saved game could not be read (${opened.error.message || opened.error}). It is kept as it was; this session will not be saved.`;
+    } else if (!ownsSave) {
+      notice = 'The game is open in another tab or window. This one will not save; close the other to play here.';
+      this.saves.readOnly = true;
+    }
+    this.ownsSave = ownsSave;
+    this.readOnly = this.saves.readOnly;
+    const started = this.game.start({
+      build,
+      language: navigator.language || '',
+      platform: platformOf(navigator.userAgent, navigator.maxTouchPoints || 0),
+      saved: opened.saved,
+      readOnly: this.readOnly,
+      seed,
+    });
+    if (!started.ok) {
+      document.getElementById('loading').textContent = started.notice;
+      return;
+    }
+    if (started.readOnly) this.readOnly = true;
+    if (started.notice) notice = started.notice;
+    if (notice) this.menu.notify(notice, 'warning');
+    this.saves.onProblem = (error) =>
+      this.menu.notify(`Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`, 'warning');
+    this.saves.onRecovered = () => this.menu.hideNotice();
+    if (!this.readOnly) navigator.storage?.persist?.().catch(() => {});
+
+    const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+    this.painter = new Painter(document.getElementById('game'), new ArtBook(this.game.artBook()), {
+      reducedMotion: () => reducedMotion.matches,
+    });
+    this.relayout();
+    window.addEventListener('resize', () => this.relayout());
+    window.visualViewport?.addEventListener('resize', () => this.relayout());
+    attachInput({
+      canvas: this.painter.canvas,
+      painter: this.painter,
+      game: this.game,
+      onGesture: () => this.sound.unlock(),
+      isActive: () => !this.frozen,
+    });
+    // The last frame's changes are handed to storage before the page goes away.
+    document.addEventListener('visibilitychange', () => this.saves.flush());
+    window.addEventListener('pagehide', () => this.saves.flush());
+
+    installHook(this);
+    document.getElementById('loading').remove();
+    requestAnimationFrame((now) => this.frame(now));
+  }
+
+  relayout() {
+    this.painter.layout(stageRect(), window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
+    this.paintNow();
+  }
+
+  frame(now) {
+    const seconds = this.lastTime === undefined ? 0 : Math.min(MAX_FRAME_SECONDS, (now - this.lastTime) / 1000);
+    this.lastTime = now;
+    if (!this.paused && !this.frozen) this.step(seconds);
+    this.paintNow(now);
+    if (!this.firstPainted) {
+      this.firstPainted = true;
+      performance.mark('casesim-first-frame');
+      this.resolveReady();
+    }
+    requestAnimationFrame((t) => this.frame(t));
+  }
+
+  // One engine frame: time, sounds, storage.
+  step(seconds) {
+    const t0 = performance.now();
+    this.game.tick(seconds);
+    this.sound.play(this.game.takeSounds());
+    this.saves.flush();
+    this.record(this.frameTimes.tick, performance.now() - t0);
+    for (const resolve of this.frameWaiters.splice(0)) resolve();
+  }
+
+  paintNow(now = performance.now()) {
+    if (!this.game || !this.painter) return;
+    const t0 = performance.now();
+    this.game.readDrawList();
+    this.painter.paint(this.game.items, this.game.itemCount, now);
+    this.record(this.frameTimes.paint, performance.now() - t0);
+  }
+
+  record(list, ms) {
+    list.push(ms);
+    if (list.length > TIMES_KEPT) list.splice(0, list.length - TIMES_KEPT);
+  }
+
+  exportSave() {
+    const day = new Date().toISOString().slice(0, 10);
+    downloadText(this.game.exportSave(), `casesim-save-${day}.json`);
+  }
+
+  // Checks the file first; a refused file changes nothing. A good one replaces the save and
+  // the page starts again on it.
+  async importSave(text, { confirmWith } = {}) {
+    const checked = this.game.checkImport(text);
+    if (checked.error) {
+      this.menu.notify(`That file was not imported: ${checked.error} Your game is unchanged.`, 'warning');
+      return { ok: false, error: checked.error };
+    }
+    if (!this.ownsSave) {
+      this.menu.notify('The game is open in another tab or window: close it before importing a save.', 'warning');
+      return { ok: false, error: 'another page holds the save' };
+    }
+    if (confirmWith && !window.confirm(`Replace your game with the save in ${confirmWith}?`)) return { ok: false, error: 'cancelled' };
+    this.frozen = true;
+    try {
+      await this.saves.replaceAll(checked.records, saveName);
+    } catch (error) {
+      this.frozen = false;
+      this.menu.notify(`The save could not be imported (${error?.name || error}). Your game is unchanged.`, 'warning');
+      return { ok: false, error: String(error) };
+    }
+    location.reload();
+    return { ok: true };
+  }
+}
+
+if (!CanvasRenderingContext2D.prototype.roundRect) {
+  // Older engines: plain corners rather than no panels at all.
+  CanvasRenderingContext2D.prototype.roundRect = function roundRect(x, y, w, h) {
+    this.rect(x, y, w, h);
+  };
+}
+
+new App().start();

@@ -1,0 +1,351 @@
+// Paints the engine's draw list on a canvas: the reference canvas (1080x1920 for phones,
+// 1920x1080 for the desktop and streaming pages) scaled to fit the screen. The draw list holds
+// only what is visible, so a list of 100,000 cards costs what its visible rows cost.
+import { KIND } from './engine.js';
+
+const FONT_FAMILY = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
+const LINE_HEIGHT = 1.2;
+const TEXT_INSET = 8;
+// Alignment rows and columns, in TextAlign order: TopLeft, Top, TopRight, Left, Center, Right, ...
+const ALIGN_COLUMN = [0, 1, 2, 0, 1, 2, 0, 1, 2];
+const ALIGN_ROW = [0, 0, 0, 1, 1, 1, 2, 2, 2];
+// How long the case takes to open on screen; the game's own timing does not depend on it.
+const OPENING_SECONDS = 0.9;
+const REDUCED_OPENING_SECONDS = 0.3;
+
+function unpack(packed) {
+  return [(packed & 255) / 255, ((packed >>> 8) & 255) / 255, ((packed >>> 16) & 255) / 255, (packed >>> 24) / 255];
+}
+
+const cssCache = new Map();
+function css(packed) {
+  let s = cssCache.get(packed);
+  if (s === undefined) {
+    const c = unpack(packed);
+    s = `rgba(${Math.round(c[0] * 255)},${Math.round(c[1] * 255)},${Math.round(c[2] * 255)},${c[3].toFixed(3)})`;
+    cssCache.set(packed, s);
+  }
+  return s;
+}
+
+function easeOut(t) {
+  return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+export class Painter {
+  constructor(canvas, art, options = {}) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.art = art;
+    this.reducedMotion = options.reducedMotion ?? (() => false);
+    this.background = options.background ?? '#0d101c';
+    this.width = 1080;
+    this.height = 1920;
+    this.scale = 1; // CSS pixels per reference unit
+    this.dpr = 1;
+    this.left = 0;
+    this.top = 0;
+    this.lines = new Map();
+    this.openings = new Map(); // object id -> time its "IsOpened" went true
+    this.seen = new Set();
+  }
+
+  // Fits the reference canvas into `stage` (a CSS-pixel rectangle that already leaves out the
+  // safe areas), letterboxed and centred.
+  layout(stage, devicePixelRatio, width, height) {
+    this.width = width;
+    this.height = height;
+    this.scale = Math.min(stage.width / width, stage.height / height);
+    this.dpr = Math.min(devicePixelRatio || 1, 3);
+    const cssWidth = Math.floor(width * this.scale);
+    const cssHeight = Math.floor(height * this.scale);
+    this.left = Math.round(stage.left + (stage.width - cssWidth) / 2);
+    this.top = Math.round(stage.top + (stage.height - cssHeight) / 2);
+    const style = this.canvas.style;
+    style.left = `${this.left}px`;
+    style.top = `${this.top}px`;
+    style.width = `${cssWidth}px`;
+    style.height = `${cssHeight}px`;
+    this.canvas.width = Math.max(1, Math.round(cssWidth * this.dpr));
+    this.canvas.height = Math.max(1, Math.round(cssHeight * this.dpr));
+    this.pixelsPerUnit = this.canvas.width / width;
+    this.art.clear();
+  }
+
+  // Reference-canvas coordinates of a point in the page (CSS pixels from the viewport's corner).
+  toCanvas(clientX, clientY) {
+    return [(clientX - this.left) / this.scale, (clientY - this.top) / this.scale];
+  }
+  toClient(x, y) {
+    return [this.left + x * this.scale, this.top + y * this.scale];
+  }
+
+  paint(items, count, now) {
+    const ctx = this.ctx;
+    const k = this.pixelsPerUnit;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = this.background;
+    ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    ctx.setTransform(k, 0, 0, k, 0, 0);
+    this.seen.clear();
+    let clipped = false;
+    let clipKey = '';
+    for (let i = 0; i < count; ++i) {
+      const it = items[i];
+      // Consecutive items of one scroll view share its clip.
+      const key = it.clipW > 0 ? `${it.clipX},${it.clipY},${it.clipW},${it.clipH}` : '';
+      if (key !== clipKey) {
+        if (clipped) ctx.restore();
+        clipped = key !== '';
+        clipKey = key;
+        if (clipped) {
+          ctx.save();
+          ctx.beginPath();
+          ctx.rect(it.clipX, it.clipY, it.clipW, it.clipH);
+          ctx.clip();
+        }
+      }
+      this.paintItem(it, now);
+    }
+    if (clipped) ctx.restore();
+    for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
+  }
+
+  paintItem(it, now) {
+    const ctx = this.ctx;
+    const rotated = it.rotation !== 0;
+    if (rotated) {
+      ctx.save();
+      ctx.translate(it.x + it.w / 2, it.y + it.h / 2);
+      ctx.rotate((it.rotation * Math.PI) / 180);
+      ctx.translate(-(it.x + it.w / 2), -(it.y + it.h / 2));
+    }
+    switch (it.kind) {
+      case KIND.image:
+        this.paintImage(it, now);
+        break;
+      case KIND.text:
+        this.paintText(it);
+        break;
+      case KIND.slider:
+        this.paintSlider(it);
+        break;
+      case KIND.mesh:
+        this.paintMesh(it, now);
+        break;
+      default:
+        break;
+    }
+    if (rotated) ctx.restore();
+  }
+
+  pixelSize(it) {
+    return [Math.max(1, Math.round(it.w * this.pixelsPerUnit)), Math.max(1, Math.round(it.h * this.pixelsPerUnit))];
+  }
+
+  // The sprite tinted by the item's colour, its alpha applied when drawn.
+  picture(it, part = 'all') {
+    const [pw, ph] = this.pixelSize(it);
+    const c = unpack(it.color);
+    return this.art.picture(it.sprite, pw, ph, [c[0], c[1], c[2], 1], it.color & 0xffffff, part);
+  }
+
+  paintImage(it, now) {
+    const ctx = this.ctx;
+    if (it.sprite === '') {
+      this.paintPanel(it);
+      return;
+    }
+    if (!this.art.has(it.sprite)) {
+      this.paintMissing(it);
+      return;
+    }
+    ctx.globalAlpha = (it.color >>> 24) / 255;
+    if (it.flags !== '' && this.isOpened(it, now)) this.paintOpening(it, now);
+    else {
+      const picture = this.picture(it);
+      if (picture) ctx.drawImage(picture, it.x, it.y, it.w, it.h);
+    }
+    ctx.globalAlpha = 1;
+  }
+
+  // A plain tinted rectangle: cards and buttons get soft corners, full-width bars and thin
+  // rules stay square.
+  paintPanel(it) {
+    const ctx = this.ctx;
+    ctx.fillStyle = css(it.color);
+    const radius = it.w >= this.width - 1 || it.h <= 8 || it.w <= 8 ? 0 : Math.min(26, it.w / 4, it.h / 4);
+    if (radius === 0) {
+      ctx.fillRect(it.x, it.y, it.w, it.h);
+      return;
+    }
+    ctx.beginPath();
+    ctx.roundRect(it.x, it.y, it.w, it.h, radius);
+    ctx.fill();
+  }
+
+  // A picture the art does not have yet: a quiet frame, so the scene stays readable.
+  paintMissing(it) {
+    const ctx = this.ctx;
+    const c = unpack(it.color);
+    ctx.fillStyle = `rgba(${Math.round(c[0] * 255)},${Math.round(c[1] * 255)},${Math.round(c[2] * 255)},${0.1 * c[3]})`;
+    ctx.strokeStyle = `rgba(255,255,255,${0.2 * c[3]})`;
+    ctx.lineWidth = 3;
+    ctx.beginPath();
+    ctx.roundRect(it.x, it.y, it.w, it.h, Math.min(20, it.w / 6, it.h / 6));
+    ctx.fill();
+    ctx.stroke();
+  }
+
+  // A textured surface whose texture wraps and scrolls by the material's offset.
+  paintMesh(it, now) {
+    const ctx = this.ctx;
+    if (!this.art.has(it.sprite)) {
+      this.paintMissing(it);
+      return;
+    }
+    ctx.globalAlpha = (it.color >>> 24) / 255;
+    if (it.flags !== '' && this.isOpened(it, now)) {
+      this.paintOpening(it, now);
+      ctx.globalAlpha = 1;
+      return;
+    }
+    const picture = this.picture(it);
+    const fx = it.offsetX - Math.floor(it.offsetX);
+    const fy = it.offsetY - Math.floor(it.offsetY);
+    if (fx === 0 && fy === 0) {
+      ctx.drawImage(picture, it.x, it.y, it.w, it.h);
+    } else {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(it.x, it.y, it.w, it.h);
+      ctx.clip();
+      // A positive offset moves the texture left and, with v growing upwards, down.
+      const x0 = it.x - fx * it.w;
+      const y0 = it.y + fy * it.h;
+      for (const dx of [0, it.w]) for (const dy of [0, -it.h]) ctx.drawImage(picture, x0 + dx, y0 + dy, it.w, it.h);
+      ctx.restore();
+    }
+    ctx.globalAlpha = 1;
+  }
+
+  isOpened(it, now) {
+    if (!it.flags.split(',').includes('IsOpened')) return false;
+    this.seen.add(it.object);
+    if (!this.openings.has(it.object)) this.openings.set(it.object, now);
+    return true;
+  }
+
+  // The case opening: it shakes, its lid lifts away and a burst of light follows; with reduced
+  // motion the lid only fades. Once done the case stays open.
+  paintOpening(it, now) {
+    const ctx = this.ctx;
+    const reduced = this.reducedMotion();
+    const seconds = (now - this.openings.get(it.object)) / 1000;
+    const t = Math.min(1, seconds / (reduced ? REDUCED_OPENING_SECONDS : OPENING_SECONDS));
+    const opens = this.art.opens(it.sprite);
+    const body = this.picture(it, opens ? 'body' : 'all');
+    const alpha = ctx.globalAlpha;
+    if (!reduced && t < 1) this.paintBurst(it, t, alpha);
+    ctx.save();
+    if (!reduced && t < 0.3) {
+      const shake = Math.sin(seconds * 70) * (1 - t / 0.3) * 3;
+      ctx.translate(it.x + it.w / 2, it.y + it.h);
+      ctx.rotate((shake * Math.PI) / 180);
+      ctx.translate(-(it.x + it.w / 2), -(it.y + it.h));
+    }
+    if (body) ctx.drawImage(body, it.x, it.y, it.w, it.h);
+    if (opens && t < 1) {
+      const lid = this.picture(it, 'lid');
+      const lift = reduced ? 0 : easeOut(t);
+      ctx.globalAlpha = alpha * (1 - t);
+      ctx.translate(it.x + it.w * 0.9, it.y + it.h * 0.25 - lift * it.h * 0.45);
+      ctx.rotate((-lift * 28 * Math.PI) / 180);
+      ctx.translate(-(it.x + it.w * 0.9), -(it.y + it.h * 0.25));
+      if (lid) ctx.drawImage(lid, it.x, it.y, it.w, it.h);
+    }
+    ctx.restore();
+    ctx.globalAlpha = alpha;
+  }
+
+  paintBurst(it, t, alpha) {
+    const ctx = this.ctx;
+    const cx = it.x + it.w / 2;
+    const cy = it.y + it.h * 0.35;
+    const radius = Math.max(it.w, it.h) * (0.3 + 0.9 * easeOut(t));
+    const g = ctx.createRadialGradient(cx, cy, 0, cx, cy, radius);
+    g.addColorStop(0, `rgba(255,236,170,${0.85 * (1 - t)})`);
+    g.addColorStop(1, 'rgba(255,200,80,0)');
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = g;
+    ctx.fillRect(cx - radius, cy - radius, radius * 2, radius * 2);
+  }
+
+  paintSlider(it) {
+    const ctx = this.ctx;
+    const radius = it.h / 2;
+    ctx.fillStyle = css(it.color);
+    ctx.beginPath();
+    ctx.roundRect(it.x, it.y, it.w, it.h, radius);
+    ctx.fill();
+    const span = it.sliderMax - it.sliderMin;
+    const t = span > 0 ? Math.min(1, Math.max(0, (it.sliderValue - it.sliderMin) / span)) : 0;
+    if (t <= 0) return;
+    ctx.fillStyle = css(it.fillColor);
+    ctx.beginPath();
+    ctx.roundRect(it.x, it.y, Math.max(it.w * t, Math.min(it.h, it.w)), it.h, radius);
+    ctx.fill();
+  }
+
+  font(it) {
+    return `${it.bold ? '700' : '400'} ${it.fontSize}px ${FONT_FAMILY}`;
+  }
+
+  // The label's lines: its own line breaks, then wrapped at spaces to the rectangle's width.
+  wrap(text, font, width) {
+    const key = `${font}|${width}|${text}`;
+    let lines = this.lines.get(key);
+    if (lines) return lines;
+    const ctx = this.ctx;
+    ctx.font = font;
+    lines = [];
+    const paragraphs = text.split('\n');
+    while (paragraphs.length > 1 && paragraphs[paragraphs.length - 1] === '') paragraphs.pop();
+    for (const paragraph of paragraphs) {
+      const words = paragraph.split(' ');
+      let line = '';
+      for (const word of words) {
+        const candidate = line === '' ? word : `${line} ${word}`;
+        if (line !== '' && ctx.measureText(candidate).width > width) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = candidate;
+        }
+      }
+      lines.push(line);
+    }
+    if (this.lines.size > 4000) this.lines.clear();
+    this.lines.set(key, lines);
+    return lines;
+  }
+
+  paintText(it) {
+    const ctx = this.ctx;
+    const font = this.font(it);
+    const lines = this.wrap(it.text, font, Math.max(1, it.w - 2 * TEXT_INSET));
+    const lineHeight = it.fontSize * LINE_HEIGHT;
+    const block = lineHeight * lines.length;
+    const row = ALIGN_ROW[it.align] ?? 1;
+    const column = ALIGN_COLUMN[it.align] ?? 1;
+    let top = it.y;
+    if (row === 1) top += (it.h - block) / 2;
+    if (row === 2) top += it.h - block;
+    ctx.font = font;
+    ctx.fillStyle = css(it.color);
+    ctx.textAlign = column === 0 ? 'left' : column === 2 ? 'right' : 'center';
+    ctx.textBaseline = 'alphabetic';
+    const x = column === 0 ? it.x + TEXT_INSET : column === 2 ? it.x + it.w - TEXT_INSET : it.x + it.w / 2;
+    for (let i = 0; i < lines.length; ++i) ctx.fillText(lines[i], x, top + lineHeight * i + it.fontSize * 0.95);
+  }
+}

@@ -1,0 +1,123 @@
+// Assembles the static site beside the built module: the shell's files, icons drawn from the
+// game's art, and the service worker with the list of files it keeps offline and a version
+// named after their contents.
+//
+//   node --no-experimental-fetch assemble_site.mjs SHELL_DIR SITE_DIR
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+const [shellDir, siteDir] = process.argv.slice(2);
+if (!shellDir || !siteDir) {
+  console.error('usage: assemble_site.mjs SHELL_DIR SITE_DIR');
+  process.exit(2);
+}
+
+// The icon: a case from the art on the game's dark ground.
+const ICON_SPRITE = 'case.kingdom';
+const GROUND = '#0d101c';
+const GLOW = '#ffb81c';
+
+async function artBook() {
+  // Emscripten's module reaches for require and __dirname when it runs under Node.
+  globalThis.require = createRequire(import.meta.url);
+  globalThis.__dirname = siteDir;
+  const { default: createCasesim } = await import(path.resolve(siteDir, 'casesim_web.js'));
+  const m = await createCasesim({ locateFile: (f) => path.resolve(siteDir, f), onPersist: () => false });
+  const start = m.cwrap('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']);
+  if (start('phone', '', 0, 0, 0, 1, -1) !== 0) throw new Error(m.UTF8ToString(m._casesim_notice()));
+  return JSON.parse(m.UTF8ToString(m._casesim_art()));
+}
+
+// "#rrggbbaa" as an SVG colour and its opacity.
+function paint(hex) {
+  return { color: hex.slice(0, 7), opacity: parseInt(hex.slice(7, 9), 16) / 255 };
+}
+
+function gradientAxis(angle) {
+  const r = (angle * Math.PI) / 180;
+  const dx = Math.cos(r);
+  const dy = Math.sin(r);
+  const half = (Math.abs(dx) + Math.abs(dy)) / 2;
+  return [0.5 - dx * half, 0.5 - dy * half, 0.5 + dx * half, 0.5 + dy * half];
+}
+
+// The sprite as SVG in its unit box. Solid and gradient fills are drawn as they are; patterned
+// fills, which an icon is too small to show, by their ground colour.
+function spriteSvg(book, id) {
+  const layers = book.sprites[id];
+  if (!layers) throw new Error(`the art has no sprite ${id}`);
+  let defs = '';
+  let body = '';
+  layers.forEach((layer, i) => {
+    const d = book.shapes[layer.shape];
+    if (!d) return;
+    let fill;
+    const colors = layer.fill.colors;
+    if (layer.fill.pattern === 'gradient' && colors.length > 1) {
+      const [x1, y1, x2, y2] = gradientAxis(layer.fill.angle);
+      defs += `<linearGradient id="g${i}" gradientUnits="userSpaceOnUse" x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}">`;
+      colors.forEach((c, k) => {
+        const p = paint(c);
+        defs += `<stop offset="${k / (colors.length - 1)}" stop-color="${p.color}" stop-opacity="${p.opacity}"/>`;
+      });
+      defs += '</linearGradient>';
+      fill = `fill="url(#g${i})"`;
+    } else {
+      const p = paint(colors[0] ?? '#00000000');
+      fill = `fill="${p.color}" fill-opacity="${p.opacity}"`;
+    }
+    let stroke = '';
+    if (layer.strokeWidth > 0) {
+      const s = paint(layer.stroke);
+      if (s.opacity > 0) stroke = ` stroke="${s.color}" stroke-opacity="${s.opacity}" stroke-width="${layer.strokeWidth}" stroke-linejoin="round"`;
+    }
+    const place = `translate(${layer.x} ${layer.y}) scale(${layer.scale})`;
+    body += `<path d="${d}" ${fill}${stroke} opacity="${layer.opacity}" transform="${place}"/>`;
+  });
+  return { defs, body };
+}
+
+function iconSvg(book, { maskable }) {
+  const art = spriteSvg(book, ICON_SPRITE);
+  // A maskable icon may be cut to a circle: the picture keeps to its middle 80 %.
+  const inset = maskable ? 0.2 : 0.12;
+  const size = 1 - 2 * inset;
+  const ground = maskable
+    ? `<rect width="1" height="1" fill="${GROUND}"/>`
+    : `<rect x="0.02" y="0.02" width="0.96" height="0.96" rx="0.22" fill="${GROUND}"/>`;
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 1 1">
+<defs><radialGradient id="glow" cx="0.5" cy="0.42" r="0.5"><stop offset="0" stop-color="${GLOW}" stop-opacity="0.45"/><stop offset="1" stop-color="${GLOW}" stop-opacity="0"/></radialGradient>${art.defs}</defs>
+${ground}<circle cx="0.5" cy="0.46" r="0.46" fill="url(#glow)"/>
+<g transform="translate(${inset} ${inset}) scale(${size})">${art.body}</g>
+</svg>
+`;
+}
+
+function listFiles(dir, base = dir) {
+  const out = [];
+  for (const name of readdirSync(dir).sort()) {
+    const full = path.join(dir, name);
+    if (statSync(full).isDirectory()) out.push(...listFiles(full, base));
+    else out.push(path.relative(base, full).split(path.sep).join('/'));
+  }
+  return out;
+}
+
+mkdirSync(path.join(siteDir, 'icons'), { recursive: true });
+for (const name of readdirSync(shellDir)) {
+  if (name !== 'sw.js') copyFileSync(path.join(shellDir, name), path.join(siteDir, name));
+}
+const book = await artBook();
+writeFileSync(path.join(siteDir, 'icons', 'icon.svg'), iconSvg(book, { maskable: false }));
+writeFileSync(path.join(siteDir, 'icons', 'icon-maskable.svg'), iconSvg(book, { maskable: true }));
+
+const files = listFiles(siteDir).filter((f) => f !== 'sw.js');
+const hash = createHash('sha256');
+for (const f of files) hash.update(f).update(readFileSync(path.join(siteDir, f)));
+const worker = readFileSync(path.join(shellDir, 'sw.js'), 'utf8')
+  .replace('__CASESIM_VERSION__', hash.digest('hex').slice(0, 16))
+  .replace('__CASESIM_FILES__', JSON.stringify(['./', ...files]));
+writeFileSync(path.join(siteDir, 'sw.js'), worker);
+console.log(`site assembled in ${siteDir}: ${files.length + 1} files`);

@@ -13,13 +13,15 @@ namespace casesim::reveal {
 
 void playSounds(const Sounds& sounds, std::int32_t weaponNumber) {
   sounds.caseOpenedSound->play();
-  if (weaponNumber == kKnivesKind) sounds.knifeRevealSound->play();
-  else sounds.revealSound->playDelayed(kRevealSoundDelay);
+  if (weaponNumber == kKnivesKind)
+    sounds.knifeRevealSound->play();
+  else
+    sounds.revealSound->playDelayed(kRevealSoundDelay);
 }
 
 std::optional<std::int32_t> drawSkinIndex(const ItemManager& catalogue, std::int32_t weaponNumber,
-                                          const std::vector<std::int32_t>* tierRates,
-                                          std::vector<std::int32_t>& list, Random& random) {
+                                          const std::vector<std::int32_t>* tierRates, std::vector<std::int32_t>& list,
+                                          Random& random) {
   if (weaponNumber < 0 || weaponNumber >= kKindCount) return std::nullopt;
   const CatalogueKind& kind = catalogue.kinds[static_cast<std::size_t>(weaponNumber)];
   std::optional<std::int32_t> s;

@@ -59,8 +59,8 @@ void playSounds(const Sounds& sounds, std::int32_t weaponNumber);
 // candidate list that `tierRates` adds to. Empty when nothing can be drawn (no weights yet, no
 // candidate, or a kind outside the catalogue).
 std::optional<std::int32_t> drawSkinIndex(const ItemManager& catalogue, std::int32_t weaponNumber,
-                                          const std::vector<std::int32_t>* tierRates,
-                                          std::vector<std::int32_t>& list, Random& random);
+                                          const std::vector<std::int32_t>* tierRates, std::vector<std::int32_t>& list,
+                                          Random& random);
 
 // Shows skin `s` of the kind: picture and name. The caller checked the index with the catalogue.
 WonSkin showSkin(const Display& display, const ItemManager& catalogue, std::int32_t weaponNumber, std::int32_t s);

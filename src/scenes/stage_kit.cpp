@@ -74,7 +74,8 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
   GameObject& model = addObject(parent, caseName + "Case", kModelRect);
   models.caseObjects.push_back(&model);
   GameObject& picture =
-      addPicture(model, caseName + "CasePicture", {0, 0, kModelRect.w, kModelRect.h}, content.cases.caseModels[c]).gameObject();
+      addPicture(model, caseName + "CasePicture", {0, 0, kModelRect.w, kModelRect.h}, content.cases.caseModels[c])
+          .gameObject();
   models.openingAnims.push_back(&picture.addComponent<Animator>());
   addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font::title, palette::text, TextAlign::Center, true});
 
@@ -106,7 +107,8 @@ GameObject& addBackground(Scene& scene, const Content& content) {
 
 void addHeading(GameObject& parent, std::string title, std::string help) {
   addLabel(parent, "Heading", kHeadingRect, std::move(title), {font::title, palette::accent, TextAlign::Left, true});
-  addLabel(parent, "HeadingHelp", kHelpRect, std::move(help), {font::caption, palette::textMuted, TextAlign::Left, true});
+  addLabel(parent, "HeadingHelp", kHelpRect, std::move(help),
+           {font::caption, palette::textMuted, TextAlign::Left, true});
 }
 
 GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
@@ -124,10 +126,11 @@ Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std
   auto& button = object.addComponent<Button>();
   bindOperation(button, target, operation);
   addPanel(object, caseName + "ButtonEdge", {0, rect.h - 6, rect.w, 6}, palette::edge);
-  addPicture(object, caseName + "ButtonPicture", {(rect.w - kCaseButtonPicture) / 2, 12, kCaseButtonPicture, kCaseButtonPicture},
+  addPicture(object, caseName + "ButtonPicture",
+             {(rect.w - kCaseButtonPicture) / 2, 12, kCaseButtonPicture, kCaseButtonPicture},
              content.cases.caseModels[c]);
-  addLabel(object, caseName + "ButtonName", {6, 12 + kCaseButtonPicture, rect.w - 12, rect.h - 18 - kCaseButtonPicture}, caseName,
-           {font::caption, palette::text, TextAlign::Center, true});
+  addLabel(object, caseName + "ButtonName", {6, 12 + kCaseButtonPicture, rect.w - 12, rect.h - 18 - kCaseButtonPicture},
+           caseName, {font::caption, palette::text, TextAlign::Center, true});
   return button;
 }
 
@@ -171,14 +174,16 @@ RevealScreen addRevealScreen(GameObject& parent, const Content& content, Compone
   const float inner = kRevealCardRect.w - 2 * kPadding;
 
   screen.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 22}, palette::textMuted);
-  addLabel(card, "RevealCaption", {kPadding, 38, inner, 56}, "YOU UNBOXED", {font::label, palette::textMuted, TextAlign::Center, true});
-  screen.weaponTierSymbolImage =
-      &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 100) / 2, 102, 100, 100}, content.tuning.weaponTierSymbols.front());
+  addLabel(card, "RevealCaption", {kPadding, 38, inner, 56}, "YOU UNBOXED",
+           {font::label, palette::textMuted, TextAlign::Center, true});
+  screen.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 100) / 2, 102, 100, 100},
+                                             content.tuning.weaponTierSymbols.front());
 
   addPicture(card, "PictureWell", kRevealPictureRect, {}, palette::inset);
   // The picture squashed flat and darkened reads as the skin's shadow on the floor.
   const Rect& p = kRevealPictureRect;
-  screen.weaponShadow = &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette::shadow);
+  screen.weaponShadow =
+      &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette::shadow);
   screen.weaponImage = &addPicture(card, "WeaponImage", {p.x + 40, p.y + 24, p.w - 80, p.h - 80}, {});
 
   const auto [name, nameShadow] = addShadowedLabel(card, "WeaponName", {kPadding, 574, inner, 90},

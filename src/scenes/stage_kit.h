@@ -118,9 +118,9 @@ ItemManager& addItemManager(GameObject& parent, const Content& content);
 
 // The case-choice operations of both openers, by case index.
 inline constexpr std::array<std::string_view, kCaseCount> kChoiceOperations = {
-    "ChangeToKingdomCase",  "ChangeToElitCase",          "ChangeToLotusCase",
-    "ChangeToKingdomV2Case", "ChangeToAtlasCase",        "ChangeToKingdom2Case",
-    "ChangeToKingdom2EliteCase", "ChangeToLegionCase",   "ChangeToProtocolCase"};
+    "ChangeToKingdomCase",       "ChangeToElitCase",   "ChangeToLotusCase",
+    "ChangeToKingdomV2Case",     "ChangeToAtlasCase",  "ChangeToKingdom2Case",
+    "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
 
 // Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds.
 template <class Roll>

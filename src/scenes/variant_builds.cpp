@@ -8,7 +8,8 @@ BuildList makeDesktopBuild(const Content& content) {
 }
 
 BuildList makeStreamingBuild(const Content& content) {
-  return BuildList{{[&content](Scene& scene) { buildStreamingScene(scene, content); }}, {stage::kWidth, stage::kHeight}};
+  return BuildList{{[&content](Scene& scene) { buildStreamingScene(scene, content); }},
+                   {stage::kWidth, stage::kHeight}};
 }
 
 }  // namespace casesim

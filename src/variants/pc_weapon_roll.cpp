@@ -14,14 +14,25 @@ namespace {
 using Roll = PC_WeaponRoll;
 
 constexpr std::array<std::vector<Material*> Roll::*, kCaseCount> kMaterialFields = {
-    &Roll::gunScreenMaterials,         &Roll::elitGunScreenMaterials,          &Roll::lotusGunScreenMaterials,
-    &Roll::kingdomV2GunScreenMaterials, &Roll::atlasGunScreenMaterials,        &Roll::kingdom2GunScreenMaterials,
-    &Roll::kingdom2EliteGunScreenMaterials, &Roll::legionGunScreenMaterials,   &Roll::protocolGunScreenMaterials};
+    &Roll::gunScreenMaterials,
+    &Roll::elitGunScreenMaterials,
+    &Roll::lotusGunScreenMaterials,
+    &Roll::kingdomV2GunScreenMaterials,
+    &Roll::atlasGunScreenMaterials,
+    &Roll::kingdom2GunScreenMaterials,
+    &Roll::kingdom2EliteGunScreenMaterials,
+    &Roll::legionGunScreenMaterials,
+    &Roll::protocolGunScreenMaterials};
 
-constexpr std::array<MeshRenderer* Roll::*, kCaseCount> kRendererFields = {
-    &Roll::gunScreenRenderer,          &Roll::elitGunScreenRenderer,           &Roll::lotusGunScreenRenderer,
-    &Roll::kingdomV2GunScreenRenderer, &Roll::atlasGunScreenRenderer,          &Roll::kingdom2GunScreenRenderer,
-    &Roll::kingdom2EliteGunScreenRenderer, &Roll::legionGunScreenRenderer,     &Roll::protocolGunScreenRenderer};
+constexpr std::array<MeshRenderer * Roll::*, kCaseCount> kRendererFields = {&Roll::gunScreenRenderer,
+                                                                            &Roll::elitGunScreenRenderer,
+                                                                            &Roll::lotusGunScreenRenderer,
+                                                                            &Roll::kingdomV2GunScreenRenderer,
+                                                                            &Roll::atlasGunScreenRenderer,
+                                                                            &Roll::kingdom2GunScreenRenderer,
+                                                                            &Roll::kingdom2EliteGunScreenRenderer,
+                                                                            &Roll::legionGunScreenRenderer,
+                                                                            &Roll::protocolGunScreenRenderer};
 
 constexpr std::array<std::string_view, kCaseCount> kCasePrefixes = {
     "", "elit", "lotus", "kingdomV2", "atlas", "kingdom2", "kingdom2Elite", "legion", "protocol"};

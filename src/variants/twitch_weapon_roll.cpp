@@ -29,8 +29,10 @@ void Twitch_WeaponRoll::showCaseCount() {
 
 void Twitch_WeaponRoll::RollWeapon() {
   variants::forEachMarkedCase(*this, [this](std::size_t c) {
-    if (c < kFixedOddsCases) drawKindWithFixedOdds(c);
-    else variants::drawKindByTable(*this, c);
+    if (c < kFixedOddsCases)
+      drawKindWithFixedOdds(c);
+    else
+      variants::drawKindByTable(*this, c);
   });
   variants::selectTierWeights(*this);
   for (MeshRenderer* screen : gunScreenRenderers)

@@ -20,7 +20,7 @@ namespace casesim::variants {
 inline constexpr float kRevealDelay = 1.0f;
 
 inline constexpr std::array<std::string_view, kCaseCount> kCaseFlagNames = {
-    "isKingdomCase", "isElitCase",          "isLotusCase",  "isKingdomV2Case", "isAtlasCase",
+    "isKingdomCase",  "isElitCase",          "isLotusCase",  "isKingdomV2Case", "isAtlasCase",
     "isKingdom2Case", "isKingdom2EliteCase", "isLegionCase", "isProtocolCase"};
 
 inline constexpr std::array<std::string_view, kCaseCount> kTierFieldNames = {
@@ -89,15 +89,10 @@ void advanceRoll(Roll& roll) {
 
 template <class Roll>
 reveal::Display revealDisplay(Roll& roll) {
-  return {roll.weaponImage,
-          roll.weaponShadow,
-          roll.weaponName,
-          roll.weaponNameShadow,
-          roll.weaponTierImage,
-          roll.weaponTierSymbolImage,
-          roll.tierColors,
-          roll.weaponTierSymbols,
-          {roll.caseOpenedSound, roll.revealSound, roll.knifeRevealSound}};
+  return {
+      roll.weaponImage,      roll.weaponShadow,      roll.weaponName,
+      roll.weaponNameShadow, roll.weaponTierImage,   roll.weaponTierSymbolImage,
+      roll.tierColors,       roll.weaponTierSymbols, {roll.caseOpenedSound, roll.revealSound, roll.knifeRevealSound}};
 }
 
 // The reveal of the free case scenes: the opener's hook first, then the shared reveal, and the
@@ -152,8 +147,10 @@ void visitFlagsToTierRates(FieldVisitor& v, Roll& roll) {
   field(v, "list", roll.list);
   for (std::size_t c = 0; c < kCaseCount; ++c) field(v, kTierFieldNames[c], tierWeightsOf(roll, c));
   // The weights the roll points at, shown as their values; none before the first roll step.
-  if (roll.tierRates) field(v, "tierRates", *roll.tierRates);
-  else v.array("tierRates", 0);
+  if (roll.tierRates)
+    field(v, "tierRates", *roll.tierRates);
+  else
+    v.array("tierRates", 0);
 }
 
 }  // namespace casesim::variants

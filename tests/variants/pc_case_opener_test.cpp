@@ -5,8 +5,8 @@
 #include "economy/keys.h"
 #include "items/inventory_manager.h"
 #include "variants/pc_weapon_roll.h"
-#include "variants/variant_roll_kit.h"
 #include "variants/variant_rig.h"
+#include "variants/variant_roll_kit.h"
 
 namespace casesim {
 namespace {
@@ -19,7 +19,6 @@ struct DesktopRig : VariantRig<PC_CaseOpener, PC_WeaponRoll> {
   explicit DesktopRig(Random* random = nullptr) : VariantRig(makeDesktopBuild(testing::gameContent()), random) {}
   GameObject& bar() { return *opener().caseSelectBar; }
 };
-
 
 TEST(PC_CaseOpener, HTogglesTheBarOnceEachTimeTheKeyGoesDown) {
   DesktopRig rig;

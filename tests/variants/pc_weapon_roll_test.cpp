@@ -107,10 +107,21 @@ struct RateRow {
 
 TEST(PC_WeaponRoll, KindTablesHoldAtTheirRateBoundaries) {
   const RateRow rows[] = {
-      {0, 25, IntCall{0, 3}, 2},    {0, 26, IntCall{3, 5}, 4},    {0, 99, IntCall{15, 17}, 16}, {0, 100, {}, 17},
-      {1, 60, {}, 14},              {1, 64, {}, 17},              {1, 65, IntCall{0, 18}, 17},  {4, 95, IntCall{15, 17}, 16},
-      {4, 96, {}, 17},              {5, 20, IntCall{0, 5}, 4},    {5, 21, IntCall{5, 8}, 7},    {7, 85, IntCall{15, 17}, 16},
-      {7, 86, {}, 17},              {8, 75, IntCall{15, 17}, 16}, {8, 76, {}, 17},
+      {0, 25, IntCall{0, 3}, 2},
+      {0, 26, IntCall{3, 5}, 4},
+      {0, 99, IntCall{15, 17}, 16},
+      {0, 100, {}, 17},
+      {1, 60, {}, 14},
+      {1, 64, {}, 17},
+      {1, 65, IntCall{0, 18}, 17},
+      {4, 95, IntCall{15, 17}, 16},
+      {4, 96, {}, 17},
+      {5, 20, IntCall{0, 5}, 4},
+      {5, 21, IntCall{5, 8}, 7},
+      {7, 85, IntCall{15, 17}, 16},
+      {7, 86, {}, 17},
+      {8, 75, IntCall{15, 17}, 16},
+      {8, 76, {}, 17},
   };
   for (const RateRow& row : rows) {
     SCOPED_TRACE(::testing::Message() << "case " << row.c << " rate " << row.rate);
@@ -220,7 +231,9 @@ TEST(PC_WeaponRoll, AnEmptyCandidateListRecordsNothingAndLeavesTheSceneUsable) {
   EXPECT_EQ(roll.weaponName->text, "");
   EXPECT_EQ(random.intCalls.size(), 1u) << "no pick from an empty list";
   const auto& lines = rig.game.engine->log().lines;
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Nothing to reveal"); }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("Nothing to reveal"); }),
+            1);
 
   rig.touch("ReloadCase");
   rig.game.frame();

@@ -17,7 +17,6 @@ struct StreamingRig : VariantRig<Twitch_CaseOpener, Twitch_WeaponRoll> {
   StreamingRig() : VariantRig(makeStreamingBuild(testing::gameContent()), nullptr) {}
 };
 
-
 TEST(Twitch_CaseOpener, AFreshStoreShowsKingdomWritesNothingAndOpensKingdom) {
   StreamingRig rig;
   EXPECT_EQ(rig.shownModel(), 0);

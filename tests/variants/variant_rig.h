@@ -27,9 +27,9 @@ namespace casesim::testing {
 
 // The case-choice operations of both openers, by case index.
 inline constexpr std::array<const char*, kCaseCount> kChoices = {
-    "ChangeToKingdomCase",  "ChangeToElitCase",          "ChangeToLotusCase",
-    "ChangeToKingdomV2Case", "ChangeToAtlasCase",        "ChangeToKingdom2Case",
-    "ChangeToKingdom2EliteCase", "ChangeToLegionCase",   "ChangeToProtocolCase"};
+    "ChangeToKingdomCase",       "ChangeToElitCase",   "ChangeToLotusCase",
+    "ChangeToKingdomV2Case",     "ChangeToAtlasCase",  "ChangeToKingdom2Case",
+    "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
 
 template <class Opener, class Roll>
 struct VariantRig {

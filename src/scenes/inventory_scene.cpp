@@ -3,6 +3,7 @@
 #include "content/content.h"
 #include "economy/rank_manager.h"
 #include "items/inventory_manager.h"
+#include "items/inventory_sort_manager.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -22,8 +23,8 @@ constexpr float kAreaHeight = kContentRect.h;
 
 constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
 constexpr Rect kSummaryRect{kMargin, 170, kInner, 150};
-constexpr Rect kSortBarRect{kMargin, 340, kInner, 90};
-constexpr Rect kListRect{kMargin, 450, kInner, kAreaHeight - 450};
+constexpr Rect kSortBarRect{kMargin, 336, kInner, kTouchHeight};
+constexpr Rect kListRect{kMargin, 336 + kTouchHeight + 14, kInner, kAreaHeight - (336 + kTouchHeight + 14)};
 
 constexpr int kCardColumns = 3;
 constexpr float kCardWidth = (kInner - (kCardColumns - 1) * kGap) / kCardColumns;
@@ -65,6 +66,20 @@ GameObject& addCardList(GameObject& page) {
   layout.padding = {0, kGap};
   scroll.content = &grid;
   return grid;
+}
+
+// Three buttons over the list: highest value first, lowest value first, oldest first.
+InventorySortManager& addSortBar(GameObject& page, GameObject& cards) {
+  GameObject& bar = addObject(page, "SortBar", kSortBarRect);
+  auto& sorter = bar.addComponent<InventorySortManager>();
+  sorter.itemListObject = &cards;
+  const float width = (kInner - 2 * kGap) / 3;
+  const std::pair<const char*, const char*> buttons[] = {
+      {"VALUE  HIGH-LOW", "SortByValue"}, {"VALUE  LOW-HIGH", "SortByValueReverse"}, {"DATE  OLDEST", "SortByDate"}};
+  for (int i = 0; i < 3; ++i)
+    addButton(bar, std::string("Sort") + buttons[i].second, {i * (width + kGap), 0, width, kTouchHeight},
+              ButtonStyle::Secondary, buttons[i].first, sorter, buttons[i].second);
+  return sorter;
 }
 
 void addSummary(GameObject& page, InventoryManager& inventory) {
@@ -148,9 +163,8 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   inventory.inventoryScreenGO = &page;
   inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
   addSummary(page, inventory);
-  // FIXME: the sort buttons and their InventorySortManager are not placed in this row yet.
-  addObject(page, "SortBar", kSortBarRect);
   inventory.parentTransform = &addCardList(page);
+  inventory.InventorySortManagerScript = &addSortBar(page, *inventory.parentTransform);
   inventory.collectionScreenGO = &addCollectionPage(area, inventory);
   addSalePanel(frame, inventory);
 }

@@ -114,8 +114,14 @@ void InventoryManager::listItem(const ListedItem& item) {
   labelBuffer_.push_back('$');
   appendNumber(labelBuffer_, value, kMoneyPattern, engine().culture());
   const ItemManager& items = *ItemManagerScript;
-  fillCard(card, {inventoryPlateColor(address.kind, items.tier(address)), items.sprite(address), labelBuffer_,
-                  items.name(address)});
+  const std::int32_t tier = items.tier(address);
+  fillCard(card, {inventoryPlateColor(address.kind, tier), items.sprite(address), labelBuffer_, items.name(address),
+                  tierSymbol(inventoryShownTier(address.kind, tier))});
+}
+
+std::string_view InventoryManager::tierSymbol(std::int32_t tier) const {
+  if (tier < 1 || static_cast<std::size_t>(tier) > tierSymbols.size()) return {};
+  return tierSymbols[static_cast<std::size_t>(tier - 1)];
 }
 
 void InventoryManager::showValue() { setMoneyLabel(*valueText, kValueCaption, inventoryValue, engine().culture()); }
@@ -230,6 +236,7 @@ void InventoryManager::visitFields(FieldVisitor& v) {
   field(v, "InventorySortManagerScript", InventorySortManagerScript);
   field(v, "inventoryScreenGO", inventoryScreenGO);
   field(v, "collectionScreenGO", collectionScreenGO);
+  field(v, "tierSymbols", tierSymbols);
 }
 
 }  // namespace casesim

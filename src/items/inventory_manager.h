@@ -46,6 +46,8 @@ class InventoryManager : public Component {
   Component* InventorySortManagerScript = nullptr;
   GameObject* inventoryScreenGO = nullptr;
   GameObject* collectionScreenGO = nullptr;
+  // Our addition: the symbol of each tier for cards that show one beside the plate.
+  std::vector<std::string> tierSymbols;
 
   void start() override;
   void update() override;
@@ -65,6 +67,7 @@ class InventoryManager : public Component {
  private:
   bool inInventoryScene() const;
   void showValue();
+  std::string_view tierSymbol(std::int32_t tier) const;
   void setUpOffer();
   void drawOffer(float lowerFactor);
   // One record worth a card: a catalogue entry and the value it was won at.

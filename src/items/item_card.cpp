@@ -27,8 +27,10 @@ std::optional<Color> tierCardColor(std::int32_t tier) {
 }
 
 std::optional<Color> inventoryPlateColor(std::int32_t kind, std::int32_t tier) {
-  return kind == kKnivesKindNumber ? kTierCardColors.back() : tierCardColor(tier);
+  return tierCardColor(inventoryShownTier(kind, tier));
 }
+
+std::int32_t inventoryShownTier(std::int32_t kind, std::int32_t tier) { return kind == kKnivesKindNumber ? 5 : tier; }
 
 void fillCard(GameObject& card, const CardFace& face) {
   if (face.plate) part<Image>(card, card::kTierPlate).color = *face.plate;
@@ -36,6 +38,8 @@ void fillCard(GameObject& card, const CardFace& face) {
   part<Image>(card, card::kSecondImage).sprite = face.sprite;
   part<Text>(card, card::kPriceLabel).text = face.price;
   part<Text>(card, card::kNameLabel).text = face.name;
+  if (card.childCount() > card::kTierSymbol && !face.tierSymbol.empty())
+    part<Image>(card, card::kTierSymbol).sprite = face.tierSymbol;
 }
 
 }  // namespace casesim

@@ -52,6 +52,7 @@ GameObject& addItemCardTemplate(Scene& scene) {
   addPicture(card, "Shadow", {kCardInset + 30, 44 + kPictureHeight - 6, inner - 60, 22}, {}, kShadow);
   addLabel(card, "Price", {kCardInset, kPlateTop + 66, inner, 44}, "", {font::body, palette::accent, TextAlign::Left, true});
   addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "", {26.0f, palette::text, TextAlign::Left, false});
+  addPicture(card, "TierSymbol", {kCardWidth - kCardInset - 52, kPlateTop + 62, 52, 52}, {});
   return card;
 }
 
@@ -75,7 +76,7 @@ InventorySortManager& addSortBar(GameObject& page, GameObject& cards) {
   sorter.itemListObject = &cards;
   const float width = (kInner - 2 * kGap) / 3;
   const std::pair<const char*, const char*> buttons[] = {
-      {"VALUE  HIGH-LOW", "SortByValue"}, {"VALUE  LOW-HIGH", "SortByValueReverse"}, {"DATE  OLDEST", "SortByDate"}};
+      {"PRICE ▼", "SortByValue"}, {"PRICE ▲", "SortByValueReverse"}, {"OLDEST", "SortByDate"}};
   for (int i = 0; i < 3; ++i)
     addButton(bar, std::string("Sort") + buttons[i].second, {i * (width + kGap), 0, width, kTouchHeight},
               ButtonStyle::Secondary, buttons[i].first, sorter, buttons[i].second);
@@ -158,6 +159,7 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   auto& inventory = addObject(area, "InventoryManager", {}).addComponent<InventoryManager>();
   inventory.ItemManagerScript = &items;
   inventory.itemGO = &addItemCardTemplate(scene);
+  inventory.tierSymbols = content.tuning.weaponTierSymbols;
 
   GameObject& page = addObject(area, "InventoryPage", {0, 0, kWidth, kAreaHeight});
   inventory.inventoryScreenGO = &page;

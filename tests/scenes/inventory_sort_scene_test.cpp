@@ -50,5 +50,17 @@ TEST_F(InventorySortScene, OrderIsForgottenOnTheNextVisit) {
   EXPECT_EQ(shownPrices(), (std::vector<std::string>{"$1.00", "$5.00"}));
 }
 
+TEST_F(InventorySortScene, EveryCardShowsItsTierSymbolBesideThePlate) {
+  storeWins({{0, 1.0f}, {17003, 300.0f}});
+  game.load(3);
+  const Content& c = gameContent();
+  const GameObject& list = *game.live<InventoryManager>().parentTransform;
+  const std::int32_t tarnTier = c.catalogue.kinds[0].tiers[0];
+  EXPECT_EQ(list.child(0)->child(5)->getComponent<Image>()->sprite,
+            c.tuning.weaponTierSymbols[static_cast<std::size_t>(tarnTier - 1)]);
+  // A knife's plate is always gold, so its symbol is the gold tier's too.
+  EXPECT_EQ(list.child(1)->child(5)->getComponent<Image>()->sprite, c.tuning.weaponTierSymbols[4]);
+}
+
 }  // namespace
 }  // namespace casesim::testing

@@ -1,6 +1,7 @@
 #include "decor/lcd_move.h"
 
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/rendering.h"
 
 namespace casesim {
@@ -18,5 +19,11 @@ const ClassInfo& LCDMove::classInfo() const {
 }
 
 void LCDMove::visitFields(FieldVisitor& v) { field(v, "lcdRenderer", lcdRenderer); }
+
+LCDMove& addLCDMove(MeshRenderer& screen) {
+  auto& move = screen.gameObject().addComponent<LCDMove>();
+  move.lcdRenderer = &screen;
+  return move;
+}
 
 }  // namespace casesim

@@ -19,4 +19,7 @@ class LCDMove : public Cloneable<LCDMove> {
   void visitFields(FieldVisitor& v) override;
 };
 
+// Puts an LCDMove on the screen's own object, scrolling that screen's second slot.
+LCDMove& addLCDMove(MeshRenderer& screen);
+
 }  // namespace casesim

@@ -99,12 +99,10 @@ class DrawWalker {
       item.rotation = o.rotation.z;
       item.animator = animator;
       if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
-        if (!mesh->enabled || !mesh->material()) continue;
-        item.kind = DrawItem::Kind::Mesh;
-        item.sprite = mesh->material()->texture;
-        item.textureOffset = mesh->material()->mainTextureOffset;
-        item.color = mesh->material()->color;
-      } else if (const auto* image = dynamic_cast<const Image*>(c)) {
+        if (mesh->enabled) emitMesh(*mesh, item);
+        continue;
+      }
+      if (const auto* image = dynamic_cast<const Image*>(c)) {
         if (!image->enabled) continue;
         item.kind = DrawItem::Kind::Image;
         item.sprite = image->sprite;
@@ -128,6 +126,19 @@ class DrawWalker {
       } else {
         continue;
       }
+      list_.items.push_back(item);
+    }
+  }
+
+  // Every material slot paints over the whole mesh, first to last, so a screen's second slot
+  // lies over its first with its own texture offset.
+  void emitMesh(const MeshRenderer& mesh, DrawItem item) {
+    item.kind = DrawItem::Kind::Mesh;
+    for (const Material* material : mesh.sharedMaterials) {
+      if (!material) continue;
+      item.sprite = material->texture;
+      item.textureOffset = material->mainTextureOffset;
+      item.color = material->color;
       list_.items.push_back(item);
     }
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/rendering.h"
@@ -26,7 +29,7 @@ struct ScreensGame {
         *renderer = &scene.createObject("Screen").addComponent<MeshRenderer>();
         (*renderer)->sharedMaterials = {frame, shared};
       }
-      scene.createObject("Scroller").addComponent<LCDMove>().lcdRenderer = moving;
+      addLCDMove(*moving);
     });
     game = std::make_unique<TestGame>(std::move(build));
     game->engine->loadScene(0);
@@ -71,6 +74,20 @@ TEST(LCDMove, ScrollsOnlyItsOwnRendererCopyOfTheSecondSlot) {
   EXPECT_EQ(screens.shared->mainTextureOffset, kStartOffset);
   EXPECT_EQ(screens.still->sharedMaterials[1], screens.shared);
   EXPECT_FLOAT_EQ(screens.offset(screens.moving).x, kStartOffset.x + 1.5f);
+}
+
+TEST(LCDMove, ScrolledSlotReachesTheDrawListOverTheFirst) {
+  ScreensGame screens;
+  screens.game->frame(0.5f);
+  std::vector<const DrawItem*> meshes;
+  for (const DrawItem& item : screens.game->engine->drawList().items)
+    if (item.kind == DrawItem::Kind::Mesh && item.object == &screens.moving->gameObject()) meshes.push_back(&item);
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_EQ(meshes[0]->sprite, "screen.frame");
+  EXPECT_EQ(meshes[0]->textureOffset, Vec2{});
+  EXPECT_EQ(meshes[1]->sprite, "screen.scroll");
+  EXPECT_FLOAT_EQ(meshes[1]->textureOffset.x, kStartOffset.x + 0.5f);
+  EXPECT_EQ(meshes[1]->textureOffset.y, kStartOffset.y);
 }
 
 }  // namespace

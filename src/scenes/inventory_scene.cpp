@@ -1,13 +1,18 @@
+#include <cctype>
 #include <string>
 
 #include "content/content.h"
 #include "economy/rank_manager.h"
+#include "items/collection_manager.h"
 #include "items/inventory_manager.h"
 #include "items/inventory_sort_manager.h"
+#include "items/item_card.h"
 #include "items/item_manager.h"
+#include "items/market_loader.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "scenes/panel_toggle.h"
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
@@ -35,6 +40,12 @@ constexpr float kPlateTop = 262.0f;
 constexpr float kPlateHeight = 8.0f;
 constexpr Color kShadow{0, 0, 0, 0.45f};
 
+constexpr float kMarketTop = 180.0f;
+constexpr Rect kMarketHintRect{kMargin, kMarketTop + kTouchHeight + 14, kInner, 50};
+constexpr float kMarketListTop = kMarketTop + kTouchHeight + 80;
+constexpr Rect kMarketListRect{kMargin, kMarketListTop, kInner, kAreaHeight - kMarketListTop};
+constexpr float kBuyCardHeight = 620.0f;
+
 constexpr float kSaleWidth = kInner;
 constexpr float kSaleHeight = 980.0f;
 
@@ -56,10 +67,10 @@ GameObject& addItemCardTemplate(Scene& scene) {
   return card;
 }
 
-GameObject& addCardList(GameObject& page) {
-  Image& view = addPanel(page, "ItemList", kListRect, palette::card);
+GameObject& addCardList(GameObject& page, Rect rect) {
+  Image& view = addPanel(page, "ItemList", rect, palette::card);
   auto& scroll = view.gameObject().addComponent<ScrollView>();
-  GameObject& grid = addObject(view.gameObject(), "ItemGrid", {0, 0, kListRect.w, kListRect.h});
+  GameObject& grid = addObject(view.gameObject(), "ItemGrid", {0, 0, rect.w, rect.h});
   auto& layout = grid.addComponent<GridLayout>();
   layout.columns = kCardColumns;
   layout.cellSize = {kCardWidth, kCardHeight};
@@ -137,12 +148,59 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
   root.setActive(false);
 }
 
-// The market of the collection comes later; the page already switches back and forth.
-GameObject& addCollectionPage(GameObject& area, InventoryManager& inventory) {
-  GameObject& page = addObject(area, "CollectionPage", {0, 0, kWidth, kAreaHeight});
+// The buy screen the market opens on the secondary pointer button. No trade stands behind it,
+// and the market never hides it again, so it brings its own close button.
+GameObject& addBuyScreen(PhoneSceneFrame& frame) {
+  auto& toggle = addObject(frame.overlay, "BuyScreenToggle", {}).addComponent<PanelToggle>();
+  GameObject& root = addObject(frame.overlay, "BuyScreen", {0, 0, kWidth, kHeight});
+  toggle.panel = &root;
+  Image& scrim = addPanel(root, "BuyScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  bindOperation(scrim.gameObject().addComponent<Button>(), toggle, "Close");
+
+  const Rect cardRect{kMargin, (kHeight - kBuyCardHeight) / 2, kInner, kBuyCardHeight};
+  GameObject& card = addPanel(root, "BuyCard", cardRect, palette::card).gameObject();
+  addPanel(card, "BuyAccent", {0, 0, kInner, 10}, palette::accent);
+  const float left = 2 * kPadding, inner = kInner - 4 * kPadding;
+  addLabel(card, "BuyTitle", {left, 60, inner, 90}, "BUY SKINS", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(card, "BuyBody", {left, 170, inner, 200},
+           "Trading opens in a later season.\nUntil then the market shows what\nevery tier is worth.",
+           {font::body, palette::textMuted, TextAlign::Left, false});
+  addButton(card, "BuyClose", {left, kBuyCardHeight - 2 * kPadding - kTouchHeight, inner, kTouchHeight},
+            ButtonStyle::Secondary, "CLOSE", toggle, "Close");
+  root.setActive(false);
+  return root;
+}
+
+// The collection page: the market lists a weapon line at a time, each card priced by its tier,
+// on cards like the inventory's with a price tag where those show the tier symbol.
+GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, InventoryManager& inventory,
+                              ItemManager& items) {
+  GameObject& page = addObject(frame.content, "CollectionPage", {0, 0, kWidth, kAreaHeight});
   addLabel(page, "CollectionTitle", {kMargin, 36, kInner - 300, 90}, "COLLECTION", {font::title, palette::text, TextAlign::Left, true});
   addButton(page, "BackButton", {kWidth - kMargin - 260, 30, 260, kTouchHeight}, ButtonStyle::Secondary, "BACK", inventory,
             "OpenInventory");
+
+  auto& market = addObject(page, "MarketLoader", {}).addComponent<MarketLoader>();
+  market.ItemManagerScript = &items;
+  market.itemPrefab = &addItemCardTemplate(page.scene());
+  market.itemPrefab->child(card::kTierSymbol)->getComponent<Image>()->sprite = uiSprite(content, "sell");
+  market.tierColors = content.tuning.market.tierColors;
+  market.tierPrices = content.tuning.market.tierPrices;
+  const float half = (kInner - kGap) / 2;
+  const auto lineName = [&](std::int32_t kind) {
+    std::string name = content.catalogue.kinds[static_cast<std::size_t>(kind)].label + " LINE";
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name;
+  };
+  addButton(page, "TarnsButton", {kMargin, kMarketTop, half, kTouchHeight}, ButtonStyle::Primary,
+            lineName(MarketLoader::kTarnKind), market, "LoadTarns");
+  addButton(page, "CorvelsButton", {kMargin + half + kGap, kMarketTop, half, kTouchHeight}, ButtonStyle::Primary,
+            lineName(MarketLoader::kCorvelKind), market, "LoadCorvels");
+  addLabel(page, "MarketHint", kMarketHintRect, "Market prices go by tier. Right-click to buy.",
+           {font::caption, palette::textMuted, TextAlign::Center, true});
+  market.itemSpawnLocation = &addCardList(page, kMarketListRect);
+  market.buyScreen = &addBuyScreen(frame);
+  addObject(page, "CollectionManager", {}).addComponent<CollectionManager>().transferObject = market.itemSpawnLocation;
   page.setActive(false);
   return page;
 }
@@ -165,9 +223,9 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   inventory.inventoryScreenGO = &page;
   inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
   addSummary(page, inventory);
-  inventory.parentTransform = &addCardList(page);
+  inventory.parentTransform = &addCardList(page, kListRect);
   inventory.InventorySortManagerScript = &addSortBar(page, *inventory.parentTransform);
-  inventory.collectionScreenGO = &addCollectionPage(area, inventory);
+  inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
   addSalePanel(frame, inventory);
 }
 

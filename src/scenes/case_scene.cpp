@@ -9,6 +9,7 @@
 #include "cases/drop_rates_panel.h"
 #include "cases/weapon_roll.h"
 #include "content/content.h"
+#include "decor/lcd_move.h"
 #include "economy/rank_manager.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
@@ -39,20 +40,21 @@ constexpr float kStripRing = 6.0f;  // the visible edge of the chosen button's h
 constexpr float kStripPictureSide = 150.0f;
 
 // The stage: the chosen case stands at the spawn point with its display above it.
-constexpr Rect kStageRect{kMargin, 482, kInner, 600};
+constexpr Rect kStageRect{kMargin, 482, kInner, 580};
+constexpr float kFloorHeight = 140.0f;
 // On the stage floor, beside the case.
-constexpr Rect kDropRatesRect{kInner - kPadding - 280, kStageRect.h - 100, 280, 80};
+constexpr Rect kDropRatesRect{kInner - kPadding - 280, kStageRect.h - kTouchHeight - 10, 280, kTouchHeight};
 constexpr Vec2 kCaseSize{360, 300};
-constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, 284, 0};
+constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, 262, 0};
 // Relative to the case model.
 constexpr Rect kScreenRect{-100, -184, kCaseSize.x + 200, 170};
-constexpr Rect kCaseTitleRect{-300, -260, kCaseSize.x + 600, 56};
+constexpr Rect kCaseTitleRect{-300, -252, kCaseSize.x + 600, 56};
 
-constexpr Rect kInfoRect{kMargin, 1096, kInner, 120};
+constexpr Rect kInfoRect{kMargin, 1074, kInner, 100};
 constexpr std::size_t kInfoLineLength = 52;
-constexpr Rect kRankNoteRect{kMargin, 1226, kInner, 100};
-constexpr float kButtonsTop = 1342.0f;
-constexpr float kButtonsHeight = 200.0f;
+constexpr Rect kRankNoteRect{kMargin, 1184, kInner, 96};
+constexpr float kButtonsTop = 1296.0f;
+constexpr float kButtonsHeight = 2 * kTouchHeight + kGap;
 constexpr float kUnlockWidth = 560.0f;
 constexpr float kSideButtonWidth = kInner - kUnlockWidth - kGap;
 constexpr float kSideButtonHeight = (kButtonsHeight - kGap) / 2;
@@ -158,8 +160,9 @@ std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, Materi
   return materials;
 }
 
-// A case model: the crate art, its display (the screen, whose second slot carries the case's
-// own scrolling picture) and under it the gun screen the roll flips through.
+// A case model: the crate art, its display (the screen: the locked or unlocked state, and over
+// it the case's own picture scrolling in the second slot) and under it the gun screen the roll
+// flips through.
 void addCaseModel(GameObject& stage, const Content& content, std::size_t c, CaseOpener& opener, WeaponRoll& roll) {
   Scene& scene = stage.scene();
   const std::string name = content.cases.names[c] + "Case";
@@ -181,6 +184,7 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
   auto& screen = addObject(model, name + "Screen", kScreenRect).addComponent<MeshRenderer>();
   Material& own = scene.createMaterial(content.cases.caseScreens[c], content.cases.caseScreens[c]);
   screen.sharedMaterials = {opener.lockedMaterial, &own};
+  addLCDMove(screen);
   opener.screenRenderers.push_back(&screen);
 }
 
@@ -196,7 +200,7 @@ void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPane
 
 void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates) {
   GameObject& stage = addPanel(area, "Stage", kStageRect, palette::card).gameObject();
-  addPanel(stage, "StageFloor", {0, kStageRect.h - 120, kStageRect.w, 120}, palette::inset);
+  addPanel(stage, "StageFloor", {0, kStageRect.h - kFloorHeight, kStageRect.w, kFloorHeight}, palette::inset);
   GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
   opener.spawnPoint = &spawn;
   for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);

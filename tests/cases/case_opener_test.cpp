@@ -141,6 +141,35 @@ TEST(CaseOpener, OpeningButtonsFollowTheBalanceTheRankAndTheAd) {
   }
 }
 
+// The per-frame work no longer brings back the note or the ad button an opening put away.
+TEST(CaseOpener, WhileACaseIsOpenedTheNoteAndTheAdButtonStayAsTheOpeningLeftThem) {
+  constexpr std::size_t a = 8;
+  CaseRig rig;
+  rig.store().setInt(keys::activeCase, a);
+  rig.load();
+  CaseOpener& opener = rig.opener();
+  opener.AdsScript->isAdReady = true;
+  rig.frame();
+  ASSERT_TRUE(opener.rankInfo->activeSelf());
+  rig.act([&] { opener.OpenCaseWithAds(); });
+  rig.frames(3);
+  EXPECT_FALSE(opener.rankInfo->activeSelf());
+  EXPECT_FALSE(interactable(*opener.adsUnlockButton));
+
+  // With the rank met and an ad ready, the button keeps whatever it holds.
+  rig.live<RankManager>().rankNumber = cases().caseRankRequires[a];
+  opener.adsUnlockButton->getComponent<Button>()->interactable = false;
+  rig.frames(2);
+  EXPECT_FALSE(interactable(*opener.adsUnlockButton));
+  opener.adsUnlockButton->getComponent<Button>()->interactable = true;
+  rig.frames(2);
+  EXPECT_TRUE(interactable(*opener.adsUnlockButton));
+  // Without a ready ad it is made unusable in any state.
+  opener.AdsScript->isAdReady = false;
+  rig.frame();
+  EXPECT_FALSE(interactable(*opener.adsUnlockButton));
+}
+
 TEST(CaseOpener, ChoosingChangesTheLabelAtOnceAndTheRestAtTheNextUpdate) {
   CaseRig rig;
   rig.load();
@@ -227,7 +256,7 @@ TEST(CaseOpener, PaidOpeningPaysEarnsCountsAndMarksTheCaseForTheRoll) {
   EXPECT_EQ(CaseRig::count(rig.sounds(), opener.openingSound->clip), 1);
 
   // The roll starts one second after the opening, and every case screen goes dark then.
-  rig.frames(framesIn(CaseOpener::kRollDelay) - 1);
+  rig.frames(framesIn(1.0f) - 1);
   EXPECT_FALSE(rig.roll().isCaseOpened);
   EXPECT_TRUE(opener.screenRenderers[a]->enabled);
   rig.frame();
@@ -322,7 +351,7 @@ TEST(CaseOpener, FastPaidOpeningRollsOnceAndRevealsOneSecondAfterTheNextFixedSte
   rig.frame();  // the hand-over
   EXPECT_FALSE(roll.isCaseOpened);
   EXPECT_EQ(roll.rollCount, 1);
-  rig.frames(framesIn(WeaponRoll::kRevealDelay) - 1);
+  rig.frames(framesIn(1.0f) - 1);
   EXPECT_FALSE(opener.weaponScreen->activeSelf());
   rig.frame();
   EXPECT_TRUE(opener.weaponScreen->activeSelf());

@@ -115,7 +115,7 @@ TEST(WeaponRoll, HandOverMakesNoStepAndTheRevealFollowsOneSecondLater) {
   EXPECT_FALSE(roll.isCaseOpened);
   EXPECT_EQ(roll.rollCount, 2);
   EXPECT_EQ(CaseRig::count(rig.sounds(), click), 0);
-  rig.frames(framesIn(WeaponRoll::kRevealDelay) - 1);
+  rig.frames(framesIn(1.0f) - 1);
   EXPECT_FALSE(rig.opener().weaponScreen->activeSelf());
   rig.frame();
   EXPECT_TRUE(rig.opener().weaponScreen->activeSelf());

@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "cases/case_opener.h"
+#include "cases/draw.h"
+#include "cases/weapon_roll.h"
+#include "content/content.h"
+#include "economy/keys.h"
+#include "platform/engine.h"
+#include "platform/map_store.h"
+#include "platform/random.h"
+#include "platform/ui.h"
+#include "scenes/builds.h"
+
+namespace casesim {
+namespace {
+
+const Content& content() {
+  static const LoadResult loaded = loadContent();
+  return loaded.content;
+}
+
+// One win as the phone reveal decides it: the kind by the case's table, the skin by its tier
+// weights (knives uniformly), and the value in the tier's band. Goal: over 5 million a second.
+void BM_CaseDrawKindSkinAndPrice(benchmark::State& state) {
+  const auto c = static_cast<std::size_t>(state.range(0));
+  const Content& game = content();
+  const KindTable& table = game.cases.kindTables[c];
+  const TierWeights& weights = game.cases.tierWeights[c];
+  SeededRandom random(42);
+  std::vector<std::int32_t> list;
+  float total = 0.0f;
+  for (auto _ : state) {
+    const std::int32_t kind = draw::drawKind(table, random)->kind;
+    const CatalogueKind& skins = game.catalogue.kinds[static_cast<std::size_t>(kind)];
+    std::optional<std::int32_t> s;
+    if (kind == kKnivesKind) {
+      s = draw::drawKnife(skins.count(), random);
+    } else {
+      list.clear();  // one opening per scene load: every reveal starts from an empty list
+      draw::appendCandidates(list, skins.tiers, weights);
+      s = draw::drawCandidate(list, random);
+    }
+    const auto i = static_cast<std::size_t>(*s);
+    if (const auto band = draw::tierReveal(skins.tiers[i])) total += draw::drawBandPrice(skins.prices[i], *band, random);
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CaseDrawKindSkinAndPrice)->DenseRange(0, kCaseCount - 1)->ArgName("case");
+
+// A whole paid opening in the phone build, from the tap on the unlock button to the frame in
+// which the reveal screen shows, at 50 frames a second on the content's roll pace.
+void BM_CaseScriptedOpening(benchmark::State& state) {
+  MemoryStore store;
+  SeededRandom random(7);
+  EngineServices services;
+  services.store = &store;
+  services.random = &random;
+  Engine engine(makePhoneBuild(content()), services);
+  engine.log().echoToStderr = false;
+  long frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.setFloat(keys::kestrinPoint, 5000.0f);
+    engine.loadScene(1);
+    engine.tick(0.02f);
+    CaseOpener* opener = engine.find<CaseOpener>();
+    Button& unlock = *opener->unlockButton->getComponent<Button>();
+    state.ResumeTiming();
+    engine.queueAction([&unlock] { unlock.press(); });
+    do {
+      engine.tick(0.02f);
+      ++frames;
+    } while (!opener->weaponScreen->activeSelf());
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CaseScriptedOpening)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace casesim

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "decor/lcd_move.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -91,6 +92,7 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
   auto& screen = addObject(model, caseName + "Screen", kDisplayRect).addComponent<MeshRenderer>();
   const std::string& own = content.cases.caseScreens[c];
   screen.sharedMaterials = {&locked, &scene.createMaterial(own, own)};
+  addLCDMove(screen);
   models.screenRenderers.push_back(&screen);
   return model;
 }

@@ -39,6 +39,13 @@ void InventorySortManager::GetInventoryItems() {
     sortedByValue.push_back(value);
   }
   dateIdOf_.clear();
+}
+
+// Built at the first sort rather than at collection, so that opening a huge inventory does not
+// pay for an index that may never be used.
+void InventorySortManager::indexDates() {
+  if (dateIdOf_.size() == sortedByDate.size()) return;
+  dateIdOf_.clear();
   dateIdOf_.reserve(sortedByDate.size());
   for (std::size_t k = 0; k < sortedByDate.size(); ++k) dateIdOf_.emplace(sortedByDate[k], static_cast<std::int32_t>(k));
 }
@@ -60,6 +67,7 @@ void InventorySortManager::show(const std::vector<std::int32_t>& display) {
 void InventorySortManager::sort(SortDirection direction) {
   // The fast sort works on date ids; the lists keep their cards and are written back in its order.
   if (itemObjects.size() != sortedByDate.size() || itemObjects.size() != itemListObject->childCount()) return;
+  indexDates();
   SortLists lists;
   lists.itemObjects.reserve(itemObjects.size());
   for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));

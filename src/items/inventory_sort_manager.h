@@ -32,6 +32,7 @@ class InventorySortManager : public Component {
 
  private:
   float cardValue(const GameObject& card) const;
+  void indexDates();
   void sort(SortDirection direction);
   // The container's current order as date ids.
   std::vector<std::int32_t> displayIds() const;

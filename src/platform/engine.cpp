@@ -19,8 +19,12 @@ constexpr float kDragThreshold = 12.0f;
 // Rewrites references that point into a template so that they point into its copy.
 class RemapVisitor final : public FieldVisitor {
  public:
-  std::vector<std::pair<const GameObject*, GameObject*>> objects;
-  std::vector<std::pair<const Component*, Component*>> components;
+  RemapVisitor(std::vector<std::pair<const GameObject*, GameObject*>>& objects,
+               std::vector<std::pair<const Component*, Component*>>& components)
+      : objects(objects), components(components) {}
+
+  std::vector<std::pair<const GameObject*, GameObject*>>& objects;
+  std::vector<std::pair<const Component*, Component*>>& components;
 
   void visit(FieldId, std::int32_t&) override {}
   void visit(FieldId, float&) override {}
@@ -188,6 +192,7 @@ namespace {
 std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObject& top, Scene& scene,
                                       RemapVisitor& remap, std::vector<Component*>& created) {
   auto copy = std::make_unique<GameObject>(scene, original.name);
+  copy->reserve(original.components().size(), original.childCount());
   copy->position = original.position;
   copy->rotation = original.rotation;
   copy->size = original.size;
@@ -210,8 +215,17 @@ std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObje
 }  // namespace
 
 GameObject& Scene::spawn(const GameObject& original, GameObject* parent) {
-  RemapVisitor remap;
-  std::vector<Component*> created;
+  SpawnScratch nested;
+  SpawnScratch& scratch = spawnDepth_ == 0 ? spawnScratch_ : nested;
+  scratch.objects.clear();
+  scratch.components.clear();
+  scratch.created.clear();
+  struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+  } guard{++spawnDepth_};
+  RemapVisitor remap(scratch.objects, scratch.components);
+  std::vector<Component*>& created = scratch.created;
   auto copy = cloneTree(original, original, *this, remap, created);
   for (Component* c : created) c->visitFields(remap);
   GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(std::move(copy));

@@ -62,6 +62,16 @@ class Scene {
   std::vector<Component*> all_;       // every live component, creation order
   std::vector<Component*> ticking_;   // those that receive frame calls
   bool building_ = true;
+
+  // Buffers of spawn(), kept so that copying a card allocates only the copy itself; a spawn from
+  // inside a spawned component's awake() uses buffers of its own.
+  struct SpawnScratch {
+    std::vector<std::pair<const GameObject*, GameObject*>> objects;
+    std::vector<std::pair<const Component*, Component*>> components;
+    std::vector<Component*> created;
+  };
+  SpawnScratch spawnScratch_;
+  int spawnDepth_ = 0;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

@@ -58,6 +58,10 @@ class GameObject {
   std::span<const std::unique_ptr<Component>> components() const { return components_; }
   void addComponentOwned(std::unique_ptr<Component> component);
   GameObject& adoptChildOwned(std::unique_ptr<GameObject> child);
+  void reserve(std::size_t components, std::size_t children) {
+    components_.reserve(components);
+    children_.reserve(children);
+  }
 
   Scene& scene() const { return *scene_; }
   // Position of the object's top-left corner in canvas units, layout and scrolling included.

@@ -15,6 +15,22 @@ namespace casesim {
 
 // Every backend keeps all keys in memory and only differs in how a frame's changes are persisted,
 // so the map and the change tracking live here once.
+struct StoreKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace casesim
+
+#if defined(__GLIBCXX__)
+// libstdc++ keeps no hash codes in the nodes of a map whose hash it thinks cheap, and then hashes
+// every key of a bucket again while walking it; with 200,000 keys that costs a fifth of a lookup.
+template <>
+struct std::__is_fast_hash<casesim::StoreKeyHash> : std::false_type {};
+#endif
+
+namespace casesim {
+
 class MapStore : public PreferenceStore {
  public:
   std::int32_t getInt(std::string_view key) const override;
@@ -41,11 +57,7 @@ class MapStore : public PreferenceStore {
     bool changed = false;
   };
 
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  using Map = std::unordered_map<std::string, Slot, StringHash, std::equal_to<>>;
+  using Map = std::unordered_map<std::string, Slot, StoreKeyHash, std::equal_to<>>;
   using Entry = Map::value_type;
 
   // What one commit has to persist: a delete-all (which comes first) and the keys written since,

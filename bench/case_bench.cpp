@@ -44,7 +44,8 @@ void BM_CaseDrawKindSkinAndPrice(benchmark::State& state) {
       s = draw::drawCandidate(list, random);
     }
     const auto i = static_cast<std::size_t>(*s);
-    if (const auto band = draw::tierReveal(skins.tiers[i])) total += draw::drawBandPrice(skins.prices[i], *band, random);
+    if (const auto band = draw::tierReveal(skins.tiers[i]))
+      total += draw::drawBandPrice(skins.prices[i], *band, random);
   }
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(state.iterations());

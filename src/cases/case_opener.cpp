@@ -101,7 +101,8 @@ void CaseOpener::showRankNote(std::int32_t a) {
 
 void CaseOpener::updateOpeningButtons(std::int32_t a) {
   const bool rankOk = rankSuffices(a);
-  const bool affordable = MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(a)]);
+  const bool affordable =
+      MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(a)]);
   setInteractable(*unlockButton, affordable && rankOk);
   setInteractable(*fastUnlockButton, affordable && rankOk);
   if (AdsScript->isAdReady && rankOk) {

@@ -21,25 +21,27 @@ using TierField = std::vector<std::int32_t> WeaponRoll::*;
 
 // The tier weights of each case, by case index.
 constexpr std::array<TierField, kCaseCount> kTierFields = {
-    &WeaponRoll::kingdomTiers,      &WeaponRoll::elitTiers,         &WeaponRoll::lotusTiers,
-    &WeaponRoll::kingdomV2Tiers,    &WeaponRoll::atlasTiers,        &WeaponRoll::kingdomOmegaTiers,
-    &WeaponRoll::kingdomOmegaEliteTiers, &WeaponRoll::legionTiers,  &WeaponRoll::protocolTiers,
+    &WeaponRoll::kingdomTiers,           &WeaponRoll::elitTiers,   &WeaponRoll::lotusTiers,
+    &WeaponRoll::kingdomV2Tiers,         &WeaponRoll::atlasTiers,  &WeaponRoll::kingdomOmegaTiers,
+    &WeaponRoll::kingdomOmegaEliteTiers, &WeaponRoll::legionTiers, &WeaponRoll::protocolTiers,
 };
 
 constexpr std::array<const char*, kCaseCount> kTierFieldNames = {
-    "kingdomTiers",      "elitTiers",         "lotusTiers",
-    "kingdomV2Tiers",    "atlasTiers",        "kingdomOmegaTiers",
-    "kingdomOmegaEliteTiers", "legionTiers",  "protocolTiers",
+    "kingdomTiers",           "elitTiers",   "lotusTiers",    "kingdomV2Tiers", "atlasTiers", "kingdomOmegaTiers",
+    "kingdomOmegaEliteTiers", "legionTiers", "protocolTiers",
 };
 
 }  // namespace
 
-std::vector<std::int32_t>& WeaponRoll::tierWeightsOf(std::int32_t c) { return this->*kTierFields[static_cast<std::size_t>(c)]; }
+std::vector<std::int32_t>& WeaponRoll::tierWeightsOf(std::int32_t c) {
+  return this->*kTierFields[static_cast<std::size_t>(c)];
+}
 
 void WeaponRoll::fixedUpdate() {
   if (!isCaseOpened) return;
   for (MeshRenderer* screen : gunScreenRenderers) screen->enabled = true;
-  advance(engine().fixedDeltaTime(), finished(isFastOpen), [this] { rollStep(); }, [this] { handOver(); });
+  advance(
+      engine().fixedDeltaTime(), finished(isFastOpen), [this] { rollStep(); }, [this] { handOver(); });
 }
 
 void WeaponRoll::rollStep() {
@@ -105,8 +107,9 @@ void WeaponRoll::GetRandomSkin() {
 }
 
 reveal::Display WeaponRoll::display() const {
-  return {weaponImage,     weaponShadow, weaponName, weaponNameShadow, weaponTierImage, weaponTierSymbolImage,
-          tierColors,      weaponTierSymbols, {caseOpenedSound, revealSound, knifeRevealSound}};
+  return {weaponImage,      weaponShadow,      weaponName,
+          weaponNameShadow, weaponTierImage,   weaponTierSymbolImage,
+          tierColors,       weaponTierSymbols, {caseOpenedSound, revealSound, knifeRevealSound}};
 }
 
 // The inventory gets the drawn price, as shown, not the catalogue price.
@@ -142,8 +145,10 @@ void WeaponRoll::visitFields(FieldVisitor& v) {
   field(v, "weaponNumber", weaponNumber);
   for (std::size_t c = 0; c < kTierFields.size(); ++c) field(v, kTierFieldNames[c], this->*kTierFields[c]);
   // The weights the roll points at, shown as their values; none before the first roll step.
-  if (tierRates) field(v, "tierRates", *tierRates);
-  else v.array("tierRates", 0);
+  if (tierRates)
+    field(v, "tierRates", *tierRates);
+  else
+    v.array("tierRates", 0);
   field(v, "list", list);
   field(v, "itemNumber", itemNumber);
   field(v, "weaponTier", weaponTier);

@@ -116,7 +116,8 @@ ShadowedText addShadowedLabel(GameObject& parent, const std::string& name, Rect 
 
 // Only the chosen button's own image shows, as a ring around the card; the card below it takes
 // the taps, so every button stays tappable while its highlight is hidden.
-Button& addStripButton(GameObject& strip, const Content& content, std::size_t c, CaseOpener& opener, std::string_view operation) {
+Button& addStripButton(GameObject& strip, const Content& content, std::size_t c, CaseOpener& opener,
+                       std::string_view operation) {
   const std::string name = "CaseButton" + std::to_string(c);
   const float x = kMargin + static_cast<float>(c) * (kStripButtonWidth + kStripButtonGap);
   Image& ring = addPanel(strip, name, {x, 0, kStripButtonWidth, kStripRect.h}, palette::accent);
@@ -124,8 +125,9 @@ Button& addStripButton(GameObject& strip, const Content& content, std::size_t c,
   auto& button = object.addComponent<Button>();
   bindOperation(button, opener, operation);
   const float inner = kStripButtonWidth - 2 * kStripRing;
-  GameObject& card = addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing},
-                              palette::card).gameObject();
+  GameObject& card =
+      addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing}, palette::card)
+          .gameObject();
   addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 20, kStripPictureSide, kStripPictureSide},
              content.cases.caseModels[c]);
   addLabel(card, name + "Name", {8, 176, inner - 16, 52}, content.cases.names[c],
@@ -134,13 +136,14 @@ Button& addStripButton(GameObject& strip, const Content& content, std::size_t c,
 }
 
 constexpr std::array<const char*, kCaseCount> kChoiceOperations = {
-    "ChangeToKingdomCase",  "ChangeToElitCase",        "ChangeToLotusCase",
-    "ChangeToKingdomV2Case", "ChangeToAtlasCase",       "ChangeToKingdomOmegaCase",
+    "ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
+    "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
     "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase",
 };
 
 void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) {
-  addLabel(area, "StripCaption", kStripCaptionRect, "CHOOSE A CASE", {font::caption, palette::textMuted, TextAlign::Left, true});
+  addLabel(area, "StripCaption", kStripCaptionRect, "CHOOSE A CASE",
+           {font::caption, palette::textMuted, TextAlign::Left, true});
   GameObject& view = addObject(area, "CaseStrip", kStripRect);
   auto& scroll = view.addComponent<ScrollView>();
   scroll.horizontal = true;
@@ -156,7 +159,8 @@ void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) 
 // One material per weapon kind, pictures from the content's gun-screen set.
 std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, MaterialSet set) {
   std::vector<Material*> materials;
-  for (const std::string& texture : content.art.gunScreens(set)) materials.push_back(&scene.createMaterial(texture, texture));
+  for (const std::string& texture : content.art.gunScreens(set))
+    materials.push_back(&scene.createMaterial(texture, texture));
   return materials;
 }
 
@@ -171,12 +175,15 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
                           .gameObject();
   opener.caseObjects.push_back(&model);
   opener.openingAnims.push_back(&model.addComponent<Animator>());
-  addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c], {font::label, palette::text, TextAlign::Center, true});
+  addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c],
+           {font::label, palette::text, TextAlign::Center, true});
 
-  addPicture(model, name + "Bezel", {kScreenRect.x - 10, kScreenRect.y - 10, kScreenRect.w + 20, kScreenRect.h + 20}, {}, palette::inset);
+  addPicture(model, name + "Bezel", {kScreenRect.x - 10, kScreenRect.y - 10, kScreenRect.w + 20, kScreenRect.h + 20},
+             {}, palette::inset);
 
   auto& gun = addObject(model, name + "GunScreen", kScreenRect).addComponent<MeshRenderer>();
-  const auto& pictures = content.cases.materialSets[c] == MaterialSet::Elite ? roll.elitGunScreenMaterials : roll.gunScreenMaterials;
+  const auto& pictures =
+      content.cases.materialSets[c] == MaterialSet::Elite ? roll.elitGunScreenMaterials : roll.gunScreenMaterials;
   gun.setMaterial(pictures.front());
   gun.enabled = false;  // the roll switches it on
   roll.gunScreenRenderers.push_back(&gun);
@@ -190,9 +197,11 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
 
 // The exact odds of the chosen case, worked out from the content, one tap away from the case.
 void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPanel& rates) {
-  PhoneButton b = addButton(stage, "DropRatesButton", kDropRatesRect, ButtonStyle::Secondary, "Drop rates", rates, "Open");
+  PhoneButton b =
+      addButton(stage, "DropRatesButton", kDropRatesRect, ButtonStyle::Secondary, "Drop rates", rates, "Open");
   constexpr float side = 44.0f;
-  addPicture(b.object, "DropRatesIcon", {20, (kDropRatesRect.h - side) / 2, side, side}, uiSprite(content, "dropRates"));
+  addPicture(b.object, "DropRatesIcon", {20, (kDropRatesRect.h - side) / 2, side, side},
+             uiSprite(content, "dropRates"));
   b.label.fontSize = font::caption;
   b.label.align = TextAlign::Right;
   b.label.bold = true;
@@ -209,9 +218,11 @@ void addStage(GameObject& area, const Content& content, CaseOpener& opener, Weap
 
 GameObject& addSideButton(GameObject& area, const Content& content, std::string name, float y, std::string text,
                           std::string_view iconRole, CaseOpener& opener, std::string_view operation) {
-  PhoneButton b = addButton(area, std::move(name), {kMargin + kUnlockWidth + kGap, y, kSideButtonWidth, kSideButtonHeight},
-                            ButtonStyle::Secondary, std::move(text), opener, operation);
-  addPicture(b.object, b.object.name + "Icon", {kPadding, (kSideButtonHeight - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
+  PhoneButton b =
+      addButton(area, std::move(name), {kMargin + kUnlockWidth + kGap, y, kSideButtonWidth, kSideButtonHeight},
+                ButtonStyle::Secondary, std::move(text), opener, operation);
+  addPicture(b.object, b.object.name + "Icon",
+             {kPadding, (kSideButtonHeight - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
              uiSprite(content, iconRole));
   b.label.fontSize = font::body;
   b.label.align = TextAlign::Right;
@@ -219,14 +230,15 @@ GameObject& addSideButton(GameObject& area, const Content& content, std::string 
 }
 
 void addOpeningControls(GameObject& area, const Content& content, CaseOpener& opener) {
-  opener.caseInfoTxt = &addLabel(area, "CaseInfo", kInfoRect, "", {font::body, palette::textMuted, TextAlign::Center, false});
+  opener.caseInfoTxt =
+      &addLabel(area, "CaseInfo", kInfoRect, "", {font::body, palette::textMuted, TextAlign::Center, false});
 
   GameObject& note = addPanel(area, "RankNote", kRankNoteRect, palette::inset).gameObject();
   addPanel(note, "RankNoteEdge", {0, 0, 8, kRankNoteRect.h}, palette::danger);
   addPicture(note, "RankNoteLock", {kPadding, (kRankNoteRect.h - 64) / 2, 64, 64}, uiSprite(content, "lock"));
   opener.rankInfo = &note;
-  opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h}, "",
-                                  {font::body, palette::text, TextAlign::Left, true});
+  opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h},
+                                  "", {font::body, palette::text, TextAlign::Left, true});
 
   PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kButtonsHeight},
                                  ButtonStyle::Primary, "", opener, "OpenCase");
@@ -235,7 +247,8 @@ void addOpeningControls(GameObject& area, const Content& content, CaseOpener& op
 
   // The fast button pays like the unlock button, so it also runs the paid opening; fast mode
   // is switched on first so the roll knows before it starts.
-  GameObject& fast = addSideButton(area, content, "FastUnlockButton", kButtonsTop, "FAST OPEN", "fastUnlock", opener, "FastOpenCase");
+  GameObject& fast =
+      addSideButton(area, content, "FastUnlockButton", kButtonsTop, "FAST OPEN", "fastUnlock", opener, "FastOpenCase");
   bindOperation(*fast.getComponent<Button>(), opener, "OpenCase");
   opener.fastUnlockButton = &fast;
   opener.adsUnlockButton = &addSideButton(area, content, "AdsUnlockButton", kButtonsTop + kSideButtonHeight + kGap,
@@ -267,27 +280,37 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
   const float left = kPadding * 2;
 
   roll.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 24}, palette::textMuted);
-  addLabel(card, "RevealCaption", {left, 56, inner, 60}, "YOU UNBOXED", {font::label, palette::textMuted, TextAlign::Center, true});
-  roll.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 110) / 2, 116, 110, 110}, content.tuning.weaponTierSymbols.front());
+  addLabel(card, "RevealCaption", {left, 56, inner, 60}, "YOU UNBOXED",
+           {font::label, palette::textMuted, TextAlign::Center, true});
+  roll.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 110) / 2, 116, 110, 110},
+                                           content.tuning.weaponTierSymbols.front());
 
   addPicture(card, "PictureGlow", kRevealPictureRect, {}, palette::inset);
   // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
-  roll.weaponShadow = &addPicture(card, "WeaponShadow", {kRevealPictureRect.x + 80, kRevealPictureRect.y + kRevealPictureRect.h - 60,
-                                                          kRevealPictureRect.w - 160, 40}, {}, kShadow);
-  roll.weaponImage = &addPicture(card, "WeaponImage", {kRevealPictureRect.x + 30, kRevealPictureRect.y + 30,
-                                                        kRevealPictureRect.w - 60, kRevealPictureRect.h - 80}, {});
+  roll.weaponShadow = &addPicture(
+      card, "WeaponShadow",
+      {kRevealPictureRect.x + 80, kRevealPictureRect.y + kRevealPictureRect.h - 60, kRevealPictureRect.w - 160, 40}, {},
+      kShadow);
+  roll.weaponImage = &addPicture(
+      card, "WeaponImage",
+      {kRevealPictureRect.x + 30, kRevealPictureRect.y + 30, kRevealPictureRect.w - 60, kRevealPictureRect.h - 80}, {});
 
-  const ShadowedText name = addShadowedLabel(card, "WeaponName", {left, 710, inner, 90}, {font::title, palette::text, TextAlign::Center, true});
+  const ShadowedText name = addShadowedLabel(card, "WeaponName", {left, 710, inner, 90},
+                                             {font::title, palette::text, TextAlign::Center, true});
   roll.weaponName = &name.text;
   roll.weaponNameShadow = &name.shadow;
-  const ShadowedText price = addShadowedLabel(card, "WeaponPrice", {left, 810, inner, 150}, {font::hero, palette::accent, TextAlign::Center, true});
+  const ShadowedText price = addShadowedLabel(card, "WeaponPrice", {left, 810, inner, 150},
+                                              {font::hero, palette::accent, TextAlign::Center, true});
   roll.weaponPriceTxt = &price.text;
   roll.weaponPriceTxtShadow = &price.shadow;
-  addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory", {font::body, palette::textMuted, TextAlign::Center, false});
+  addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory",
+           {font::body, palette::textMuted, TextAlign::Center, false});
 
-  PhoneButton reload = addButton(card, "ReloadButton", {left, kRevealCardRect.h - kPadding * 2 - kTouchHeight - 20, inner, kTouchHeight + 20},
+  PhoneButton reload = addButton(card, "ReloadButton",
+                                 {left, kRevealCardRect.h - kPadding * 2 - kTouchHeight - 20, inner, kTouchHeight + 20},
                                  ButtonStyle::Primary, "OPEN ANOTHER", opener, "ReloadCase");
-  addPicture(reload.object, "ReloadIcon", {kPadding, (kTouchHeight + 20 - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
+  addPicture(reload.object, "ReloadIcon",
+             {kPadding, (kTouchHeight + 20 - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
              uiSprite(content, "reload"));
   screen.setActive(false);
 }
@@ -295,7 +318,8 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
 void fillRoll(WeaponRoll& roll, const Content& content) {
   roll.rollRate = content.tuning.rollRate;
   roll.maxRoll = content.tuning.maxRoll;
-  for (std::size_t c = 0; c < kCaseCount; ++c) roll.tierWeightsOf(static_cast<std::int32_t>(c)) = content.cases.tierWeights[c];
+  for (std::size_t c = 0; c < kCaseCount; ++c)
+    roll.tierWeightsOf(static_cast<std::int32_t>(c)) = content.cases.tierWeights[c];
   roll.kindTables = content.cases.kindTables;
   roll.materialSets = content.cases.materialSets;
   roll.tierColors = content.tuning.tierColors;

@@ -196,8 +196,8 @@ TEST(CaseOpener, ChoosingChangesTheLabelAtOnceAndTheRestAtTheNextUpdate) {
 }
 
 TEST(CaseOpener, EachChoiceOperationWritesItsCaseIndex) {
-  const char* operations[] = {"ChangeToKingdomCase",  "ChangeToElitCase",        "ChangeToLotusCase",
-                              "ChangeToKingdomV2Case", "ChangeToAtlasCase",       "ChangeToKingdomOmegaCase",
+  const char* operations[] = {"ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
+                              "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
                               "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
   CaseRig rig;
   rig.load();
@@ -366,7 +366,8 @@ TEST(CaseOpener, RevealHookPlaysTheOpeningAnimationAndShowsTheRevealScreen) {
   rig.load();
   CaseOpener& opener = rig.opener();
   rig.act([&] { opener.GetSkin(); });
-  for (std::size_t i = 0; i < opener.openingAnims.size(); ++i) EXPECT_EQ(opener.openingAnims[i]->getBool("IsOpened"), i == a) << i;
+  for (std::size_t i = 0; i < opener.openingAnims.size(); ++i)
+    EXPECT_EQ(opener.openingAnims[i]->getBool("IsOpened"), i == a) << i;
   EXPECT_TRUE(opener.weaponScreen->activeSelf());
   EXPECT_EQ(rig.store().findInt(keys::adsPlayTime), 1);
 }

@@ -111,11 +111,13 @@ class CaseRig {
 
   std::vector<AudioEvent> sounds() { return game.engine->takeAudioEvents(); }
   static int count(const std::vector<AudioEvent>& events, std::string_view clip) {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const AudioEvent& e) { return e.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const AudioEvent& e) { return e.clip == clip; }));
   }
   int logCount(std::string_view prefix) const {
     const auto& lines = game.engine->log().lines;
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
   }
 
   SimulatedAdsService ads{AdsMode::Ok, /*closeByItself=*/true};

@@ -171,7 +171,8 @@ TEST(WeaponRoll, EveryGunScreenIsLitAtEveryStepButOnlyTheOpenedCasesPictureChang
   }
   ASSERT_GT(roll.rollCount, 0);
   for (std::size_t c = 0; c < roll.gunScreenRenderers.size(); ++c) {
-    Material* expected = c == opened ? roll.elitGunScreenMaterials[static_cast<std::size_t>(roll.weaponNumber)] : before[c];
+    Material* expected =
+        c == opened ? roll.elitGunScreenMaterials[static_cast<std::size_t>(roll.weaponNumber)] : before[c];
     EXPECT_EQ(roll.gunScreenRenderers[c]->material(), expected) << c;
   }
 }
@@ -205,19 +206,17 @@ struct RateRow {
 
 TEST(WeaponRoll, EveryRateFallsInTheRowOfItsCasesKindTable) {
   const RateRow rows[] = {
-      {0, 1, 0, 2},     {0, 25, 0, 2},    {0, 26, 3, 4},    {0, 99, 15, 16},  {0, 100, 17, 17},
-      {1, 1, 3, 4},     {1, 60, 14, 14},  {1, 61, 17, 17},  {1, 64, 17, 17},  {1, 65, 0, 17},  {1, 100, 0, 17},
-      {2, 20, 0, 4},    {2, 90, 14, 14},  {2, 91, 15, 16},  {2, 100, 17, 17},
-      {3, 80, 14, 14},  {3, 81, 15, 16},  {3, 100, 17, 17},
-      {4, 30, 5, 7},    {4, 95, 15, 16},  {4, 96, 17, 17},
-      {5, 20, 0, 4},    {5, 21, 5, 7},    {5, 100, 17, 17},
-      {6, 35, 8, 10},   {6, 36, 11, 12},  {6, 90, 15, 16},  {6, 91, 17, 17},
-      {7, 80, 14, 14},  {7, 85, 15, 16},  {7, 86, 17, 17},
-      {8, 70, 14, 14},  {8, 75, 15, 16},  {8, 76, 17, 17},
+      {0, 1, 0, 2},    {0, 25, 0, 2},   {0, 26, 3, 4},    {0, 99, 15, 16}, {0, 100, 17, 17}, {1, 1, 3, 4},
+      {1, 60, 14, 14}, {1, 61, 17, 17}, {1, 64, 17, 17},  {1, 65, 0, 17},  {1, 100, 0, 17},  {2, 20, 0, 4},
+      {2, 90, 14, 14}, {2, 91, 15, 16}, {2, 100, 17, 17}, {3, 80, 14, 14}, {3, 81, 15, 16},  {3, 100, 17, 17},
+      {4, 30, 5, 7},   {4, 95, 15, 16}, {4, 96, 17, 17},  {5, 20, 0, 4},   {5, 21, 5, 7},    {5, 100, 17, 17},
+      {6, 35, 8, 10},  {6, 36, 11, 12}, {6, 90, 15, 16},  {6, 91, 17, 17}, {7, 80, 14, 14},  {7, 85, 15, 16},
+      {7, 86, 17, 17}, {8, 70, 14, 14}, {8, 75, 15, 16},  {8, 76, 17, 17},
   };
   for (const RateRow& row : rows) {
     for (const std::int32_t kind : {row.from, row.to}) {
-      SCOPED_TRACE("case " + std::to_string(row.c) + " rate " + std::to_string(row.rate) + " kind " + std::to_string(kind));
+      SCOPED_TRACE("case " + std::to_string(row.c) + " rate " + std::to_string(row.rate) + " kind " +
+                   std::to_string(kind));
       ScriptedRandom random;
       random.queueInts({row.rate});
       if (row.from != row.to) random.queueInts({kind});
@@ -314,7 +313,8 @@ struct Band {
   float above;
   float pitch;
 };
-constexpr Band kBands[] = {{1, 0.5f, 0.1f, 2.0f}, {2, 0.5f, 0.2f, 1.5f}, {3, 0.2f, 0.3f, 1.0f}, {4, 0.1f, 0.3f, 0.75f}, {5, 0.1f, 0.3f, 0.5f}};
+constexpr Band kBands[] = {
+    {1, 0.5f, 0.1f, 2.0f}, {2, 0.5f, 0.2f, 1.5f}, {3, 0.2f, 0.3f, 1.0f}, {4, 0.1f, 0.3f, 0.75f}, {5, 0.1f, 0.3f, 0.5f}};
 
 TEST(WeaponRoll, TheRecordedValueIsDrawnInTheTiersBandAndShownAsPrice) {
   constexpr float price = 37.5f;
@@ -356,7 +356,8 @@ TEST(WeaponRoll, AKnifeRevealPlaysTheKnifeSoundAtOnceAndStillSetsThePitch) {
   rig.sounds();
   revealKind(rig, kKnivesKind, {1, 1, 1, 1});
   const std::vector<AudioEvent> sounds = rig.sounds();
-  EXPECT_EQ(sounds, (std::vector<AudioEvent>{{roll.caseOpenedSound->clip, 1.0f, 0.0f}, {roll.knifeRevealSound->clip, 1.0f, 0.0f}}));
+  EXPECT_EQ(sounds, (std::vector<AudioEvent>{{roll.caseOpenedSound->clip, 1.0f, 0.0f},
+                                             {roll.knifeRevealSound->clip, 1.0f, 0.0f}}));
   EXPECT_EQ(roll.revealSound->pitch, 0.75f);
   EXPECT_EQ(rig.items().ItemNumber, 17002);
 }
@@ -371,7 +372,8 @@ TEST(WeaponRoll, AnyOtherKindPlaysTheRevealSoundOneSecondLaterAtItsTiersPitch) {
   rig.sounds();
   revealKind(rig, 7, {1, 1, 1, 1});
   const std::vector<AudioEvent> sounds = rig.sounds();
-  EXPECT_EQ(sounds, (std::vector<AudioEvent>{{roll.caseOpenedSound->clip, 1.0f, 0.0f}, {roll.revealSound->clip, 1.5f, 1.0f}}));
+  EXPECT_EQ(sounds,
+            (std::vector<AudioEvent>{{roll.caseOpenedSound->clip, 1.0f, 0.0f}, {roll.revealSound->clip, 1.5f, 1.0f}}));
 }
 
 TEST(WeaponRoll, EveryKnifeCanBeWonIncludingTheLastOne) {
@@ -381,7 +383,8 @@ TEST(WeaponRoll, EveryKnifeCanBeWonIncludingTheLastOne) {
     random.queueInts({knives - 1}).queueFloats({9.0f});
     CaseRig rig(&random);
     rig.load();
-    rig.items().kinds[kKnivesKind] = rigKind(kKnivesKind, std::vector<std::int32_t>(static_cast<std::size_t>(knives), 5));
+    rig.items().kinds[kKnivesKind] =
+        rigKind(kKnivesKind, std::vector<std::int32_t>(static_cast<std::size_t>(knives), 5));
     revealKind(rig, kKnivesKind, {1, 1, 1, 1});
     EXPECT_EQ(random.intCalls.front(), (ScriptedRandom::Call<std::int32_t>{0, knives}));
     EXPECT_EQ(rig.items().ItemNumber, 17000 + knives - 1);

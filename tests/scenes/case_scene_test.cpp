@@ -57,7 +57,8 @@ bool contains(const std::vector<std::string>& all, const std::string& one) {
 
 std::vector<std::string> operationsOf(const Button& b) {
   std::vector<std::string> ops;
-  for (const ButtonBinding& binding : b.onClick) ops.push_back(std::string(binding.target->classInfo().name) + "." + binding.operation);
+  for (const ButtonBinding& binding : b.onClick)
+    ops.push_back(std::string(binding.target->classInfo().name) + "." + binding.operation);
   return ops;
 }
 
@@ -67,14 +68,15 @@ std::string withoutLineBreaks(std::string s) {
 }
 
 TEST(CaseScene, TheStripIsAHorizontalScrollOfOneButtonPerCase) {
-  const char* choices[kCaseCount] = {"ChangeToKingdomCase",   "ChangeToElitCase",        "ChangeToLotusCase",
-                                     "ChangeToKingdomV2Case", "ChangeToAtlasCase",       "ChangeToKingdomOmegaCase",
+  const char* choices[kCaseCount] = {"ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
+                                     "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
                                      "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
   CaseRig rig;
   rig.load();
   CaseOpener& opener = rig.opener();
   const auto views = testing::componentsOf<ScrollView>(*rig.engine().scene());
-  const auto strip = std::find_if(views.begin(), views.end(), [&](ScrollView* v) { return v->content == opener.caseScrollTransform; });
+  const auto strip =
+      std::find_if(views.begin(), views.end(), [&](ScrollView* v) { return v->content == opener.caseScrollTransform; });
   ASSERT_NE(strip, views.end());
   EXPECT_TRUE((*strip)->horizontal);
   EXPECT_FALSE((*strip)->vertical);
@@ -167,7 +169,8 @@ TEST(CaseScene, TheComponentsReachTheScenesOwnInstances) {
   EXPECT_EQ(roll.ItemManagerScript, items);
   EXPECT_EQ(engine.find<InventoryManager>()->ItemManagerScript, items);
   EXPECT_EQ(engine.find<InventoryManager>()->RankManagerScript, opener.RankManagerScript);
-  for (std::size_t k = 0; k < kKindCount; ++k) EXPECT_EQ(items->kinds[k].names, gameContent().catalogue.kinds[k].names) << k;
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    EXPECT_EQ(items->kinds[k].names, gameContent().catalogue.kinds[k].names) << k;
   EXPECT_NE(engine.find<AutoClicker>(), nullptr);
 
   // The top bar's buttons are the scene navigation.
@@ -179,11 +182,13 @@ TEST(CaseScene, TheOpeningButtonsRunTheirOperations) {
   CaseRig rig;
   rig.load();
   CaseOpener& opener = rig.opener();
-  EXPECT_EQ(operationsOf(*opener.unlockButton->getComponent<Button>()), std::vector<std::string>{"CaseOpener.OpenCase"});
+  EXPECT_EQ(operationsOf(*opener.unlockButton->getComponent<Button>()),
+            std::vector<std::string>{"CaseOpener.OpenCase"});
   // The fast button pays like the unlock button, with fast mode switched on first.
   EXPECT_EQ(operationsOf(*opener.fastUnlockButton->getComponent<Button>()),
             (std::vector<std::string>{"CaseOpener.FastOpenCase", "CaseOpener.OpenCase"}));
-  EXPECT_EQ(operationsOf(*opener.adsUnlockButton->getComponent<Button>()), std::vector<std::string>{"CaseOpener.OpenCaseWithAds"});
+  EXPECT_EQ(operationsOf(*opener.adsUnlockButton->getComponent<Button>()),
+            std::vector<std::string>{"CaseOpener.OpenCaseWithAds"});
   EXPECT_TRUE(isUnder(opener.unlockButtonTxt->gameObject(), *opener.unlockButton));
 
   Scene& scene = *rig.engine().scene();
@@ -210,7 +215,8 @@ TEST(CaseScene, EveryControlIsThumbSizedAndOnTheCanvas) {
   CaseRig rig;
   rig.load();
   CaseOpener& opener = rig.opener();
-  std::vector<Button*> controls = {opener.unlockButton->getComponent<Button>(), opener.fastUnlockButton->getComponent<Button>(),
+  std::vector<Button*> controls = {opener.unlockButton->getComponent<Button>(),
+                                   opener.fastUnlockButton->getComponent<Button>(),
                                    opener.adsUnlockButton->getComponent<Button>()};
   controls.push_back(testing::buttonsBoundTo(*rig.engine().scene(), "DropRatesPanel", "Open").front());
   controls.insert(controls.end(), opener.caseSelectButtons.begin(), opener.caseSelectButtons.begin() + 4);
@@ -242,11 +248,13 @@ TEST(CaseScene, SceneDataComesFromTheContent) {
   EXPECT_EQ(opener.caseRankPoints, cases().caseRankPoints);
   // Descriptions are broken into lines to fit the label, word for word as written.
   ASSERT_EQ(opener.caseInfoTexts.size(), cases().caseInfoTexts.size());
-  for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(withoutLineBreaks(opener.caseInfoTexts[c]), cases().caseInfoTexts[c]) << c;
+  for (std::size_t c = 0; c < kCaseCount; ++c)
+    EXPECT_EQ(withoutLineBreaks(opener.caseInfoTexts[c]), cases().caseInfoTexts[c]) << c;
 
   EXPECT_EQ(roll.rollRate, gameContent().tuning.rollRate);
   EXPECT_EQ(roll.maxRoll, gameContent().tuning.maxRoll);
-  for (std::int32_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(roll.tierWeightsOf(c), cases().tierWeights[static_cast<std::size_t>(c)]) << c;
+  for (std::int32_t c = 0; c < kCaseCount; ++c)
+    EXPECT_EQ(roll.tierWeightsOf(c), cases().tierWeights[static_cast<std::size_t>(c)]) << c;
   EXPECT_EQ(roll.materialSets, cases().materialSets);
   EXPECT_EQ(roll.tierColors, gameContent().tuning.tierColors);
   EXPECT_EQ(roll.weaponTierSymbols, gameContent().tuning.weaponTierSymbols);
@@ -260,10 +268,10 @@ TEST(CaseScene, TheRevealScreenHoldsTheWholeWinAndHidesUntilTheReveal) {
   CaseOpener& opener = rig.opener();
   WeaponRoll& roll = rig.roll();
   EXPECT_FALSE(opener.weaponScreen->activeSelf());
-  const GameObject* parts[] = {&roll.weaponImage->gameObject(),       &roll.weaponShadow->gameObject(),
-                               &roll.weaponName->gameObject(),        &roll.weaponNameShadow->gameObject(),
-                               &roll.weaponPriceTxt->gameObject(),    &roll.weaponPriceTxtShadow->gameObject(),
-                               &roll.weaponTierImage->gameObject(),   &roll.weaponTierSymbolImage->gameObject()};
+  const GameObject* parts[] = {&roll.weaponImage->gameObject(),     &roll.weaponShadow->gameObject(),
+                               &roll.weaponName->gameObject(),      &roll.weaponNameShadow->gameObject(),
+                               &roll.weaponPriceTxt->gameObject(),  &roll.weaponPriceTxtShadow->gameObject(),
+                               &roll.weaponTierImage->gameObject(), &roll.weaponTierSymbolImage->gameObject()};
   for (const GameObject* part : parts) EXPECT_TRUE(isUnder(*part, *opener.weaponScreen)) << part->name;
 
   // The click of each roll step comes from a template outside the scene that plays on waking.

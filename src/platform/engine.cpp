@@ -64,6 +64,14 @@ class DrawWalker {
     const Rect rect{at.x, at.y, o.size.x, o.size.y};
     const bool clipped = clip.w > 0;
     if (clipped && !rect.intersects(clip) && o.childCount() == 0) return;
+    // A button that cannot be pressed dims with everything on it: its label and icon too.
+    const auto* button = o.getComponent<Button>();
+    const bool dims = button && (!button->interactable || !button->enabled);
+    struct DimGuard {
+      int& depth;
+      bool on;
+      ~DimGuard() { depth -= on; }
+    } guard{dimDepth_ += dims, dims};
     emitOwn(o, rect, clip);
     Rect childClip = clip;
     if (o.getComponent<ScrollView>()) {
@@ -91,8 +99,7 @@ class DrawWalker {
   }
 
   void emitOwn(const GameObject& o, const Rect& rect, const Rect& clip) {
-    const auto* button = o.getComponent<Button>();
-    const bool dim = button && (!button->interactable || !button->enabled);
+    const bool dim = dimDepth_ > 0;
     const Animator* animator = o.getComponent<Animator>();
     for (const auto& owned : o.components()) {
       const Component* c = owned.get();
@@ -148,6 +155,7 @@ class DrawWalker {
   }
 
   DrawList& list_;
+  int dimDepth_ = 0;
 };
 
 }  // namespace

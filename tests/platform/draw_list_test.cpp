@@ -209,6 +209,27 @@ TEST(DrawList, NestedScrollViewsClipToBothViewports) {
   EXPECT_EQ(described(rig.draw()), (std::vector<std::string>{"Far:image"}));
 }
 
+TEST(DrawList, AButtonThatCannotBePressedDimsWithItsLabel) {
+  DrawRig rig;
+  GameObject& button = rig.object("Buy", {0, 0, 200, 100});
+  button.addComponent<Image>().color = {1, 1, 1, 1};
+  auto& b = button.addComponent<Button>();
+  rig.object("Label", {0, 0, 200, 100}, &button).addComponent<Text>().text = "BUY";
+  rig.object("Beside", {0, 100, 200, 100}).addComponent<Text>().text = "free";
+
+  auto alphas = [&] {
+    std::vector<float> a;
+    for (const DrawItem& item : rig.draw().items) a.push_back(item.color.a);
+    return a;
+  };
+  EXPECT_EQ(alphas(), (std::vector<float>{1, 1, 1}));
+  b.interactable = false;
+  EXPECT_EQ(alphas(), (std::vector<float>{0.5f, 0.5f, 1})) << "the label dims with its button, its neighbour does not";
+  b.interactable = true;
+  b.enabled = false;
+  EXPECT_EQ(alphas(), (std::vector<float>{0.5f, 0.5f, 1}));
+}
+
 TEST(DrawList, OverlayPaintsLast) {
   DrawRig rig;
   struct Cover final : EngineOverlay {

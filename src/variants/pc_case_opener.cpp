@@ -63,22 +63,7 @@ void PC_CaseOpener::ChangeToLegionCase() { variants::chooseCase(*this, 7); }
 void PC_CaseOpener::ChangeToProtocolCase() { variants::chooseCase(*this, 8); }
 
 const ClassInfo& PC_CaseOpener::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(PC_CaseOpener, OpenCase),
-      CASESIM_OPERATION(PC_CaseOpener, RollWeapon),
-      CASESIM_OPERATION(PC_CaseOpener, GetSkin),
-      CASESIM_OPERATION(PC_CaseOpener, ReloadCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToKingdomCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToElitCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToLotusCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToKingdomV2Case),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToAtlasCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToKingdom2Case),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToKingdom2EliteCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToLegionCase),
-      CASESIM_OPERATION(PC_CaseOpener, ChangeToProtocolCase),
-  };
-  static const ClassInfo info{"PC_CaseOpener", ops};
+  static const ClassInfo info{"PC_CaseOpener", variants::openerOperations<PC_CaseOpener>()};
   return info;
 }
 

@@ -57,22 +57,7 @@ void Twitch_CaseOpener::ChangeToLegionCase() { variants::chooseCase(*this, 7); }
 void Twitch_CaseOpener::ChangeToProtocolCase() { variants::chooseCase(*this, 8); }
 
 const ClassInfo& Twitch_CaseOpener::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(Twitch_CaseOpener, OpenCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, RollWeapon),
-      CASESIM_OPERATION(Twitch_CaseOpener, GetSkin),
-      CASESIM_OPERATION(Twitch_CaseOpener, ReloadCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToKingdomCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToElitCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToLotusCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToKingdomV2Case),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToAtlasCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToKingdom2Case),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToKingdom2EliteCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToLegionCase),
-      CASESIM_OPERATION(Twitch_CaseOpener, ChangeToProtocolCase),
-  };
-  static const ClassInfo info{"Twitch_CaseOpener", ops};
+  static const ClassInfo info{"Twitch_CaseOpener", variants::openerOperations<Twitch_CaseOpener>()};
   return info;
 }
 

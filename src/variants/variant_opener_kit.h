@@ -56,4 +56,25 @@ void showOpening(Opener& opener, std::size_t v) {
   opener.openingAnims[v]->setBool(kOpenedParameter, true);
 }
 
+// Both openers answer to the same operations, by the same names.
+template <class Opener>
+std::span<const Operation> openerOperations() {
+  static constexpr Operation ops[] = {
+      CASESIM_OPERATION(Opener, OpenCase),
+      CASESIM_OPERATION(Opener, RollWeapon),
+      CASESIM_OPERATION(Opener, GetSkin),
+      CASESIM_OPERATION(Opener, ReloadCase),
+      CASESIM_OPERATION(Opener, ChangeToKingdomCase),
+      CASESIM_OPERATION(Opener, ChangeToElitCase),
+      CASESIM_OPERATION(Opener, ChangeToLotusCase),
+      CASESIM_OPERATION(Opener, ChangeToKingdomV2Case),
+      CASESIM_OPERATION(Opener, ChangeToAtlasCase),
+      CASESIM_OPERATION(Opener, ChangeToKingdom2Case),
+      CASESIM_OPERATION(Opener, ChangeToKingdom2EliteCase),
+      CASESIM_OPERATION(Opener, ChangeToLegionCase),
+      CASESIM_OPERATION(Opener, ChangeToProtocolCase),
+  };
+  return ops;
+}
+
 }  // namespace casesim::variants

@@ -152,16 +152,22 @@ void execOrThrow(sqlite3* db, const char* sql) {
   }
 }
 
-// The same frame written the naive way: one autocommitted statement per set, on a file with the
-// store's own journal settings.
+// The same frame written the naive way: one autocommitted statement per set, either on a file with
+// the store's own journal settings (defaults:0) or with SQLite's defaults, a rollback journal
+// synced at every statement (defaults:1), which is what a store without a frame commit would use.
 void BM_NaiveFiveKeys(benchmark::State& state) {
   const int keyCount = static_cast<int>(state.range(0));
   const fs::path path = storeFile("naive", keyCount);
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  execOrThrow(db, "PRAGMA locking_mode = EXCLUSIVE");
-  execOrThrow(db, "PRAGMA journal_mode = WAL");
-  execOrThrow(db, "PRAGMA synchronous = NORMAL");
+  if (state.range(2) == 0) {
+    execOrThrow(db, "PRAGMA locking_mode = EXCLUSIVE");
+    execOrThrow(db, "PRAGMA journal_mode = WAL");
+    execOrThrow(db, "PRAGMA synchronous = NORMAL");
+  } else {
+    execOrThrow(db, "PRAGMA journal_mode = DELETE");
+    execOrThrow(db, "PRAGMA synchronous = FULL");
+  }
   sqlite3_stmt* upsert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO prefs (key, kind, value) VALUES (?1, 0, ?2) "
@@ -183,11 +189,12 @@ void BM_NaiveFiveKeys(benchmark::State& state) {
     ++frame;
   }
   sqlite3_finalize(upsert);
+  if (state.range(2) != 0) execOrThrow(db, "PRAGMA journal_mode = WAL");
   sqlite3_close(db);
 }
 BENCHMARK(BM_NaiveFiveKeys)
-    ->ArgsProduct({{1000, kLargeStore}, {Scattered, Neighbours}})
-    ->ArgNames({"keys", "neighbours"})
+    ->ArgsProduct({{1000, kLargeStore}, {Scattered, Neighbours}, {0, 1}})
+    ->ArgNames({"keys", "neighbours", "defaults"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_OpenStore(benchmark::State& state) {

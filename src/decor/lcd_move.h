@@ -22,4 +22,8 @@ class LCDMove : public Cloneable<LCDMove> {
 // Puts an LCDMove on the screen's own object, scrolling that screen's second slot.
 LCDMove& addLCDMove(MeshRenderer& screen);
 
+// The scrolling picture lies over the screen's own state (locked or unlocked) as a glaze, so
+// that state still shows through it.
+inline constexpr float kScrollingScreenAlpha = 0.35f;
+
 }  // namespace casesim

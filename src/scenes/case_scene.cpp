@@ -190,6 +190,7 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
 
   auto& screen = addObject(model, name + "Screen", kScreenRect).addComponent<MeshRenderer>();
   Material& own = scene.createMaterial(content.cases.caseScreens[c], content.cases.caseScreens[c]);
+  own.color.a = kScrollingScreenAlpha;
   screen.sharedMaterials = {opener.lockedMaterial, &own};
   addLCDMove(screen);
   opener.screenRenderers.push_back(&screen);

@@ -91,7 +91,9 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
   // The second slot carries the case's own screen picture, which the screen decoration scrolls.
   auto& screen = addObject(model, caseName + "Screen", kDisplayRect).addComponent<MeshRenderer>();
   const std::string& own = content.cases.caseScreens[c];
-  screen.sharedMaterials = {&locked, &scene.createMaterial(own, own)};
+  Material& glaze = scene.createMaterial(own, own);
+  glaze.color.a = kScrollingScreenAlpha;
+  screen.sharedMaterials = {&locked, &glaze};
   addLCDMove(screen);
   models.screenRenderers.push_back(&screen);
   return model;

@@ -46,6 +46,18 @@ float parseReal(std::string_view text) {
   return value;
 }
 
+// The first object of that name, depth first, preferring one that is active in the hierarchy.
+const GameObject* findObject(const GameObject& root, std::string_view name, bool activeOnly) {
+  if (root.name == name && (!activeOnly || root.activeInHierarchy())) return &root;
+  for (std::size_t i = 0; i < root.childCount(); ++i)
+    if (const GameObject* found = findObject(*root.child(i), name, activeOnly)) return found;
+  return nullptr;
+}
+
+std::string rectText(const Rect& r) {
+  return formatFloat(r.x) + " " + formatFloat(r.y) + " " + formatFloat(r.w) + " " + formatFloat(r.h);
+}
+
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -129,8 +141,14 @@ std::string WebGame::answer(std::string_view verb, std::string_view argument, st
   }
   if (verb == "rect") {
     const FieldPath path = parseFieldPath(argument, true);
-    const Rect r = objectOf(selectOne(engine_, path), fieldName(path)).canvasRect();
-    return formatFloat(r.x) + " " + formatFloat(r.y) + " " + formatFloat(r.w) + " " + formatFloat(r.h);
+    return rectText(objectOf(selectOne(engine_, path), fieldName(path)).canvasRect());
+  }
+  if (verb == "object") {
+    Scene* scene = engine_.scene();
+    const GameObject* found = scene ? findObject(scene->root(), argument, true) : nullptr;
+    if (!found && scene) found = findObject(scene->root(), argument, false);
+    if (!found) throw InspectError("no object " + key + " in scene " + std::to_string(engine_.activeSceneBuildIndex()));
+    return rectText(found->canvasRect()) + " " + formatBool(found->activeInHierarchy());
   }
   if (verb == "scene") return std::to_string(engine_.activeSceneBuildIndex());
   if (verb == "dump") return dumpScene(engine_);

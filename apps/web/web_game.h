@@ -58,7 +58,8 @@ class WebGame {
   // The test hook's questions, answered as `casesim script` answers them. Throws InspectError
   // when a name does not fit the live scene. Verbs: show, children (one child a line), pref int,
   // pref float, has, setpref int, setpref float (with `value`), load, rect (of the object a field
-  // holds, "x y w h" on the canvas), scene, dump, log (one line each).
+  // holds, "x y w h" on the canvas), object (the rect of the object of that name and whether it
+  // is active), scene, dump, log (one line each).
   std::string answer(std::string_view verb, std::string_view argument, std::string_view value = {});
   // `tap` and `call` act in the input phase of the next frame; their outcome is fetched by ticket
   // after it: empty when done, "ignored (why)" for a refused tap, "!message" on a bad name.

@@ -318,6 +318,7 @@ const LID_SHAPES = /(^|\.)(lid|lock)$/;
 
 export class ArtBook {
   constructor(book) {
+    this.book = book;
     this.shapes = new Map();
     for (const [id, d] of Object.entries(book.shapes)) this.shapes.set(id, new Path2D(d));
     this.sprites = new Map(Object.entries(book.sprites));
@@ -328,6 +329,18 @@ export class ArtBook {
 
   has(id) {
     return this.sprites.has(id);
+  }
+
+  // True when the sprite's first layer fills its whole box with opaque colours, so nothing
+  // under it shows.
+  coversBox(id) {
+    const first = this.sprites.get(id)?.[0];
+    if (!first || first.opacity < 1 || first.x !== 0 || first.y !== 0 || first.scale !== 1) return false;
+    if (this.boxShapes === undefined) {
+      this.boxShapes = new Set();
+      for (const [shape, d] of Object.entries(this.book.shapes)) if (d.trim().replace(/\s+/g, ' ') === 'M0 0 L1 0 L1 1 L0 1 Z') this.boxShapes.add(shape);
+    }
+    return this.boxShapes.has(first.shape) && first.fill.colors.every((c) => parseHex(c)[3] === 1);
   }
 
   // True when the sprite has a part that opens (a case's lid).

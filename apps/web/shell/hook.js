@@ -54,10 +54,19 @@ export function installHook(app) {
       const [x, y] = app.painter.toClient(r.x + r.w / 2, r.y + r.h / 2);
       return { x, y };
     },
+    // The object of that name in the scene (active ones first): its rect and whether it shows.
+    object: (name) => {
+      const [x, y, w, h, active] = game.answer('object', name).split(' ');
+      const [cx, cy] = app.painter.toClient(Number(x) + Number(w) / 2, Number(y) + Number(h) / 2);
+      return { x: Number(x), y: Number(y), w: Number(w), h: Number(h), active: active === 'true', center: { x: cx, y: cy } };
+    },
     toClient: (x, y) => {
       const [cx, cy] = app.painter.toClient(x, y);
       return { x: cx, y: cy };
     },
+    // Pointer input as the shell reports it, on the reference canvas: phase 0 down, 1 move, 2 up.
+    pointer: (phase, x, y, button = 0) => game.pointer(phase, x, y, button),
+    wheel: (x, y, dx, dy) => game.wheel(x, y, dx, dy),
     // The items of the last painted frame.
     drawList: () => game.items.slice(0, game.itemCount).map((it) => ({ ...it })),
     // Stops the clock; frames(n, dt) then runs exactly n frames of dt seconds and paints.

@@ -56,7 +56,7 @@ export class Painter {
     this.width = width;
     this.height = height;
     this.scale = Math.min(stage.width / width, stage.height / height);
-    this.dpr = Math.min(devicePixelRatio || 1, 3);
+    this.dpr = Math.min(devicePixelRatio || 1, 2);
     const cssWidth = Math.floor(width * this.scale);
     const cssHeight = Math.floor(height * this.scale);
     this.left = Math.round(stage.left + (stage.width - cssWidth) / 2);
@@ -83,9 +83,12 @@ export class Painter {
   paint(items, count, now) {
     const ctx = this.ctx;
     const k = this.pixelsPerUnit;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = this.background;
-    ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    // Scenes start with a full-screen background; clearing under it would paint every pixel twice.
+    if (count === 0 || !this.coversCanvas(items[0])) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.fillStyle = this.background;
+      ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    }
     ctx.setTransform(k, 0, 0, k, 0, 0);
     this.seen.clear();
     let clipped = false;
@@ -109,6 +112,12 @@ export class Painter {
     }
     if (clipped) ctx.restore();
     for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
+  }
+
+  coversCanvas(it) {
+    const whole = it.x <= 0 && it.y <= 0 && it.x + it.w >= this.width && it.y + it.h >= this.height;
+    const plain = it.kind === KIND.image && it.rotation === 0 && it.clipW === 0 && it.color >>> 24 === 255;
+    return whole && plain && (it.sprite === '' || this.art.coversBox(it.sprite));
   }
 
   paintItem(it, now) {

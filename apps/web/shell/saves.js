@@ -60,20 +60,32 @@ export function encodeRecords(entries) {
   return bytes;
 }
 
-// Reads records from `bytes` starting at `at`, `count` of them (all when count is undefined).
-export function decodeRecords(bytes, at = 0, count = undefined) {
+// The game's keys are short ASCII; decoding those by hand is several times faster than a
+// TextDecoder call per key, which counts when a save holds 200,001 of them.
+function readKey(bytes, at, length) {
+  if (length > 64) return keyDecoder.decode(bytes.subarray(at, at + length));
+  let key = '';
+  for (let i = at; i < at + length; ++i) {
+    const c = bytes[i];
+    if (c >= 0x80) return keyDecoder.decode(bytes.subarray(at, at + length));
+    key += String.fromCharCode(c);
+  }
+  return key;
+}
+
+// Calls visit(key, {t, v}) for the records in `bytes` from `at`, `count` of them (all when
+// count is undefined).
+export function forEachRecord(bytes, visit, at = 0, count = undefined) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const out = [];
-  while (at < bytes.length && (count === undefined || out.length < count)) {
+  for (let n = 0; at < bytes.length && (count === undefined || n < count); ++n) {
     const length = view.getUint16(at, true);
-    const key = keyDecoder.decode(bytes.subarray(at + 2, at + 2 + length));
+    const key = readKey(bytes, at + 2, length);
     at += 2 + length;
     const type = view.getUint8(at);
     const v = type === 0 ? view.getInt32(at + 1, true) : view.getFloat32(at + 1, true);
-    out.push([key, { t: type === 0 ? 'i' : 'f', v }]);
+    visit(key, { t: type === 0 ? 'i' : 'f', v });
     at += 5;
   }
-  return out;
 }
 
 export class SaveStore {
@@ -122,7 +134,7 @@ export class SaveStore {
       this.pending.clear();
       this.pendingClear = true;
     }
-    for (const [key, value] of decodeRecords(bytes, 5, view.getUint32(1, true))) this.pending.set(key, value);
+    forEachRecord(bytes, (key, value) => this.pending.set(key, value), 5, view.getUint32(1, true));
     return true;
   }
 
@@ -197,7 +209,7 @@ export class SaveStore {
       const tx = db.transaction(OBJECT_STORE, 'readwrite');
       const store = tx.objectStore(OBJECT_STORE);
       store.clear();
-      for (const [key, value] of decodeRecords(records)) store.put(value, key);
+      forEachRecord(records, (key, value) => store.put(value, key));
       tx.oncomplete = resolve;
       tx.onabort = () => reject(tx.error);
     });

@@ -1,0 +1,156 @@
+// Figures of the web game in headless Chromium, printed for the closing note of a change. Not a
+// test: it asserts nothing and ./run test does not run it.
+//
+//   node tests/web/perf.mjs      (after ./run test or a web build)
+//
+// Goals: engine frame plus paint on the case scene during a roll, median under 2 ms and 99th
+// percentile under 8 ms over 600 frames; the inventory with 100,000 cards while scrolling under
+// 16 ms a frame; the page under 1 MB gzipped; and the time from navigation to the first
+// painted frame on loopback.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { freshProfile, openGame, serveSite, siteDir } from './support.mjs';
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return { median: percentile(sorted, 50), p99: percentile(sorted, 99), max: sorted[sorted.length - 1] };
+}
+const ms = (v) => `${v.toFixed(2)} ms`;
+
+// Runs `count` frames of 1/60 s in the page, timing each: the engine's frame and the paint,
+// with the canvas read back so its drawing is really done, not only recorded.
+const timeFrames = (page, count, perFrame) =>
+  page.evaluate(
+    async ([count, perFrame]) => {
+      const c = window.casesim;
+      const canvas = document.getElementById('game');
+      const ctx = canvas.getContext('2d');
+      const times = [];
+      for (let i = 0; i < count; ++i) {
+        if (perFrame) new Function('c', 'i', perFrame)(c, i);
+        const t0 = performance.now();
+        c.frames(1, 1 / 60);
+        ctx.getImageData(0, 0, 1, 1);
+        times.push(performance.now() - t0);
+      }
+      return times;
+    },
+    [count, perFrame],
+  );
+
+async function caseRoll(site) {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?paused&seed=9');
+    await page.evaluate(async () => {
+      const c = window.casesim;
+      const loaded = c.load(1);
+      c.frames(1);
+      await loaded;
+      const opened = c.call('CaseOpener.OpenCase');
+      c.frames(1);
+      await opened;
+      // The roll starts a second after the opening.
+      c.frames(61, 1 / 60);
+    });
+    const times = await timeFrames(page, 600);
+    const rolling = await page.evaluate(() => window.casesim.show('WeaponRoll.isCaseOpened'));
+    return { ...summary(times), stillRolling: rolling };
+  } finally {
+    await profile.close();
+  }
+}
+
+async function inventoryScroll(site) {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?paused');
+    const n = 100000;
+    const loadMs = await page.evaluate(async (n) => {
+      const c = window.casesim;
+      for (let i = 1; i <= n; ++i) {
+        c.setpref('int', `item${i}`, 1000 * (i % 18) + (i % 10));
+        c.setpref('float', `item${i}Value`, ((i * 7919) % 100000) / 100);
+      }
+      c.setpref('int', 'itemCount', n);
+      const t0 = performance.now();
+      const loaded = c.load(3);
+      c.frames(1);
+      await loaded;
+      return performance.now() - t0;
+    }, n);
+    const list = await page.evaluate(() => window.casesim.object('ItemList'));
+    const x = list.x + list.w / 2;
+    const top = list.y + list.h * 0.8;
+    // A finger drags the list up 24 units a frame, lifting and starting again near the bottom.
+    const times = await timeFrames(
+      page,
+      600,
+      `const step = i % 30; const y = ${top} - step * 24;
+       if (step === 0) { c.pointer(2, ${x}, ${top}); c.pointer(0, ${x}, ${top}); } else c.pointer(1, ${x}, y);`,
+    );
+    const shown = await page.evaluate(() => window.casesim.drawList().length);
+    return { ...summary(times), sceneStartMs: loadMs, itemsPainted: shown };
+  } finally {
+    await profile.close();
+  }
+}
+
+function transferSize() {
+  const files = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir)) {
+      const full = path.join(dir, name);
+      if (statSync(full).isDirectory()) walk(full);
+      else files.push(full);
+    }
+  };
+  walk(siteDir);
+  let raw = 0;
+  let gzipped = 0;
+  const biggest = [];
+  for (const f of files) {
+    const bytes = readFileSync(f);
+    const z = gzipSync(bytes, { level: 6 }).length;
+    raw += bytes.length;
+    gzipped += z;
+    biggest.push([path.relative(siteDir, f), z]);
+  }
+  biggest.sort((a, b) => b[1] - a[1]);
+  return { raw, gzipped, biggest: biggest.slice(0, 3) };
+}
+
+async function firstFrame(site) {
+  const cold = [];
+  const warm = [];
+  for (let run = 0; run < 5; ++run) {
+    const profile = await freshProfile();
+    try {
+      const page = await openGame(profile.context, site.url);
+      cold.push(await page.evaluate(() => performance.getEntriesByName('casesim-first-frame')[0].startTime));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();
+      await page.waitForFunction(() => performance.getEntriesByName('casesim-first-frame').length > 0);
+      warm.push(await page.evaluate(() => performance.getEntriesByName('casesim-first-frame')[0].startTime));
+    } finally {
+      await profile.close();
+    }
+  }
+  return { cold: summary(cold).median, warm: summary(warm).median };
+}
+
+const site = await serveSite();
+try {
+  const roll = await caseRoll(site);
+  console.log(`case scene during a roll, 600 frames: median ${ms(roll.median)}, p99 ${ms(roll.p99)}, max ${ms(roll.max)} (still rolling at the end: ${roll.stillRolling})`);
+  const scroll = await inventoryScroll(site);
+  console.log(`inventory of 100,000 cards while dragging, 600 frames: median ${ms(scroll.median)}, p99 ${ms(scroll.p99)}, max ${ms(scroll.max)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  const size = transferSize();
+  console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
+  const first = await firstFrame(site);
+  console.log(`navigation to first painted frame on loopback, median of 5: ${ms(first.cold)} first visit, ${ms(first.warm)} from the service worker's cache`);
+} finally {
+  site.stop();
+}

@@ -1,0 +1,187 @@
+// What the page's shell brings around the game: the browser's number culture and platform,
+// the screen fit, sound that stays muted, the house advertisement, reduced motion, an
+// installable manifest with its icons, and a start without a network after the first visit.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { cliAnswers, freshProfile, openGame, pref, scene, screenshot, serveSite, show, tapObject, textOf, until } from './support.mjs';
+
+let site;
+before(async () => {
+  site = await serveSite();
+});
+after(() => site.stop());
+
+const IPHONE_UA =
+  'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1';
+const ANDROID_UA =
+  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
+
+async function withProfile(options, body) {
+  const profile = await freshProfile(options);
+  try {
+    await body(profile);
+  } finally {
+    await profile.close();
+  }
+}
+
+test('numbers follow the browser language, as casesim script formats them for it', async () => {
+  const labels = ['MoneyManager.moneyText', 'ClickerManager.moneyStatusTxt', 'ClickerManager.moneyUpdateLvlInfoTxt'];
+  for (const [locale, wallet] of [
+    ['de-DE', '$0,00'],
+    ['en-US', '$0.00'],
+    ['fr-FR', '$0,00'],
+  ]) {
+    await withProfile({ locale }, async ({ context }) => {
+      const page = await openGame(context, site.url);
+      assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), wallet, locale);
+      const expected = cliAnswers(labels, locale);
+      for (const q of labels) assert.equal(await show(page, q), expected[q], `${locale} ${q}`);
+    });
+  }
+});
+
+test('the platform comes from the user agent', async () => {
+  for (const [userAgent, unit] of [
+    [IPHONE_UA, 'Interstitial_iOS'],
+    [ANDROID_UA, 'Interstitial_Android'],
+  ]) {
+    await withProfile({ userAgent }, async ({ context }) => {
+      const page = await openGame(context, site.url);
+      await tapObject(page, 'NavCases');
+      await until(() => scene(page), (s) => s === 1, { what: 'the case scene' });
+      const log = await until(
+        () => page.evaluate(() => window.casesim.log()),
+        (lines) => lines.some((l) => l.startsWith('Loading Ad')),
+        { what: 'the ad unit loading' },
+      );
+      assert.ok(log.includes(`Loading Ad: ${unit}`), log.join('\n'));
+    });
+  }
+});
+
+test('the canvas keeps its shape inside the safe area of any screen', async () => {
+  for (const viewport of [
+    { width: 390, height: 844 },
+    { width: 844, height: 390 },
+    { width: 768, height: 1024 },
+  ]) {
+    await withProfile({ viewport }, async ({ context }) => {
+      const page = await openGame(context, site.url);
+      const box = await page.locator('#game').boundingBox();
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 && box.y + box.height <= viewport.height + 0.5);
+      assert.ok(Math.abs(box.width / box.height - 1080 / 1920) < 0.01, `${box.width}x${box.height}`);
+      // It fills the screen along one side.
+      assert.ok(viewport.width - box.width <= 1 || viewport.height - box.height <= 1);
+      // A tap lands where the draw list has the button, whatever the scale.
+      await tapObject(page, 'TapButton');
+      await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'one tap' });
+      await screenshot(page, `layout-${viewport.width}x${viewport.height}`);
+    });
+  }
+});
+
+test('the mute choice is remembered', async () => {
+  await withProfile({}, async ({ context }) => {
+    const page = await openGame(context, site.url);
+    assert.equal((await page.evaluate(() => window.casesim.status())).muted, false);
+    await page.click('#menu-button');
+    await page.click('#sound-toggle');
+    assert.equal(await page.textContent('#sound-toggle'), 'Sound: off');
+    await page.reload();
+    await page.waitForFunction(() => window.casesim !== undefined);
+    assert.equal((await page.evaluate(() => window.casesim.status())).muted, true);
+    assert.equal(await page.textContent('#sound-toggle'), 'Sound: off');
+  });
+});
+
+test('the house advertisement covers the scene at the sixth reveal and closes by a tap', async () => {
+  await withProfile({}, async ({ context }) => {
+    const page = await openGame(context, site.url, '?seed=2');
+    await tapObject(page, 'NavCases');
+    await until(() => scene(page), (s) => s === 1, { what: 'the case scene' });
+    // Five reveals have passed since the last advertisement.
+    await page.evaluate(() => window.casesim.setpref('int', 'adsPlayTime', 5));
+    await tapObject(page, 'UnlockButton');
+    const sprites = () => page.evaluate(() => window.casesim.drawList().map((i) => i.sprite));
+    await until(sprites, (s) => s.includes('ad.house'), { what: 'the advertisement', timeout: 30000 });
+    await screenshot(page, 'advertisement');
+    assert.equal(await pref(page, 'int', 'adsPlayTime'), '0');
+    // A finger on a button of the scene meets the advertisement first.
+    assert.match(await page.evaluate(() => window.casesim.tap('CaseOpener.unlockButton')), /advertisement covers the scene|inactive/);
+    const close = await until(
+      () => page.evaluate(() => window.casesim.drawList().find((i) => i.kind === 1 && i.text === 'CLOSE  X') ?? null),
+      (item) => item !== null,
+      { what: 'the close control', timeout: 10000 },
+    );
+    const at = await page.evaluate(([x, y]) => window.casesim.toClient(x, y), [close.x + close.w / 2, close.y + close.h / 2]);
+    await page.touchscreen.tap(at.x, at.y);
+    await until(sprites, (s) => !s.includes('ad.house'), { what: 'the advertisement to close' });
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+test('reduced motion changes nothing of the game: the same frames give the same state', async () => {
+  const states = [];
+  for (const reducedMotion of ['reduce', 'no-preference']) {
+    await withProfile({ reducedMotion }, async ({ context }) => {
+      const page = await openGame(context, site.url, '?seed=4&paused');
+      assert.equal(await page.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion === 'reduce');
+      // Paused, so that exactly these frames run: to the case scene, open, and past the reveal.
+      states.push(
+        await page.evaluate(async () => {
+          const c = window.casesim;
+          const loaded = c.load(1);
+          c.frames(1);
+          await loaded;
+          const opened = c.call('CaseOpener.OpenCase');
+          c.frames(1);
+          await opened;
+          c.frames(800);
+          return { save: c.exportSave(), name: c.show('WeaponRoll.weaponName'), opened: c.show('WeaponRoll.isCaseOpened') };
+        }),
+      );
+      assert.deepEqual(page.errors, []);
+    });
+  }
+  assert.equal(JSON.parse(states[0].save).records.itemCount.v, 1);
+  assert.deepEqual(states[0], states[1]);
+});
+
+test('the page is installable: manifest, icons and a service worker', async () => {
+  await withProfile({}, async ({ context }) => {
+    const page = await openGame(context, site.url);
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.display, 'standalone');
+    assert.ok(manifest.icons.length >= 2);
+    for (const icon of manifest.icons) {
+      const svg = await page.evaluate(async (src) => {
+        const r = await fetch(src);
+        return { ok: r.ok, type: r.headers.get('content-type'), text: await r.text() };
+      }, new URL(icon.src, site.url).href);
+      assert.ok(svg.ok, icon.src);
+      assert.match(svg.text, /<svg[\s\S]*<path d="M/);
+    }
+    const registered = await page.evaluate(async () => (await navigator.serviceWorker.ready).active !== null);
+    assert.equal(registered, true);
+  });
+});
+
+test('after its first visit the game starts without a network', async () => {
+  await withProfile({}, async ({ context }) => {
+    const page = await openGame(context, site.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The worker takes the page over once it is active; the next start comes from its cache.
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 30000 });
+    await page.evaluate(() => window.casesim.ready);
+    assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.00');
+    await context.setOffline(false);
+  });
+});

@@ -1,0 +1,165 @@
+// What every browser test needs: the built site served on loopback by Python's static server,
+// Debian's Chromium driven by playwright-core in a phone's viewport, and a few steps a player
+// takes. Nothing here reaches beyond 127.0.0.1.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, '../..');
+export const siteDir = process.env.CASESIM_SITE ?? path.join(root, 'build/web/site');
+export const artifactsDir = path.join(root, 'artifacts/web');
+
+export const CLI = process.env.CASESIM_CLI ?? path.join(root, 'build/dev/apps/cli/casesim');
+
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+}
+
+// Serves the site on a free loopback port; resolves with its address.
+export function serveSite() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const port = /port (\d+)/.exec(seen);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`the site server stopped (${code}): ${seen}`)));
+  });
+}
+
+function launchOptions() {
+  return {
+    headless: true,
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  };
+}
+
+// A fresh profile that lives until close(): its own storage, like a new phone.
+export async function freshProfile(options = {}) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'casesim-profile-'));
+  const launch = () =>
+    chromium.launchPersistentContext(folder, {
+      executablePath: chromiumPath(),
+      ...launchOptions(),
+      ...PHONE,
+      locale: 'en-US',
+      ...options,
+    });
+  const profile = {
+    context: await launch(),
+    // Closes the browser and starts it again on the same profile, as a player closing the
+    // browser and coming back would.
+    async reopen() {
+      await profile.context.close();
+      profile.context = await launch();
+      return profile.context;
+    },
+    async close() {
+      await profile.context.close();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+  return profile;
+}
+
+// Opens the game and waits for its first painted frame. Page errors fail the test that made them.
+export async function openGame(context, url, query = '') {
+  const page = context.pages()[0] ?? (await context.newPage());
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 30000 });
+  await page.evaluate(() => window.casesim.ready);
+  return page;
+}
+
+export async function reload(page) {
+  await page.reload();
+  await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 30000 });
+  await page.evaluate(() => window.casesim.ready);
+}
+
+// The hook's queries, from the test's side.
+export const show = (page, q) => page.evaluate((q) => window.casesim.show(q), q);
+export const children = (page, q) => page.evaluate((q) => window.casesim.children(q), q);
+export const pref = (page, type, key) => page.evaluate(([t, k]) => window.casesim.pref(t, k), [type, key]);
+export const scene = (page) => page.evaluate(() => window.casesim.scene());
+export const load = (page, n) => page.evaluate((n) => window.casesim.load(n), n);
+// Resolves once `n` more frames have run.
+export const nextFrames = (page, n = 1) =>
+  page.evaluate(async (n) => {
+    for (let i = 0; i < n; ++i) await window.casesim.nextFrame();
+  }, n);
+
+// The text of a label as the protocol prints it, without its colour.
+export function textOf(shown) {
+  const at = shown.lastIndexOf(' color=#');
+  return JSON.parse(at < 0 ? shown : shown.slice(0, at));
+}
+
+// A finger on the middle of what a field holds (a button, or an object carrying one).
+export async function tapField(page, q) {
+  const at = await page.evaluate((q) => window.casesim.center(q), q);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// A finger on the middle of the object of that name.
+export async function tapObject(page, name) {
+  const found = await page.evaluate((n) => window.casesim.object(n), name);
+  if (!found.active) throw new Error(`${name} is not showing`);
+  await page.touchscreen.tap(found.center.x, found.center.y);
+}
+
+// Waits until `read()` gives something `accept` takes, with the page's frames running.
+export async function until(read, accept, { timeout = 15000, what = 'the condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    last = await read();
+    if (accept(last)) return last;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last seen: ${JSON.stringify(last)}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  await page.screenshot({ path: path.join(artifactsDir, `${name}.png`) });
+}
+
+// What the native `casesim script` answers for `show` queries in scene 0 of a fresh install,
+// by query, for the browser's answers to be held against.
+export function cliAnswers(queries, culture = 'en-US') {
+  if (!existsSync(CLI)) throw new Error(`the native casesim is needed to compare with (${CLI}); ./run test builds it`);
+  const script = ['load 0', 'frame', ...queries.map((q) => `show ${q}`)].join('\n') + '\n';
+  const out = execFileSync(CLI, ['script', '--memory', '--culture', culture, '-'], { input: script, encoding: 'utf8' });
+  return Object.fromEntries(
+    out
+      .trim()
+      .split('\n')
+      .map((line) => {
+        const at = line.indexOf(' = ');
+        return [line.slice('show '.length, at), line.slice(at + 3)];
+      }),
+  );
+}

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "art_json.h"
+#include "content/art_raster.h"
 #include "platform/audio.h"
 #include "platform/game_object.h"
 #include "platform/inspect.h"
@@ -20,12 +21,14 @@ std::unique_ptr<SeededRandom> makeRandom(const std::optional<std::uint64_t>& see
   return std::make_unique<SystemRandom>();
 }
 
-EngineServices servicesFor(PreferenceStore& store, Random& random, const WebOptions& options) {
+EngineServices servicesFor(PreferenceStore& store, Random& random, const WebOptions& options, const ArtBook& art) {
   EngineServices services;
   services.store = &store;
   services.random = &random;
   services.culture = NumberCulture::fromTag(options.languageTag);
   services.platform = options.platform;
+  // Taps on shaped buttons hit where the art is opaque, as in the native tool.
+  services.spriteAlpha = makeSpriteAlpha(art);
   return services;
 }
 
@@ -87,7 +90,7 @@ WebGame::WebGame(Content content, const WebOptions& options, BrowserStore::Sink 
     : content_(std::move(content)),
       store_(std::move(sink)),
       random_(makeRandom(options.seed)),
-      engine_(makeBuild(options.build, content_), servicesFor(store_, *random_, options)) {
+      engine_(makeBuild(options.build, content_), servicesFor(store_, *random_, options, content_.art)) {
   ads_.attach(engine_);
   engine_.log().echoToStderr = false;
   engine_.loadScene(0);

@@ -64,3 +64,20 @@ test('101 taps on the coin buy the first tap upgrade', async () => {
     await profile.close();
   }
 });
+
+test('a tap beside the round coin, inside its square, earns nothing', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url);
+    const coin = await page.evaluate(() => window.casesim.object('TapButton'));
+    const corner = await page.evaluate(([x, y]) => window.casesim.toClient(x, y), [coin.x + coin.w * 0.04, coin.y + coin.h * 0.04]);
+    await page.touchscreen.tap(corner.x, corner.y);
+    await page.touchscreen.tap(coin.center.x, coin.center.y);
+    await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'the tap on the coin' });
+    await page.evaluate(() => window.casesim.nextFrame());
+    assert.equal(await pref(page, 'int', 'totalClick'), '1');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});

@@ -81,6 +81,19 @@ test('the canvas keeps its shape inside the safe area of any screen', async () =
   }
 });
 
+test('sound starts with the first gesture and plays the game\'s clips', async () => {
+  await withProfile({}, async ({ context }) => {
+    const page = await openGame(context, site.url);
+    const status = () => page.evaluate(() => window.casesim.status());
+    assert.equal((await status()).sound, 'locked');
+    await tapObject(page, 'TapButton');
+    await until(status, (s) => s.sound === 'running', { what: 'the audio to start' });
+    const before = (await status()).played;
+    await tapObject(page, 'TapButton');
+    await until(status, (s) => s.played > before, { what: 'the click of the coin' });
+  });
+});
+
 test('the mute choice is remembered', async () => {
   await withProfile({}, async ({ context }) => {
     const page = await openGame(context, site.url);
@@ -183,5 +196,52 @@ test('after its first visit the game starts without a network', async () => {
     await page.evaluate(() => window.casesim.ready);
     assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.00');
     await context.setOffline(false);
+  });
+});
+
+test('a desktop keyboard, mouse and wheel reach the game', async () => {
+  const desktop = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+  await withProfile(desktop, async ({ context }) => {
+    // The desktop build's case bar comes and goes with the key H.
+    const page = await openGame(context, site.url, '?build=desktop');
+    const bar = () => page.evaluate(() => window.casesim.show('PC_CaseOpener.caseSelectBar'));
+    const before = await bar();
+    await page.keyboard.press('h');
+    await until(bar, (v) => v !== before, { what: 'the bar to toggle' });
+    // Held down, the key repeats; it still counts once.
+    const toggled = await bar();
+    await page.keyboard.down('h');
+    for (let i = 0; i < 5; ++i) {
+      await page.waitForTimeout(60);
+      await page.keyboard.down('h');
+    }
+    await page.keyboard.up('h');
+    await until(bar, (v) => v === before, { what: 'the bar back' });
+    await page.waitForTimeout(200);
+    assert.equal(await bar(), before, `one press from ${toggled}`);
+    assert.deepEqual(page.errors, []);
+  });
+  await withProfile(desktop, async ({ context }) => {
+    // A mouse click presses a button; the wheel scrolls the inventory.
+    const page = await openGame(context, site.url);
+    const coin = await page.evaluate(() => window.casesim.object('TapButton'));
+    await page.mouse.click(coin.center.x, coin.center.y);
+    await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'a click' });
+    await page.evaluate(() => {
+      const c = window.casesim;
+      for (let i = 1; i <= 60; ++i) {
+        c.setpref('int', `item${i}`, 1000 + (i % 10));
+        c.setpref('float', `item${i}Value`, i);
+      }
+      c.setpref('int', 'itemCount', 60);
+      return c.load(3);
+    });
+    const grid = () => page.evaluate(() => window.casesim.object('ItemGrid').y);
+    const top = await grid();
+    const list = await page.evaluate(() => window.casesim.object('ItemList'));
+    await page.mouse.move(list.center.x, list.center.y);
+    await page.mouse.wheel(0, 400);
+    await until(grid, (y) => y < top - 100, { what: 'the list to scroll' });
+    assert.deepEqual(page.errors, []);
   });
 });

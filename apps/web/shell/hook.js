@@ -83,7 +83,14 @@ export function installHook(app) {
     nextFrame: afterFrame,
     // Resolves once every change so far is in the browser's storage.
     saved: () => app.saves.idle(),
-    status: () => ({ readOnly: app.readOnly, message: app.menu.message(), muted: app.sound.muted }),
+    // sound: 'locked' until the player's first gesture, then the audio context's state.
+    status: () => ({
+      readOnly: app.readOnly,
+      message: app.menu.message(),
+      muted: app.sound.muted,
+      sound: app.sound.context ? app.sound.context.state : 'locked',
+      played: app.sound.played,
+    }),
     exportSave: () => game.exportSave(),
     importSave: (text) => app.importSave(text),
     frameTimes: app.frameTimes,

@@ -203,6 +203,7 @@ class App {
     }
     if (confirmWith && !window.confirm(`Replace your game with the save in ${confirmWith}?`)) return { ok: false, error: 'cancelled' };
     this.frozen = true;
+    this.menu.notify('Importing the save…');
     try {
       await this.saves.replaceAll(checked.records, saveName);
     } catch (error) {

@@ -18,6 +18,7 @@ export class Sound {
     this.master = null;
     this.noise = null;
     this.muted = readMuted();
+    this.played = 0; // voices started, for the test hook
   }
 
   // Called from the first pointer or key event: the only moment a browser lets audio start.
@@ -52,6 +53,7 @@ export class Sound {
       const pitch = e.pitch > 0 && Number.isFinite(e.pitch) ? e.pitch : 1;
       const voice = VOICES[e.clip] || VOICES.click;
       voice(this, at, pitch);
+      ++this.played;
     }
   }
 

@@ -170,13 +170,23 @@ test('the page is installable: manifest, icons and a service worker', async () =
     });
     assert.equal(manifest.display, 'standalone');
     assert.ok(manifest.icons.length >= 2);
-    for (const icon of manifest.icons) {
-      const svg = await page.evaluate(async (src) => {
-        const r = await fetch(src);
-        return { ok: r.ok, type: r.headers.get('content-type'), text: await r.text() };
+    for (const icon of [...manifest.icons, { src: 'icons/icon-180.png', type: 'image/png', sizes: '180x180' }]) {
+      // Each icon decodes as a picture of its stated size with the art on it.
+      const drawn = await page.evaluate(async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 64;
+        const ctx = canvas.getContext('2d');
+        ctx.drawImage(image, 0, 0, 64, 64);
+        const pixels = ctx.getImageData(0, 0, 64, 64).data;
+        const colours = new Set();
+        for (let i = 0; i < pixels.length; i += 4) colours.add(pixels[i] >> 4 << 8 | pixels[i + 1] >> 4 << 4 | pixels[i + 2] >> 4);
+        return { width: image.naturalWidth, colours: colours.size };
       }, new URL(icon.src, site.url).href);
-      assert.ok(svg.ok, icon.src);
-      assert.match(svg.text, /<svg[\s\S]*<path d="M/);
+      if (icon.sizes !== 'any') assert.equal(`${drawn.width}x${drawn.width}`, icon.sizes, icon.src);
+      assert.ok(drawn.colours > 20, `${icon.src} shows ${drawn.colours} colours`);
     }
     const registered = await page.evaluate(async () => (await navigator.serviceWorker.ready).active !== null);
     assert.equal(registered, true);

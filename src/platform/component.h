@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/object_pool.h"
 #include "platform/reflection.h"
 
 namespace casesim {
@@ -18,6 +19,9 @@ class Component {
   Component(const Component& other) : enabled(other.enabled) {}
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
+
+  static void* operator new(std::size_t size) { return pool::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { pool::release(block, size); }
 
   virtual void awake() {}
   virtual void start() {}

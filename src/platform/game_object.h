@@ -7,6 +7,7 @@
 
 #include "platform/color.h"
 #include "platform/component.h"
+#include "platform/object_pool.h"
 
 namespace casesim {
 
@@ -20,6 +21,9 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+
+  static void* operator new(std::size_t size) { return pool::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { pool::release(block, size); }
 
   std::string name;
   Vec3 position;

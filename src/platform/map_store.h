@@ -5,7 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <deque>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,22 +16,6 @@ namespace casesim {
 
 // Every backend keeps all keys in memory and only differs in how a frame's changes are persisted,
 // so the map and the change tracking live here once.
-struct StoreKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-
-}  // namespace casesim
-
-#if defined(__GLIBCXX__)
-// libstdc++ keeps no hash codes in the nodes of a map whose hash it thinks cheap, and then hashes
-// every key of a bucket again while walking it; with 200,000 keys that costs a fifth of a lookup.
-template <>
-struct std::__is_fast_hash<casesim::StoreKeyHash> : std::false_type {};
-#endif
-
-namespace casesim {
-
 class MapStore : public PreferenceStore {
  public:
   std::int32_t getInt(std::string_view key) const override;
@@ -57,8 +42,11 @@ class MapStore : public PreferenceStore {
     bool changed = false;
   };
 
-  using Map = std::unordered_map<std::string, Slot, StoreKeyHash, std::equal_to<>>;
-  using Entry = Map::value_type;
+  struct Entry {
+    std::string first;  // the key
+    Slot second;
+    std::size_t hash = 0;
+  };
 
   // What one commit has to persist: a delete-all (which comes first) and the keys written since,
   // each exactly once. The entries stay valid until persist() returns.
@@ -73,14 +61,20 @@ class MapStore : public PreferenceStore {
 
   // For backends filling the map from what they already hold: not a change.
   void load(std::string key, PrefValue value);
-  void reserve(std::size_t keys) { map_.reserve(keys); }
+  void reserve(std::size_t keys);
 
  private:
-  const PrefValue* lookup(std::string_view key) const;
+  Entry* lookup(std::string_view key, std::size_t hash) const;
+  const PrefValue* lookupValue(std::string_view key) const;
+  Entry& insert(std::string key, std::size_t hash, Slot slot);
+  void rebuildIndex(std::size_t capacity);
   void write(std::string_view key, PrefValue value);
 
-  Map map_;
-  // Map nodes never move, and entries are only removed by deleteAll(), which also clears this.
+  // The entries in the order they came, which is also the order a player's records are read in,
+  // and an open-addressing index over them: a look-up costs one probe of a flat array instead of
+  // a walk through scattered nodes. Entries never move (a deque), and are only removed all at once.
+  std::deque<Entry> entries_;
+  std::vector<std::uint32_t> index_;  // 0 = empty, else position in entries_ + 1
   std::vector<Entry*> changed_;
   bool deletedAll_ = false;
 };

@@ -1,0 +1,89 @@
+#include "platform/object_pool.h"
+
+#include <array>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define CASESIM_POISON(p, n) __asan_poison_memory_region((p), (n))
+#define CASESIM_UNPOISON(p, n) __asan_unpoison_memory_region((p), (n))
+#else
+#define CASESIM_POISON(p, n) ((void)(p), (void)(n))
+#define CASESIM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace casesim::pool {
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kLargestPooled = 512;
+constexpr std::size_t kClasses = kLargestPooled / kGranule;
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Pools {
+  std::array<FreeBlock*, kClasses> free{};
+  std::vector<void*> chunks;
+  std::size_t inUse = 0;
+
+  ~Pools() {
+    for (void* chunk : chunks) ::operator delete(chunk);
+  }
+};
+
+Pools& pools() {
+  static Pools instance;
+  return instance;
+}
+
+std::size_t classOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+
+// Carves a fresh chunk into blocks of one class and threads them onto its free list.
+void refill(Pools& p, std::size_t cls) {
+  const std::size_t blockBytes = (cls + 1) * kGranule;
+  char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+  p.chunks.push_back(chunk);
+  const std::size_t count = kChunkBytes / blockBytes;
+  for (std::size_t i = count; i-- > 0;) {
+    auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockBytes);
+    block->next = p.free[cls];
+    p.free[cls] = block;
+  }
+  CASESIM_POISON(chunk, count * blockBytes);
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+  if (size == 0 || size > kLargestPooled) return ::operator new(size);
+  Pools& p = pools();
+  const std::size_t cls = classOf(size);
+  if (!p.free[cls]) refill(p, cls);
+  FreeBlock* block = p.free[cls];
+  CASESIM_UNPOISON(block, (cls + 1) * kGranule);
+  p.free[cls] = block->next;
+  ++p.inUse;
+  return block;
+}
+
+void release(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (size == 0 || size > kLargestPooled) return ::operator delete(block);
+  Pools& p = pools();
+  const std::size_t cls = classOf(size);
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = p.free[cls];
+  p.free[cls] = freed;
+  --p.inUse;
+  // What is freed stays unreadable until handed out again, so use after free is still caught.
+  CASESIM_POISON(reinterpret_cast<char*>(block) + sizeof(FreeBlock), (cls + 1) * kGranule - sizeof(FreeBlock));
+}
+
+std::size_t blocksInUse() noexcept { return pools().inUse; }
+
+}  // namespace casesim::pool

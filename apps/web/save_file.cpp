@@ -84,6 +84,8 @@ std::string floatText(float value) {
 }
 
 std::string floatJson(float value) {
+  // JSON readers take "-0" for the integer 0; the point keeps the sign.
+  if (value == 0.0f && std::signbit(value)) return "-0.0";
   if (std::isnan(value)) return "\"NaN\"";
   if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
   return floatText(value);
@@ -98,8 +100,11 @@ std::optional<float> readFloat(const Json& v) {
     return std::nullopt;
   }
   if (!v.is_number()) return std::nullopt;
+  // Numbers that round to the largest float are floats too (the shortest form of that float
+  // lies just above it); from halfway to the next power of two they would round to infinity.
+  static const double kRoundsToInfinity = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
   const double d = v.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+  if (!std::isfinite(d) || std::fabs(d) >= kRoundsToInfinity) return std::nullopt;
   return static_cast<float>(d);
 }
 

@@ -103,6 +103,18 @@ test('an exported save imported into a fresh profile restores the game', async (
   try {
     const page = await openGame(source.context, site.url);
     await playALittle(page);
+    // Values a damaged or old store may hold travel exactly too.
+    await page.evaluate(() => {
+      const c = window.casesim;
+      c.setpref('float', 'offer', 'nan');
+      c.setpref('float', 'scrollXPos', '-0');
+      c.setpref('float', 'item7Value', '1e-45');
+      c.setpref('float', 'item8Value', '-inf');
+      c.setpref('float', 'totalEarnedMoney', '3.40282347e38');
+      c.setpref('int', 'caseCount', -2147483648);
+    });
+    await page.evaluate(() => window.casesim.nextFrame());
+    await saved(page);
     const file = await exportByMenu(page);
     const exported = readFileSync(file, 'utf8');
     assert.equal(exported, await exportSave(page));
@@ -117,6 +129,15 @@ test('an exported save imported into a fresh profile restores the game', async (
     await fresh.evaluate(() => window.casesim.ready);
     assert.equal(await exportSave(fresh), exported);
     assert.equal(await pref(fresh, 'int', 'totalClick'), '15');
+    for (const [type, key, value] of [
+      ['float', 'offer', 'nan'],
+      ['float', 'scrollXPos', '-0'],
+      ['float', 'item7Value', '1.40129846e-45'],
+      ['float', 'item8Value', '-inf'],
+      ['float', 'totalEarnedMoney', '3.40282347e+38'],
+      ['int', 'caseCount', '-2147483648'],
+    ])
+      assert.equal(await pref(fresh, type, key), value, key);
     assert.deepEqual(fresh.errors, []);
   } finally {
     await source.close();

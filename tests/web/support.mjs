@@ -2,7 +2,7 @@
 // Debian's Chromium driven by playwright-core in a phone's viewport, and a few steps a player
 // takes. Nothing here reaches beyond 127.0.0.1.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -162,4 +162,24 @@ export function cliAnswers(queries, culture = 'en-US') {
         return [line.slice('show '.length, at), line.slice(at + 3)];
       }),
   );
+}
+
+// The game module itself under Node, for checks that need no page. Emscripten's Node support
+// reaches for require and __dirname, which ES modules do not have, and would fetch its binary
+// by a file path; it is handed the bytes instead.
+export async function loadModule() {
+  const { createRequire } = await import('node:module');
+  globalThis.require ??= createRequire(import.meta.url);
+  globalThis.__dirname ??= siteDir;
+  const { default: createCasesim } = await import(path.join(siteDir, 'casesim_web.js'));
+  const { Game } = await import(path.join(siteDir, 'engine.js'));
+  const persisted = [];
+  const module = await createCasesim({
+    wasmBinary: readFileSync(path.join(siteDir, 'casesim_web.wasm')),
+    onPersist: (bytes) => {
+      persisted.push(bytes.slice());
+      return true;
+    },
+  });
+  return { game: new Game(module), persisted };
 }

@@ -2,7 +2,7 @@
 // game's art, and the service worker with the list of files it keeps offline and a version
 // named after their contents.
 //
-//   node --no-experimental-fetch assemble_site.mjs SHELL_DIR SITE_DIR
+//   node assemble_site.mjs SHELL_DIR SITE_DIR
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -21,11 +21,12 @@ const GROUND = '#0d101c';
 const GLOW = '#ffb81c';
 
 async function artBook() {
-  // Emscripten's module reaches for require and __dirname when it runs under Node.
+  // Emscripten's module reaches for require and __dirname when it runs under Node, and is
+  // handed its binary rather than fetching it by a file path.
   globalThis.require = createRequire(import.meta.url);
   globalThis.__dirname = siteDir;
   const { default: createCasesim } = await import(path.resolve(siteDir, 'casesim_web.js'));
-  const m = await createCasesim({ locateFile: (f) => path.resolve(siteDir, f), onPersist: () => false });
+  const m = await createCasesim({ wasmBinary: readFileSync(path.resolve(siteDir, 'casesim_web.wasm')), onPersist: () => false });
   const start = m.cwrap('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']);
   if (start('phone', '', 0, 0, 0, 1, -1) !== 0) throw new Error(m.UTF8ToString(m._casesim_notice()));
   return JSON.parse(m.UTF8ToString(m._casesim_art()));

@@ -21,7 +21,7 @@ const build = BUILDS.includes(params.get('build')) ? params.get('build') : 'phon
 const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
 const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
 
-export function platformOf(userAgent, maxTouchPoints) {
+function platformOf(userAgent, maxTouchPoints) {
   if (/Android/i.test(userAgent)) return PLATFORM.android;
   // iPads ask for desktop pages and say "Macintosh", but they have a touch screen.
   if (/iPhone|iPad|iPod/.test(userAgent) || (/Macintosh/.test(userAgent) && maxTouchPoints > 1)) return PLATFORM.ios;

@@ -16,6 +16,7 @@ struct AudioEvent {
 
 class AudioSource : public Cloneable<AudioSource, Component> {
  public:
+  bool holdsReferences() const override { return false; }
   std::string clip;
   float pitch = 1.0f;
   bool playOnAwake = false;

@@ -35,6 +35,9 @@ class Component {
   virtual std::unique_ptr<Component> clone() const { return nullptr; }
   // UI elements answer false: they have no frame work, so huge card lists cost nothing per frame.
   virtual bool receivesFrameCalls() const { return true; }
+  // Whether visitFields() may meet a reference to an object or component; a spawned copy only
+  // has such fields rewritten, so plain pictures and labels copy without a visit.
+  virtual bool holdsReferences() const { return true; }
 
   GameObject& gameObject() const { return *owner_; }
   Engine& engine() const;

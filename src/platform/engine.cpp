@@ -235,7 +235,8 @@ GameObject& Scene::spawn(const GameObject& original, GameObject* parent) {
   RemapVisitor remap(scratch.objects, scratch.components);
   std::vector<Component*>& created = scratch.created;
   auto copy = cloneTree(original, original, *this, remap, created);
-  for (Component* c : created) c->visitFields(remap);
+  for (Component* c : created)
+    if (c->holdsReferences()) c->visitFields(remap);
   GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(std::move(copy));
   if (!inHierarchy(placed)) return placed;
   // The whole copy is live before any of it awakes, so an awake() can find its siblings.

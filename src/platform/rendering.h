@@ -20,6 +20,7 @@ class Material {
 
 class MeshRenderer : public Cloneable<MeshRenderer, Component> {
  public:
+  bool holdsReferences() const override { return false; }
   MeshRenderer() = default;
   // A copy shares the materials as they stand, even the original's own instances; asking the copy
   // for an instance makes one of its own.
@@ -43,6 +44,7 @@ class MeshRenderer : public Cloneable<MeshRenderer, Component> {
 
 class Animator : public Cloneable<Animator, Component> {
  public:
+  bool holdsReferences() const override { return false; }
   void setBool(std::string_view name, bool value);
   bool getBool(std::string_view name) const;
   const std::vector<std::pair<std::string, bool>>& parameters() const { return params_; }

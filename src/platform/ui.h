@@ -20,6 +20,7 @@ class UIElement : public Component {
 
 class Text : public Cloneable<Text, UIElement> {
  public:
+  bool holdsReferences() const override { return false; }
   std::string text;
   Color color{1, 1, 1, 1};
   float fontSize = 40.0f;
@@ -32,6 +33,7 @@ class Text : public Cloneable<Text, UIElement> {
 
 class Image : public Cloneable<Image, UIElement> {
  public:
+  bool holdsReferences() const override { return false; }
   std::string sprite;
   Color color{1, 1, 1, 1};
   // Taps hit only where the sprite's alpha reaches this threshold; 0 means the whole rectangle.
@@ -65,6 +67,7 @@ class Button : public Cloneable<Button, UIElement> {
 
 class Slider : public Cloneable<Slider, UIElement> {
  public:
+  bool holdsReferences() const override { return false; }
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   float value() const { return value_; }
@@ -89,6 +92,7 @@ class Slider : public Cloneable<Slider, UIElement> {
 // lay out: positions are computed only for the children that are looked at.
 class GridLayout : public Cloneable<GridLayout, UIElement> {
  public:
+  bool holdsReferences() const override { return false; }
   Vec2 cellSize{300, 400};
   Vec2 spacing{20, 20};
   Vec2 padding{20, 20};

@@ -20,6 +20,7 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/sound_clips.h"
 
 namespace casesim {
 
@@ -68,11 +69,6 @@ constexpr Color kShadow{0, 0, 0, 0.45f};
 constexpr Color kTextShadow{0, 0, 0, 0.6f};
 constexpr Vec2 kTextShadowOffset{4, 4};
 
-constexpr const char* kOpeningClip = "case_unlock";
-constexpr const char* kCaseOpenedClip = "case_opened";
-constexpr const char* kRevealClip = "reveal";
-constexpr const char* kKnifeRevealClip = "knife_reveal";
-constexpr const char* kRollClip = "roll_tick";
 
 AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
   auto& sound = addObject(parent, name, {}).addComponent<AudioSource>();
@@ -340,7 +336,7 @@ void fillOpener(CaseOpener& opener, const Content& content) {
 GameObject& addRollSoundTemplate(Scene& scene) {
   GameObject& click = scene.createTemplate("RollSound");
   auto& sound = click.addComponent<AudioSource>();
-  sound.clip = kRollClip;
+  sound.clip = clips::kRollTick;
   sound.playOnAwake = true;
   return click;
 }
@@ -363,10 +359,10 @@ void buildCaseScene(Scene& scene, const Content& content) {
   opener.topBarButtons.assign(frame.nav.buttons.begin(), frame.nav.buttons.end());
   opener.lockedMaterial = &scene.createMaterial(content.tuning.lockedMaterial, content.tuning.lockedMaterial);
   opener.unlockedMaterial = &scene.createMaterial(content.tuning.unlockedMaterial, content.tuning.unlockedMaterial);
-  opener.openingSound = &addSound(logic, "OpeningSound", kOpeningClip);
-  roll.caseOpenedSound = &addSound(logic, "CaseOpenedSound", kCaseOpenedClip);
-  roll.revealSound = &addSound(logic, "RevealSound", kRevealClip);
-  roll.knifeRevealSound = &addSound(logic, "KnifeRevealSound", kKnifeRevealClip);
+  opener.openingSound = &addSound(logic, "OpeningSound", clips::kCaseUnlock);
+  roll.caseOpenedSound = &addSound(logic, "CaseOpenedSound", clips::kCaseOpened);
+  roll.revealSound = &addSound(logic, "RevealSound", clips::kReveal);
+  roll.knifeRevealSound = &addSound(logic, "KnifeRevealSound", clips::kKnifeReveal);
   roll.gunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Standard);
   roll.elitGunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Elite);
   roll.rollSound = &addRollSoundTemplate(scene);

@@ -9,6 +9,7 @@
 #include "scenes/panel_toggle.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/sound_clips.h"
 
 namespace casesim {
 
@@ -16,8 +17,6 @@ namespace {
 
 using namespace phone;
 
-constexpr const char* kClickClip = "click";
-constexpr const char* kBuyClip = "buy";
 
 constexpr float kInner = kWidth - 2 * kMargin;
 constexpr Rect kBadgeRect{kMargin, 24, kInner, 150};
@@ -74,8 +73,8 @@ void buildClickerScene(Scene& scene, const Content& content) {
   auto& clicker = addObject(area, "ClickerManager", {}).addComponent<ClickerManager>();
   clicker.moneyDefInc = content.economy.moneyDefInc;
   clicker.RankManagerScript = &rank;
-  clicker.clickSound = &addSound(clicker.gameObject(), "ClickSound", kClickClip);
-  clicker.buySound = &addSound(clicker.gameObject(), "BuySound", kBuyClip);
+  clicker.clickSound = &addSound(clicker.gameObject(), "ClickSound", clips::kClick);
+  clicker.buySound = &addSound(clicker.gameObject(), "BuySound", clips::kBuy);
 
   addLabel(area, "WalletCaption", kWalletCaptionRect, "WALLET", {font::caption, palette::textMuted, TextAlign::Center, true});
   clicker.moneyStatusTxt = &addLabel(area, "Wallet", kWalletRect, "", {font::hero, palette::text, TextAlign::Center, true});

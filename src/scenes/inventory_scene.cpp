@@ -16,6 +16,7 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/sound_clips.h"
 
 namespace casesim {
 
@@ -143,7 +144,7 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
   addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20}, ButtonStyle::Primary,
             "SELL FOR THIS OFFER", inventory, "SellInventory");
   auto& click = addObject(card, "ClickSound", {}).addComponent<AudioSource>();
-  click.clip = "click";
+  click.clip = clips::kClick;
   inventory.clickSound = &click;
   root.setActive(false);
 }

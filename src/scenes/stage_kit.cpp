@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/rendering.h"
 #include "scenes/phone_kit.h"
+#include "scenes/sound_clips.h"
 
 namespace casesim::stage {
 
@@ -22,11 +23,6 @@ using phone::addPicture;
 using phone::bindOperation;
 using phone::TextStyle;
 
-constexpr const char* kOpeningClip = "case_unlock";
-constexpr const char* kCaseOpenedClip = "case_opened";
-constexpr const char* kRevealClip = "reveal";
-constexpr const char* kKnifeRevealClip = "knife_reveal";
-constexpr const char* kRollClip = "roll_tick";
 
 // The chosen case stands on the left; its display fills most of the right, where the reel is
 // read from across a room or on a stream.
@@ -201,13 +197,13 @@ RevealScreen addRevealScreen(GameObject& parent, const Content& content, Compone
 
 Sounds addSounds(GameObject& parent) {
   Sounds sounds;
-  sounds.opening = &addSound(parent, "OpeningSound", kOpeningClip);
-  sounds.caseOpened = &addSound(parent, "CaseOpenedSound", kCaseOpenedClip);
-  sounds.reveal = &addSound(parent, "RevealSound", kRevealClip);
-  sounds.knifeReveal = &addSound(parent, "KnifeRevealSound", kKnifeRevealClip);
+  sounds.opening = &addSound(parent, "OpeningSound", clips::kCaseUnlock);
+  sounds.caseOpened = &addSound(parent, "CaseOpenedSound", clips::kCaseOpened);
+  sounds.reveal = &addSound(parent, "RevealSound", clips::kReveal);
+  sounds.knifeReveal = &addSound(parent, "KnifeRevealSound", clips::kKnifeReveal);
   GameObject& click = parent.scene().createTemplate("RollSound");
   auto& tick = click.addComponent<AudioSource>();
-  tick.clip = kRollClip;
+  tick.clip = clips::kRollTick;
   tick.playOnAwake = true;
   sounds.rollSound = &click;
   return sounds;

@@ -9,6 +9,7 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/sound_clips.h"
 
 namespace casesim {
 
@@ -78,7 +79,7 @@ void buildStoreScene(Scene& scene, const Content& content) {
            {font::body, palette::textMuted, TextAlign::Left, false});
 
   auto& buySound = addObject(area, "BuySound", {}).addComponent<AudioSource>();
-  buySound.clip = "buy";
+  buySound.clip = clips::kBuy;
   const auto& packs = content.economy.packs;
   const std::size_t best = bestPack(packs);
   for (std::size_t i = 0; i < packs.size(); ++i) addPackCard(area, content, packs[i], i, i == best, buySound, culture);

@@ -38,11 +38,6 @@ void showButtonImage(Button& button, bool shown) {
 
 }  // namespace
 
-std::int32_t storedActiveCase(const PreferenceStore& store) {
-  const std::int32_t a = store.getInt(keys::activeCase);
-  return a >= 0 && a < kCaseCount ? a : 0;
-}
-
 std::string CaseOpener::unlockLabel(std::int32_t a) const {
   return "UNLOCK\n" + formatInt(caseCosts[static_cast<std::size_t>(a)]) + " KP";
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/active_case.h"
 #include "platform/component.h"
 
 namespace casesim {
@@ -19,10 +20,6 @@ class MoneyManager;
 class PreferenceStore;
 class RankManager;
 class Text;
-
-// The chosen case as the case scenes read it. The game only ever writes 0..8; any other value
-// (an old or tampered store) reads as the first case, so no reader indexes past its arrays.
-std::int32_t storedActiveCase(const PreferenceStore& store);
 
 // The phone case scene's controller: keeps the chosen case in the store, shows it, makes the
 // opening buttons usable only when the player may open it, runs the opening up to the roll and

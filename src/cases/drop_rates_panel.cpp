@@ -1,5 +1,7 @@
 #include "cases/drop_rates_panel.h"
 
+#include "cases/active_case.h"
+
 #include <array>
 #include <string>
 
@@ -36,12 +38,6 @@ constexpr float kTierHeight = 230.0f;
 constexpr float kSymbolSide = 100.0f;
 constexpr float kValueTop = 1192.0f;
 constexpr float kValuePitch = 60.0f;
-
-// The case the scene shows: a stored value outside 0..8 (an old or tampered store) shows the first.
-int shownCase(const PreferenceStore& store) {
-  const std::int32_t stored = store.getInt(keys::activeCase);
-  return stored >= 0 && stored < kCaseCount ? stored : 0;
-}
 
 std::string percentText(double chance, const NumberCulture& culture) {
   return formatNumber(static_cast<float>(chance * 100.0), "0.00", culture) + " %";
@@ -98,7 +94,7 @@ Text& addValueLine(GameObject& card, std::string name, int line) {
 }  // namespace
 
 void DropRatesPanel::Open() {
-  const int c = shownCase(engine().store());
+  const int c = storedActiveCase(engine().store());
   const auto index = static_cast<std::size_t>(c);
   const CaseOdds odds = caseOdds(*content, c);
   const NumberCulture& culture = engine().culture();

@@ -32,11 +32,12 @@ std::uint32_t DrawEncoder::intern(std::string_view text) {
   return at;
 }
 
-void DrawEncoder::encode(const DrawList& list) {
+void DrawEncoder::encode(const DrawList& list, const GameObject* leftOut) {
   words_.clear();
   strings_.clear();
   words_.reserve(list.items.size() * draw_word::count);
   for (const DrawItem& item : list.items) {
+    if (leftOut && item.object == leftOut) continue;
     const std::size_t base = words_.size();
     words_.resize(base + draw_word::count, 0);
     std::uint32_t* w = words_.data() + base;

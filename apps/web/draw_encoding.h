@@ -32,7 +32,8 @@ enum : std::uint32_t {
 
 class DrawEncoder {
  public:
-  void encode(const DrawList& list);
+  // Items of `leftOut` are not encoded: the page does not paint that object.
+  void encode(const DrawList& list, const GameObject* leftOut = nullptr);
   const std::vector<std::uint32_t>& words() const { return words_; }
   const std::string& strings() const { return strings_; }
   std::size_t itemCount() const { return words_.size() / draw_word::count; }

@@ -11,6 +11,7 @@
 #include "platform/inspect.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
+#include "scenes/stage_kit.h"
 
 namespace casesim::web {
 
@@ -57,6 +58,15 @@ const GameObject* findObject(const GameObject& root, std::string_view name, bool
   return nullptr;
 }
 
+// The full-screen backdrop the scenes put first under their root, if the scene has one.
+const GameObject* backdropOf(Scene* scene) {
+  if (!scene) return nullptr;
+  const GameObject& root = scene->root();
+  for (std::size_t i = 0; i < root.childCount(); ++i)
+    if (root.child(i)->name == stage::kBackgroundName) return root.child(i);
+  return nullptr;
+}
+
 std::string rectText(const Rect& r) {
   return formatFloat(r.x) + " " + formatFloat(r.y) + " " + formatFloat(r.w) + " " + formatFloat(r.h);
 }
@@ -97,7 +107,7 @@ WebGame::WebGame(Content content, const WebOptions& options, BrowserStore::Sink 
 }
 
 const DrawEncoder& WebGame::encodeDrawList() {
-  encoder_.encode(engine_.drawList());
+  encoder_.encode(engine_.drawList(), backdropPainted_ ? nullptr : backdropOf(engine_.scene()));
   return encoder_;
 }
 

@@ -50,6 +50,9 @@ class WebGame {
 
   // The current frame's draw list, encoded for the painter.
   const DrawEncoder& encodeDrawList();
+  // A page used as a stream overlay leaves the scene's backdrop out, in every scene loaded
+  // from then on, so the picture behind the page shows through.
+  void paintBackdrop(bool painted) { backdropPainted_ = painted; }
   const DrawEncoder& lastDrawList() const { return encoder_; }
   // The sounds of the frames since the last call, as a JSON array of {clip, pitch, delay}.
   const std::string& takeAudioJson();
@@ -78,6 +81,7 @@ class WebGame {
   std::string audioJson_;
   std::map<int, std::string> results_;
   int nextTicket_ = 1;
+  bool backdropPainted_ = true;
 };
 
 }  // namespace casesim::web

@@ -78,6 +78,8 @@ EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) { 
 EMSCRIPTEN_KEEPALIVE void casesim_key(const char* name) { game->engine().keyDown(name); }
 
 // Encodes the current draw list; its words and strings are then read from the two pointers.
+// 0 leaves the scenes' backdrop out of the draw list, for a page used as a stream overlay.
+EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackdrop(painted != 0); }
 EMSCRIPTEN_KEEPALIVE int casesim_draw() { return static_cast<int>(game->encodeDrawList().itemCount()); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }

@@ -70,6 +70,10 @@ export class Game {
   tick(seconds) {
     this.m._casesim_tick(seconds);
   }
+  // false: the scenes' backdrop is left out of the draw list, for a stream overlay.
+  paintBackdrop(painted) {
+    this.m._casesim_paint_backdrop(painted ? 1 : 0);
+  }
   pointer(phase, x, y, button) {
     this.m._casesim_pointer(phase, x, y, button);
   }

@@ -16,7 +16,13 @@ const MAX_FRAME_SECONDS = 1 / 3;
 const TIMES_KEPT = 4000;
 
 const params = new URLSearchParams(location.search);
-const build = BUILDS.includes(params.get('build')) ? params.get('build') : 'phone';
+// desktop.html and streaming.html name their build; the phone page takes ?build= as well.
+const pageBuild = document.documentElement.dataset.build ?? params.get('build');
+const build = BUILDS.includes(pageBuild) ? pageBuild : 'phone';
+// The streaming page as a stream overlay: ?bg=transparent shows what lies behind the page,
+// ?bg=chroma a green ground to key out. The scene's own backdrop is left out for both.
+const OVERLAY_GROUNDS = { transparent: null, chroma: '#00ff00' };
+const overlay = build === 'streaming' && Object.hasOwn(OVERLAY_GROUNDS, params.get('bg')) ? params.get('bg') : undefined;
 // Tests only: the same draws on every run.
 const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
 const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
@@ -121,9 +127,12 @@ class App {
     if (!this.readOnly) navigator.storage?.persist?.().catch(() => {});
 
     const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+    const overlayOptions = overlay ? { background: OVERLAY_GROUNDS[overlay] } : {};
     this.painter = new Painter(document.getElementById('game'), new ArtBook(this.game.artBook()), {
       reducedMotion: () => reducedMotion.matches,
+      ...overlayOptions,
     });
+    if (overlay) this.game.paintBackdrop(false);
     this.relayout();
     window.addEventListener('resize', () => this.relayout());
     window.visualViewport?.addEventListener('resize', () => this.relayout());
@@ -223,4 +232,5 @@ if (!CanvasRenderingContext2D.prototype.roundRect) {
   };
 }
 
+if (overlay) document.documentElement.dataset.overlay = overlay;
 new App().start();

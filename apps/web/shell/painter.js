@@ -35,10 +35,11 @@ function easeOut(t) {
 export class Painter {
   constructor(canvas, art, options = {}) {
     this.canvas = canvas;
-    this.ctx = canvas.getContext('2d', { alpha: false });
+    // null: a transparent ground, for a page laid over a stream.
+    this.background = options.background === undefined ? '#0d101c' : options.background;
+    this.ctx = canvas.getContext('2d', { alpha: this.background === null });
     this.art = art;
     this.reducedMotion = options.reducedMotion ?? (() => false);
-    this.background = options.background ?? '#0d101c';
     this.width = 1080;
     this.height = 1920;
     this.scale = 1; // CSS pixels per reference unit
@@ -86,8 +87,12 @@ export class Painter {
     // Scenes start with a full-screen background; clearing under it would paint every pixel twice.
     if (count === 0 || !this.coversCanvas(items[0])) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.fillStyle = this.background;
-      ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+      if (this.background === null) {
+        ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+      } else {
+        ctx.fillStyle = this.background;
+        ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+      }
     }
     ctx.setTransform(k, 0, 0, k, 0, 0);
     this.seen.clear();

@@ -15,6 +15,13 @@ if (!shellDir || !siteDir) {
   process.exit(2);
 }
 
+// The pages of the landscape builds, made from the phone page: the shell reads the build off
+// the page. The phone's manifest, portrait as it is, stays with the phone page.
+const VARIANT_PAGES = [
+  { file: 'desktop.html', build: 'desktop', title: 'CaseSim: desktop case opener' },
+  { file: 'streaming.html', build: 'streaming', title: 'CaseSim: streaming case opener' },
+];
+
 // The icon: a case from the art on the game's dark ground.
 const ICON_SPRITE = 'case.kingdom';
 const GROUND = '#0d101c';
@@ -164,6 +171,18 @@ function iconPng(book, size, { maskable }) {
   return encodePng(image, size, size);
 }
 
+// `text` with `from` replaced by `to`; a page that no longer has `from` is a fault of this tool.
+function replaceOnce(text, from, to) {
+  if (!text.includes(from)) throw new Error(`the phone page has no ${from.trim()}`);
+  return text.replace(from, to);
+}
+
+function variantPage(phonePage, { build, title }) {
+  let page = replaceOnce(phonePage, '<html lang="en">', `<html lang="en" data-build="${build}">`);
+  page = page.replace(/<title>[^<]*<\/title>/, `<title>${title}</title>`);
+  return replaceOnce(page, '  <link rel="manifest" href="manifest.webmanifest">\n', '');
+}
+
 function listFiles(dir, base = dir) {
   const out = [];
   for (const name of readdirSync(dir).sort()) {
@@ -178,6 +197,8 @@ mkdirSync(path.join(siteDir, 'icons'), { recursive: true });
 for (const name of readdirSync(shellDir)) {
   if (name !== 'sw.js') copyFileSync(path.join(shellDir, name), path.join(siteDir, name));
 }
+const phonePage = readFileSync(path.join(shellDir, 'index.html'), 'utf8');
+for (const variant of VARIANT_PAGES) writeFileSync(path.join(siteDir, variant.file), variantPage(phonePage, variant));
 const book = await artBook();
 writeFileSync(path.join(siteDir, 'icons', 'icon.svg'), iconSvg(book, { maskable: false }));
 writeFileSync(path.join(siteDir, 'icons', 'icon-maskable.svg'), iconSvg(book, { maskable: true }));

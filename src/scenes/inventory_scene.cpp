@@ -95,16 +95,27 @@ InventorySortManager& addSortBar(GameObject& page, GameObject& cards) {
   return sorter;
 }
 
+// The value takes two lines ("Inventory Value " and the amount) beside the two buttons. Sizes
+// are set so that each caption keeps to one line in the widest common phone font, with room
+// for an inventory worth millions.
+constexpr float kSummaryValueWidth = 316.0f;
+constexpr float kSummaryTextSize = 32.0f;
+constexpr float kSummaryButtonWidth = (kInner - 2 * kPadding - kSummaryValueWidth - 2 * kGap) / 2;
+
 void addSummary(GameObject& page, InventoryManager& inventory) {
   GameObject& card = addPanel(page, "Summary", kSummaryRect, palette::card).gameObject();
-  inventory.valueText = &addLabel(card, "InventoryValue", {kPadding, 0, 420, kSummaryRect.h}, "",
-                                  {font::label, palette::text, TextAlign::Left, true});
+  inventory.valueText = &addLabel(card, "InventoryValue", {kPadding, 0, kSummaryValueWidth, kSummaryRect.h}, "",
+                                  {kSummaryTextSize, palette::text, TextAlign::Left, true});
   const float buttonTop = (kSummaryRect.h - kTouchHeight) / 2;
-  addButton(card, "CollectionButton", {kInner - kPadding - 560, buttonTop, 270, kTouchHeight}, ButtonStyle::Quiet,
-            "COLLECTION", inventory, "OpenCollection");
-  inventory.sellUIButton = &addButton(card, "SellButton", {kInner - kPadding - 270, buttonTop, 270, kTouchHeight},
-                                      ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI")
-                                .object;
+  const float collectionLeft = kPadding + kSummaryValueWidth + kGap;
+  addButton(card, "CollectionButton", {collectionLeft, buttonTop, kSummaryButtonWidth, kTouchHeight},
+            ButtonStyle::Quiet, "COLLECTION", inventory, "OpenCollection")
+      .label.fontSize = font::caption;
+  PhoneButton sell = addButton(card, "SellButton",
+                               {collectionLeft + kSummaryButtonWidth + kGap, buttonTop, kSummaryButtonWidth, kTouchHeight},
+                               ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI");
+  sell.label.fontSize = font::body;
+  inventory.sellUIButton = &sell.object;
 }
 
 void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {

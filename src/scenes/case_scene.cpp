@@ -33,28 +33,30 @@ constexpr float kInner = kWidth - 2 * kMargin;
 constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
 
 // The strip of case buttons, scrolled sideways by the finger.
-constexpr Rect kStripCaptionRect{kMargin, 168, kInner, 40};
-constexpr Rect kStripRect{0, 212, kWidth, 250};
+constexpr Rect kStripCaptionRect{kMargin, 162, kInner, 36};
+constexpr Rect kStripRect{0, 202, kWidth, 220};
 constexpr float kStripButtonWidth = 220.0f;
 constexpr float kStripButtonGap = 20.0f;
 constexpr float kStripRing = 6.0f;  // the visible edge of the chosen button's highlight
-constexpr float kStripPictureSide = 150.0f;
+constexpr float kStripPictureSide = 130.0f;
 
-// The stage: the chosen case stands at the spawn point with its display above it.
-constexpr Rect kStageRect{kMargin, 482, kInner, 580};
+// The stage: the chosen case's title, its display and the case itself stacked above the floor,
+// which holds the drop rates button. Nothing on it overlaps, whichever case is shown.
+constexpr Rect kStageRect{kMargin, 436, kInner, 650};
 constexpr float kFloorHeight = 140.0f;
-// On the stage floor, beside the case.
-constexpr Rect kDropRatesRect{kInner - kPadding - 280, kStageRect.h - kTouchHeight - 10, 280, kTouchHeight};
-constexpr Vec2 kCaseSize{360, 300};
-constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, 262, 0};
-// Relative to the case model.
-constexpr Rect kScreenRect{-100, -184, kCaseSize.x + 200, 170};
-constexpr Rect kCaseTitleRect{-300, -252, kCaseSize.x + 600, 56};
+constexpr float kFloorTop = kStageRect.h - kFloorHeight;
+constexpr Rect kDropRatesRect{kInner - kPadding - 300, kFloorTop + (kFloorHeight - kTouchHeight) / 2, 300, kTouchHeight};
+constexpr Vec2 kCaseSize{300, 250};
+constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, kFloorTop - kCaseSize.y - 8, 0};
+// Relative to the case model: the display sits on the case behind its bezel, the title above.
+constexpr float kBezel = 10.0f;
+constexpr Rect kScreenRect{-100, -166, kCaseSize.x + 200, 150};
+constexpr Rect kCaseTitleRect{-300, kScreenRect.y - kBezel - 6 - 56, kCaseSize.x + 600, 56};
 
-constexpr Rect kInfoRect{kMargin, 1074, kInner, 100};
+constexpr Rect kInfoRect{kMargin, 1094, kInner, 96};
 constexpr std::size_t kInfoLineLength = 52;
-constexpr Rect kRankNoteRect{kMargin, 1184, kInner, 96};
-constexpr float kButtonsTop = 1296.0f;
+constexpr Rect kRankNoteRect{kMargin, 1198, kInner, 96};
+constexpr float kButtonsTop = 1302.0f;
 constexpr float kButtonsHeight = 2 * kTouchHeight + kGap;
 constexpr float kUnlockWidth = 560.0f;
 constexpr float kSideButtonWidth = kInner - kUnlockWidth - kGap;
@@ -124,9 +126,9 @@ Button& addStripButton(GameObject& strip, const Content& content, std::size_t c,
   GameObject& card =
       addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing}, palette::card)
           .gameObject();
-  addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 20, kStripPictureSide, kStripPictureSide},
+  addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 14, kStripPictureSide, kStripPictureSide},
              content.cases.caseModels[c]);
-  addLabel(card, name + "Name", {8, 176, inner - 16, 52}, content.cases.names[c],
+  addLabel(card, name + "Name", {8, 150, inner - 16, 48}, content.cases.names[c],
            {font::caption, palette::text, TextAlign::Center, true});
   return button;
 }
@@ -174,8 +176,9 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
   addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c],
            {font::label, palette::text, TextAlign::Center, true});
 
-  addPicture(model, name + "Bezel", {kScreenRect.x - 10, kScreenRect.y - 10, kScreenRect.w + 20, kScreenRect.h + 20},
-             {}, palette::inset);
+  addPicture(model, name + "Bezel",
+             {kScreenRect.x - kBezel, kScreenRect.y - kBezel, kScreenRect.w + 2 * kBezel, kScreenRect.h + 2 * kBezel}, {},
+             palette::inset);
 
   auto& gun = addObject(model, name + "GunScreen", kScreenRect).addComponent<MeshRenderer>();
   const auto& pictures =
@@ -206,7 +209,7 @@ void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPane
 
 void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates) {
   GameObject& stage = addPanel(area, "Stage", kStageRect, palette::card).gameObject();
-  addPanel(stage, "StageFloor", {0, kStageRect.h - kFloorHeight, kStageRect.w, kFloorHeight}, palette::inset);
+  addPanel(stage, "StageFloor", {0, kFloorTop, kStageRect.w, kFloorHeight}, palette::inset);
   GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
   opener.spawnPoint = &spawn;
   for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/ads_initializer.h"
@@ -152,6 +154,46 @@ TEST(CaseScene, EachCaseModelHasItsArtItsTwoScreensAndAnOpeningAnimation) {
   };
   EXPECT_EQ(textures(roll.gunScreenMaterials), gameContent().art.standardGunScreens);
   EXPECT_EQ(textures(roll.elitGunScreenMaterials), gameContent().art.eliteGunScreens);
+}
+
+GameObject& objectNamed(Scene& scene, std::string_view name) {
+  GameObject* found = nullptr;
+  testing::forEachObject(scene.root(), [&](GameObject& o) {
+    if (!found && o.name == name) found = &o;
+  });
+  if (!found) throw std::runtime_error("no object " + std::string(name));
+  return *found;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The case, its display and its title keep clear of the floor with the drop rates button and of
+// the case strip above, for every case; the button lies on the floor.
+TEST(CaseScene, TheStageShowsTheCaseClearOfTheFloorAndTheStrip) {
+  CaseRig rig;
+  rig.load();
+  Scene& scene = *rig.engine().scene();
+  CaseOpener& opener = rig.opener();
+  const Rect stage = objectNamed(scene, "Stage").canvasRect();
+  const Rect floor = objectNamed(scene, "StageFloor").canvasRect();
+  const Rect strip = opener.caseScrollTransform->parent()->canvasRect();
+  const Rect dropRates =
+      testing::buttonsBoundTo(scene, "DropRatesPanel", "Open").front()->gameObject().canvasRect();
+  EXPECT_TRUE(inside(dropRates, floor));
+  EXPECT_TRUE(inside(floor, stage));
+  EXPECT_FALSE(strip.intersects(stage));
+  for (std::size_t c = 0; c < kCaseCount; ++c) {
+    testing::forEachObject(*opener.caseObjects[c], [&](GameObject& part) {
+      SCOPED_TRACE(part.name);
+      const Rect r = part.canvasRect();
+      EXPECT_TRUE(inside(r, stage));
+      EXPECT_FALSE(r.intersects(floor));
+      EXPECT_FALSE(r.intersects(dropRates));
+    });
+  }
 }
 
 TEST(CaseScene, TheComponentsReachTheScenesOwnInstances) {

@@ -137,9 +137,13 @@ RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content,
 
 PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   GameObject& root = scene.root();
-  GameObject& background = addPanel(root, "Background", {0, 0, kWidth, kHeight}, palette::background,
-                                    uiSprite(content, "background"))
-                               .gameObject();
+  // The backdrop picture shows in its own colours; a tint would multiply it down to black.
+  // Without one in the content the plain background colour fills the screen.
+  const std::string backdrop = uiSprite(content, "background");
+  GameObject& background =
+      addPanel(root, "Background", {0, 0, kWidth, kHeight}, backdrop.empty() ? palette::background : Color{1, 1, 1, 1},
+               backdrop)
+          .gameObject();
   GameObject& contentArea = addObject(root, "Content", kContentRect);
 
   GameObject& topBar = addPanel(root, "TopBar", kTopBarRect, palette::bar).gameObject();

@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/simulated_ads.h"
+
 namespace casesim {
 
 namespace {
@@ -378,6 +380,11 @@ void checkArt(Errors& errors, const ArtBook& art) {
       errors.add(kArtFile, set, "18 pictures, one per weapon kind", std::to_string(ids->size()));
     }
     checkSpriteList(errors, art, kArtFile, set, *ids);
+  }
+  // The stand-in ads service draws this one itself, so nothing else in the content names it.
+  const std::string house(SimulatedAdsService::kHouseSprite);
+  if (!art.has(house)) {
+    errors.add(kArtFile, "/sprites/" + house, "the house advertisement's picture", "nothing");
   }
 }
 

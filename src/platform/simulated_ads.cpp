@@ -140,7 +140,7 @@ void SimulatedAdsService::draw(DrawList& list) const {
   shade.color = {0.02f, 0.02f, 0.05f, 0.96f};
   add(shade);
   DrawItem art = shade;
-  art.sprite = "ad.house";
+  art.sprite = kHouseSprite;
   art.color = {1, 1, 1, 1};
   art.rect = {c.x * 0.1f, c.y * 0.2f, c.x * 0.8f, c.y * 0.45f};
   add(art);

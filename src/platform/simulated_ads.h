@@ -24,6 +24,8 @@ class SimulatedAdsService final : public AdsService, public EngineOverlay {
   static constexpr float kInitDelay = 0.5f;
   static constexpr float kLoadDelay = 1.0f;
   static constexpr float kCountdown = 5.0f;
+  // The picture of the house advertisement; the content must have it.
+  static constexpr std::string_view kHouseSprite = "ad.house";
 
   explicit SimulatedAdsService(AdsMode mode = AdsMode::Ok, bool closeByItself = false);
 

@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "\"skin.tarn.ashfall\""},
         BrokenFixture{"missing badge art", "art.json", [](json& d) { d["sprites"].erase("rank.05"); },
                       "ranks.json: /ranks/5/badge: expected a sprite id of art.json, got \"rank.05\""},
+        BrokenFixture{"missing advertisement art", "art.json", [](json& d) { d["sprites"].erase("ad.house"); },
+                      "art.json: /sprites/ad.house: expected the house advertisement's picture, got nothing"},
         BrokenFixture{"missing shape", "art.json", [](json& d) { d["shapes"].erase("crown"); },
                       "art.json: /sprites/tier.5/1/shape: expected a shape id of /shapes, got \"crown\""},
         BrokenFixture{"bad path", "art.json", [](json& d) { d["shapes"]["box"] = "M0 0 L2 0 L1 1 Z"; },

@@ -12,7 +12,7 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
-#include "platform/inspect.h"
+#include "platform/scene_query.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/simulated_ads.h"

@@ -16,7 +16,7 @@ class LineRejected : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct CommandSpec {
+struct CommandForm {
   std::string_view name;
   CommandKind kind;
   std::size_t minArgs;
@@ -25,25 +25,25 @@ struct CommandSpec {
 };
 
 constexpr std::array kCommands = {
-    CommandSpec{"load", CommandKind::Load, 1, 1, "load N"},
-    CommandSpec{"frame", CommandKind::Frame, 0, 1, "frame [DT]"},
-    CommandSpec{"frames", CommandKind::Frames, 1, 2, "frames K [DT]"},
-    CommandSpec{"wait", CommandKind::Wait, 1, 2, "wait S [DT]"},
-    CommandSpec{"call", CommandKind::Call, 1, 1, "call Type.Operation"},
-    CommandSpec{"tap", CommandKind::Tap, 1, 1, "tap Type.field"},
-    CommandSpec{"key", CommandKind::Key, 1, 1, "key NAME"},
-    CommandSpec{"pointer", CommandKind::Pointer, 1, 1, "pointer N"},
-    CommandSpec{"show", CommandKind::Show, 1, 1, "show Type.field"},
-    CommandSpec{"children", CommandKind::Children, 1, 1, "children Type.field"},
-    CommandSpec{"pref int", CommandKind::PrefInt, 1, 1, "pref int KEY"},
-    CommandSpec{"pref float", CommandKind::PrefFloat, 1, 1, "pref float KEY"},
-    CommandSpec{"has", CommandKind::Has, 1, 1, "has KEY"},
-    CommandSpec{"setpref int", CommandKind::SetPrefInt, 2, 2, "setpref int KEY V"},
-    CommandSpec{"setpref float", CommandKind::SetPrefFloat, 2, 2, "setpref float KEY V"},
-    CommandSpec{"seed", CommandKind::Seed, 1, 1, "seed N"},
-    CommandSpec{"dump", CommandKind::Dump, 0, 0, "dump"},
-    CommandSpec{"snapshot", CommandKind::Snapshot, 1, 1, "snapshot FILE.svg"},
-    CommandSpec{"log", CommandKind::Log, 0, 0, "log"},
+    CommandForm{"load", CommandKind::Load, 1, 1, "load N"},
+    CommandForm{"frame", CommandKind::Frame, 0, 1, "frame [DT]"},
+    CommandForm{"frames", CommandKind::Frames, 1, 2, "frames K [DT]"},
+    CommandForm{"wait", CommandKind::Wait, 1, 2, "wait S [DT]"},
+    CommandForm{"call", CommandKind::Call, 1, 1, "call Type.Operation"},
+    CommandForm{"tap", CommandKind::Tap, 1, 1, "tap Type.field"},
+    CommandForm{"key", CommandKind::Key, 1, 1, "key NAME"},
+    CommandForm{"pointer", CommandKind::Pointer, 1, 1, "pointer N"},
+    CommandForm{"show", CommandKind::Show, 1, 1, "show Type.field"},
+    CommandForm{"children", CommandKind::Children, 1, 1, "children Type.field"},
+    CommandForm{"pref int", CommandKind::PrefInt, 1, 1, "pref int KEY"},
+    CommandForm{"pref float", CommandKind::PrefFloat, 1, 1, "pref float KEY"},
+    CommandForm{"has", CommandKind::Has, 1, 1, "has KEY"},
+    CommandForm{"setpref int", CommandKind::SetPrefInt, 2, 2, "setpref int KEY V"},
+    CommandForm{"setpref float", CommandKind::SetPrefFloat, 2, 2, "setpref float KEY V"},
+    CommandForm{"seed", CommandKind::Seed, 1, 1, "seed N"},
+    CommandForm{"dump", CommandKind::Dump, 0, 0, "dump"},
+    CommandForm{"snapshot", CommandKind::Snapshot, 1, 1, "snapshot FILE.svg"},
+    CommandForm{"log", CommandKind::Log, 0, 0, "log"},
 };
 
 // The wait loop must end in reasonable time; nobody scripts more frames than this.
@@ -104,15 +104,15 @@ FieldPath parsePath(std::string_view text, bool allowIndex) {
   }
 }
 
-const CommandSpec& findSpec(std::vector<std::string_view>& args) {
+const CommandForm& findForm(std::vector<std::string_view>& args) {
   std::string name(args.front());
   args.erase(args.begin());
   if ((name == "pref" || name == "setpref") && !args.empty()) {
     name += " " + std::string(args.front());
     args.erase(args.begin());
   }
-  for (const CommandSpec& spec : kCommands)
-    if (spec.name == name) return spec;
+  for (const CommandForm& form : kCommands)
+    if (form.name == name) return form;
   if (name == "pref" || name == "setpref" || name.starts_with("pref ") || name.starts_with("setpref "))
     throw LineRejected(quoted(name) + " needs a type: int or float");
   throw LineRejected("unknown command " + quoted(name));
@@ -185,11 +185,11 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
 
 ScriptCommand parseLine(std::string_view text, int line, int sceneCount) {
   std::vector<std::string_view> args = words(text);
-  const CommandSpec& spec = findSpec(args);
-  if (args.size() < spec.minArgs || args.size() > spec.maxArgs)
-    throw LineRejected("wrong number of arguments (usage: " + std::string(spec.usage) + ")");
+  const CommandForm& form = findForm(args);
+  if (args.size() < form.minArgs || args.size() > form.maxArgs)
+    throw LineRejected("wrong number of arguments (usage: " + std::string(form.usage) + ")");
   ScriptCommand c;
-  c.kind = spec.kind;
+  c.kind = form.kind;
   c.line = line;
   c.text = std::string(text);
   readArguments(c, args, sceneCount);

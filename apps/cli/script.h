@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/scene_query.h"
 
 namespace casesim {
 

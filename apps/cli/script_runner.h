@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inspect.h"
+#include "platform/scene_query.h"
 #include "platform/engine.h"
 #include "platform/svg.h"
 #include "script.h"

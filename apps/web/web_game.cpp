@@ -8,7 +8,7 @@
 #include "content/art_raster.h"
 #include "platform/audio.h"
 #include "platform/game_object.h"
-#include "platform/inspect.h"
+#include "platform/scene_query.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
 #include "scenes/stage_kit.h"

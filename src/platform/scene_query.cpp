@@ -1,4 +1,4 @@
-#include "platform/inspect.h"
+#include "platform/scene_query.h"
 
 #include <algorithm>
 #include <charconv>

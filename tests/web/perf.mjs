@@ -5,12 +5,13 @@
 //
 // Goals: engine frame plus paint on the case scene during a roll, median under 2 ms and 99th
 // percentile under 8 ms over 600 frames; the inventory with 100,000 cards while scrolling under
-// 16 ms a frame; the page under 1 MB gzipped; and the time from navigation to the first
-// painted frame on loopback.
+// 16 ms a frame; the page under 1 MB gzipped; the time from navigation to the first
+// painted frame on loopback; and, with 100,000 items saved, where the way from the page load
+// to the painted inventory goes.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { freshProfile, openGame, serveSite, siteDir } from './support.mjs';
+import { freshProfile, openGame, reload, serveSite, siteDir } from './support.mjs';
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 function summary(times) {
@@ -98,6 +99,49 @@ async function inventoryScroll(site) {
   }
 }
 
+// The player's way in with 100,000 items saved: the page reads them from IndexedDB and hands
+// them to the module, which starts on the clicker; then the inventory scene starts and paints.
+async function inventoryFromStorage(site) {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?paused');
+    await page.evaluate(async (n) => {
+      const c = window.casesim;
+      for (let i = 1; i <= n; ++i) {
+        c.setpref('int', `item${i}`, 1000 * (i % 18) + (i % 10));
+        c.setpref('float', `item${i}Value`, ((i * 7919) % 100000) / 100);
+      }
+      c.setpref('int', 'itemCount', n);
+      c.frames(1);
+      await c.saved();
+    }, 100000);
+    const runs = [];
+    for (let run = 0; run < 3; ++run) {
+      await reload(page);
+      runs.push(
+        await page.evaluate(async () => {
+          const measured = (name) => performance.getEntriesByName(name)[0].duration;
+          const c = window.casesim;
+          const t0 = performance.now();
+          const loaded = c.load(3);
+          c.frames(1);
+          await loaded;
+          return {
+            readSave: measured('casesim-read-save'),
+            start: measured('casesim-start'),
+            firstFrame: performance.getEntriesByName('casesim-first-frame')[0].startTime,
+            scene: performance.now() - t0,
+          };
+        }),
+      );
+    }
+    const median = (key) => summary(runs.map((r) => r[key])).median;
+    return { readSave: median('readSave'), start: median('start'), firstFrame: median('firstFrame'), scene: median('scene') };
+  } finally {
+    await profile.close();
+  }
+}
+
 function transferSize() {
   const files = [];
   const walk = (dir) => {
@@ -147,6 +191,8 @@ try {
   console.log(`case scene during a roll, 600 frames: median ${ms(roll.median)}, p99 ${ms(roll.p99)}, max ${ms(roll.max)} (still rolling at the end: ${roll.stillRolling})`);
   const scroll = await inventoryScroll(site);
   console.log(`inventory of 100,000 cards while dragging, 600 frames: median ${ms(scroll.median)}, p99 ${ms(scroll.p99)}, max ${ms(scroll.max)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  const stored = await inventoryFromStorage(site);
+  console.log(`100,000 saved items, median of 3 page loads: save read from IndexedDB ${ms(stored.readSave)}, module start on it ${ms(stored.start)}, first frame ${ms(stored.firstFrame)} after navigation; then the inventory scene starts and paints in ${ms(stored.scene)}`);
   const size = transferSize();
   console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
   const first = await firstFrame(site);

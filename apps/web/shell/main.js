@@ -87,9 +87,13 @@ class App {
 
   async start() {
     registerServiceWorker();
-    const [ownsSave, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
-    this.saves = opened.store;
+    // The module downloads and compiles while the save is read: a save of 100,000 items takes
+    // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
+    const readFrom = performance.now();
+    const [ownsSave, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
+    performance.measure('casesim-read-save', { start: readFrom });
+    this.saves = opened.store;
     this.menu = new Menu({
       sound: this.sound,
       onExport: () => this.exportSave(),
@@ -106,6 +110,7 @@ class App {
     }
     this.ownsSave = ownsSave;
     this.readOnly = this.saves.readOnly;
+    const startFrom = performance.now();
     const started = this.game.start({
       build,
       language: navigator.language || '',
@@ -114,6 +119,7 @@ class App {
       readOnly: this.readOnly,
       seed,
     });
+    performance.measure('casesim-start', { start: startFrom });
     if (!started.ok) {
       document.getElementById('loading').textContent = started.notice;
       return;

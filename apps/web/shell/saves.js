@@ -39,24 +39,36 @@ function isRecord(key, value) {
   return value.t === 'i' && Number.isInteger(value.v) && value.v >= INT32_MIN && value.v <= INT32_MAX;
 }
 
-// Encodes [key, {t, v}] pairs as the module reads them.
-export function encodeRecords(entries) {
-  const keys = entries.map(([key]) => keyCoder.encode(key));
+// The UTF-8 bytes of a key beyond ASCII; undefined for ASCII keys, which are written as they are.
+function wideKey(key) {
+  for (let i = 0; i < key.length; ++i) if (key.charCodeAt(i) >= 0x80) return keyCoder.encode(key);
+  return undefined;
+}
+
+// Encodes records, keys[i] -> values[i] = {t, v}, as the module reads them. A save holds 200,001
+// keys; a TextEncoder call for each one took most of the time, so ASCII keys are copied by hand.
+export function encodeRecords(keys, values) {
+  const wide = keys.map(wideKey);
   let size = 0;
-  for (const k of keys) size += 2 + k.length + 5;
+  for (let i = 0; i < keys.length; ++i) size += 2 + (wide[i] ?? keys[i]).length + 5;
   const bytes = new Uint8Array(size);
   const view = new DataView(bytes.buffer);
   let at = 0;
-  entries.forEach(([, value], i) => {
-    const k = keys[i];
-    view.setUint16(at, k.length, true);
-    bytes.set(k, at + 2);
-    at += 2 + k.length;
+  for (let i = 0; i < keys.length; ++i) {
+    const key = keys[i];
+    const utf8 = wide[i];
+    const length = (utf8 ?? key).length;
+    view.setUint16(at, length, true);
+    at += 2;
+    if (utf8) bytes.set(utf8, at);
+    else for (let c = 0; c < length; ++c) bytes[at + c] = key.charCodeAt(c);
+    at += length;
+    const value = values[i];
     view.setUint8(at, value.t === 'i' ? 0 : 1);
     if (value.t === 'i') view.setInt32(at + 1, value.v, true);
     else view.setFloat32(at + 1, value.v, true);
     at += 5;
-  });
+  }
   return bytes;
 }
 
@@ -100,12 +112,10 @@ export class SaveStore {
       const tx = db.transaction(OBJECT_STORE, 'readonly');
       const store = tx.objectStore(OBJECT_STORE);
       const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
-      const entries = [];
       for (let i = 0; i < keys.length; ++i) {
         if (!isRecord(keys[i], values[i])) throw new Error(`the saved entry '${String(keys[i])}' is damaged`);
-        entries.push([keys[i], values[i]]);
       }
-      return { store: new SaveStore(db, false), saved: encodeRecords(entries), count: entries.length };
+      return { store: new SaveStore(db, false), saved: encodeRecords(keys, values), count: keys.length };
     } catch (error) {
       if (db) db.close();
       return { store: new SaveStore(null, true), saved: new Uint8Array(0), count: 0, error };

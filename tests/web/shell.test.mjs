@@ -161,6 +161,39 @@ test('reduced motion changes nothing of the game: the same frames give the same 
   assert.deepEqual(states[0], states[1]);
 });
 
+// The reveal comes up in the frame the case starts to open; the page holds its card back so the
+// opening shows, then fades it in. A point of the card's yellow button shows the scene at first.
+test('the case opens on screen before the reveal card fades in, with or without reduced motion', async () => {
+  for (const reducedMotion of ['no-preference', 'reduce']) {
+    await withProfile({ reducedMotion }, async ({ context }) => {
+      const page = await openGame(context, site.url, '?seed=4&paused');
+      const seen = await page.evaluate(async () => {
+        const c = window.casesim;
+        const canvas = document.getElementById('game');
+        const k = canvas.width / 1080;
+        const onReloadButton = () => [...canvas.getContext('2d').getImageData(Math.round(900 * k), Math.round(1474 * k), 1, 1).data];
+        const loaded = c.load(1);
+        c.frames(1);
+        await loaded;
+        const opened = c.call('CaseOpener.OpenCase');
+        c.frames(1);
+        await opened;
+        for (let i = 0; i < 2000 && c.show('CaseOpener.weaponScreen') !== 'active=true'; ++i) c.frames(1);
+        const revealed = c.show('CaseOpener.weaponScreen');
+        const first = onReloadButton();
+        await new Promise((resolve) => setTimeout(resolve, 1200));
+        c.frames(0);
+        return { revealed, first, later: onReloadButton() };
+      });
+      assert.equal(seen.revealed, 'active=true');
+      const yellow = ([r, g, b]) => r > 200 && g > 140 && b < 80;
+      assert.ok(!yellow(seen.first), `the card shows at once: ${seen.first}`);
+      assert.ok(yellow(seen.later), `the card never came in: ${seen.later}`);
+      assert.deepEqual(page.errors, []);
+    });
+  }
+});
+
 test('the page is installable: manifest, icons and a service worker', async () => {
   await withProfile({}, async ({ context }) => {
     const page = await openGame(context, site.url);

@@ -12,6 +12,13 @@ const ALIGN_ROW = [0, 0, 0, 1, 1, 1, 2, 2, 2];
 // How long the case takes to open on screen; the game's own timing does not depend on it.
 const OPENING_SECONDS = 0.9;
 const REDUCED_OPENING_SECONDS = 0.3;
+// The reveal comes up in the very frame the case starts to open. So that the opening is seen,
+// what then covers the screen (the dimmed backdrop and the card on it) is held back while the
+// case shakes and fades in after, the card growing to its size. Only the painting waits: the
+// reveal is there, and takes taps, from its first frame. Reduced motion: a short fade alone.
+const REVEAL_DELAY_SECONDS = 0.3;
+const REVEAL_SECONDS = 0.6;
+const REVEAL_START_SCALE = 0.9;
 
 function unpack(packed) {
   return [(packed & 255) / 255, ((packed >>> 8) & 255) / 255, ((packed >>> 16) & 255) / 255, (packed >>> 24) / 255];
@@ -48,7 +55,9 @@ export class Painter {
     this.top = 0;
     this.lines = new Map();
     this.openings = new Map(); // object id -> time its "IsOpened" went true
+    this.covers = new Map(); // object id of a full-screen picture or panel -> time it came up
     this.seen = new Set();
+    this.layerAlpha = 1; // the opacity of everything painted, below each item's own
   }
 
   // Fits the reference canvas into `stage` (a CSS-pixel rectangle that already leaves out the
@@ -98,8 +107,21 @@ export class Painter {
     this.seen.clear();
     let clipped = false;
     let clipKey = '';
+    let reveal; // how far the reveal being painted has come in, from its backdrop on
+    let layer = 'plain';
     for (let i = 0; i < count; ++i) {
       const it = items[i];
+      const cover = this.isCover(it);
+      if (cover) reveal = this.revealProgress(it, now);
+      const wanted = reveal === undefined ? 'plain' : cover ? 'backdrop' : 'card';
+      if (wanted !== layer) {
+        // A clip keeps the transform it was made under, so it is made again in the new layer.
+        if (clipped) ctx.restore();
+        clipped = false;
+        clipKey = '';
+        layer = wanted;
+        this.enterLayer(reveal, layer === 'card');
+      }
       // Consecutive items of one scroll view share its clip.
       const key = it.clipW > 0 ? `${it.clipX},${it.clipY},${it.clipW},${it.clipH}` : '';
       if (key !== clipKey) {
@@ -116,7 +138,39 @@ export class Painter {
       this.paintItem(it, now);
     }
     if (clipped) ctx.restore();
+    if (layer !== 'plain') this.enterLayer(undefined, false);
     for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
+    for (const id of this.covers.keys()) if (!this.seen.has(id)) this.covers.delete(id);
+  }
+
+  isCover(it) {
+    const whole = it.x <= 0 && it.y <= 0 && it.x + it.w >= this.width && it.y + it.h >= this.height;
+    return whole && it.kind === KIND.image && it.rotation === 0 && it.clipW === 0;
+  }
+
+  // 0..1 while a cover that came up with a case's opening, or after it, fades in; undefined for
+  // any other cover, such as the scene's background, and once the fade is done.
+  revealProgress(it, now) {
+    this.seen.add(it.object);
+    if (!this.covers.has(it.object)) this.covers.set(it.object, now);
+    const since = this.covers.get(it.object);
+    if (this.openings.size === 0 || since < Math.max(...this.openings.values())) return undefined;
+    const reduced = this.reducedMotion();
+    const seconds = (now - since) / 1000 - (reduced ? 0 : REVEAL_DELAY_SECONDS);
+    const t = seconds / (reduced ? REDUCED_OPENING_SECONDS : REVEAL_SECONDS);
+    return t >= 1 ? undefined : Math.max(0, t);
+  }
+
+  // The transform and opacity of what is painted next: plain, or a reveal `progress` of the way
+  // in, its card (`grows`) scaled about the middle of the canvas.
+  enterLayer(progress, grows) {
+    const k = this.pixelsPerUnit;
+    const shown = progress === undefined ? 1 : easeOut(progress);
+    const s = grows && !this.reducedMotion() ? REVEAL_START_SCALE + (1 - REVEAL_START_SCALE) * shown : 1;
+    const offset = (1 - s) * k;
+    this.ctx.setTransform(k * s, 0, 0, k * s, offset * (this.width / 2), offset * (this.height / 2));
+    this.layerAlpha = shown;
+    this.ctx.globalAlpha = shown;
   }
 
   coversCanvas(it) {
@@ -174,13 +228,13 @@ export class Painter {
       this.paintMissing(it);
       return;
     }
-    ctx.globalAlpha = (it.color >>> 24) / 255;
+    ctx.globalAlpha = (this.layerAlpha * (it.color >>> 24)) / 255;
     if (it.flags !== '' && this.isOpened(it, now)) this.paintOpening(it, now);
     else {
       const picture = this.picture(it);
       if (picture) ctx.drawImage(picture, it.x, it.y, it.w, it.h);
     }
-    ctx.globalAlpha = 1;
+    ctx.globalAlpha = this.layerAlpha;
   }
 
   // A plain tinted rectangle: cards and buttons get soft corners, full-width bars and thin
@@ -218,10 +272,10 @@ export class Painter {
       this.paintMissing(it);
       return;
     }
-    ctx.globalAlpha = (it.color >>> 24) / 255;
+    ctx.globalAlpha = (this.layerAlpha * (it.color >>> 24)) / 255;
     if (it.flags !== '' && this.isOpened(it, now)) {
       this.paintOpening(it, now);
-      ctx.globalAlpha = 1;
+      ctx.globalAlpha = this.layerAlpha;
       return;
     }
     const picture = this.picture(it);
@@ -240,7 +294,7 @@ export class Painter {
       for (const dx of [0, it.w]) for (const dy of [0, -it.h]) ctx.drawImage(picture, x0 + dx, y0 + dy, it.w, it.h);
       ctx.restore();
     }
-    ctx.globalAlpha = 1;
+    ctx.globalAlpha = this.layerAlpha;
   }
 
   isOpened(it, now) {
@@ -255,7 +309,8 @@ export class Painter {
   paintOpening(it, now) {
     const ctx = this.ctx;
     const reduced = this.reducedMotion();
-    const seconds = (now - this.openings.get(it.object)) / 1000;
+    // Frame times and the clock can disagree by a little; an opening never runs backwards.
+    const seconds = Math.max(0, (now - this.openings.get(it.object)) / 1000);
     const t = Math.min(1, seconds / (reduced ? REDUCED_OPENING_SECONDS : OPENING_SECONDS));
     const opens = this.art.opens(it.sprite);
     const body = this.picture(it, opens ? 'body' : 'all');
@@ -344,10 +399,15 @@ export class Painter {
     return lines;
   }
 
+  // The lines a label is painted in.
+  linesOf(it) {
+    return this.wrap(it.text, this.font(it), Math.max(1, it.w - 2 * TEXT_INSET));
+  }
+
   paintText(it) {
     const ctx = this.ctx;
     const font = this.font(it);
-    const lines = this.wrap(it.text, font, Math.max(1, it.w - 2 * TEXT_INSET));
+    const lines = this.linesOf(it);
     const lineHeight = it.fontSize * LINE_HEIGHT;
     const block = lineHeight * lines.length;
     const row = ALIGN_ROW[it.align] ?? 1;

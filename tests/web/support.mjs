@@ -25,8 +25,10 @@ function chromiumPath() {
 // Serves the site on a free loopback port; resolves with its address.
 export function serveSite() {
   return new Promise((resolve, reject) => {
+    // The server logs every request on stderr; nobody reads it, and a full pipe would stall the
+    // server mid-test, so it goes nowhere.
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir], {
-      stdio: ['ignore', 'pipe', 'pipe'],
+      stdio: ['ignore', 'pipe', 'ignore'],
     });
     let seen = '';
     server.stdout.on('data', (chunk) => {

@@ -11,6 +11,7 @@
 #include "cases/odds.h"
 #include "content/content.h"
 #include "platform/random.h"
+#include "support/chi_square.h"
 #include "support/scripted_random.h"
 
 namespace casesim {
@@ -285,25 +286,8 @@ TEST(Draw, BandPriceReachesBothLimitsOfEveryTierInSinglePrecision) {
   }
 }
 
-// The 0.999 quantiles of the chi-square distribution, by degrees of freedom, from the tables.
-const std::map<int, double> kCriticalValue = {{1, 10.828}, {2, 13.816}, {3, 16.266}, {4, 18.467}, {17, 40.790}};
-
-double chiSquare(std::span<const std::int64_t> observed, std::span<const double> chances, std::int64_t total,
-                 int& degreesOfFreedom) {
-  double statistic = 0.0;
-  degreesOfFreedom = -1;
-  for (std::size_t i = 0; i < observed.size(); ++i) {
-    if (chances[i] <= 0.0) {
-      EXPECT_EQ(observed[i], 0) << "category " << i << " has no chance but was drawn";
-      continue;
-    }
-    const double expected = chances[i] * static_cast<double>(total);
-    statistic +=
-        (static_cast<double>(observed[i]) - expected) * (static_cast<double>(observed[i]) - expected) / expected;
-    ++degreesOfFreedom;
-  }
-  return statistic;
-}
+using testing::chiSquare;
+using testing::kChiSquareAt999;
 
 constexpr std::int64_t kOpenings = 200'000;
 
@@ -319,10 +303,9 @@ TEST(Draw, WonKindsOfEveryPhoneCaseFollowTheExactOdds) {
       ++counts[static_cast<std::size_t>(drawn->kind)];
     }
     const std::array<double, kKindCount> exact = caseOdds(shipped(), c).kinds;
-    int dof = 0;
-    const double statistic = chiSquare(counts, exact, kOpenings, dof);
-    ASSERT_EQ(dof, 17) << "case " << c << ": every kind can be won";
-    EXPECT_LT(statistic, kCriticalValue.at(dof)) << "case " << c;
+    const testing::ChiSquare fit = chiSquare(counts, exact);
+    ASSERT_EQ(fit.degreesOfFreedom, 17) << "case " << c << ": every kind can be won";
+    EXPECT_LT(fit.statistic, kChiSquareAt999.at(fit.degreesOfFreedom)) << "case " << c;
   }
 }
 
@@ -346,10 +329,9 @@ TEST(Draw, WonTiersOfEveryPhoneCaseFollowTheExactOdds) {
       ASSERT_TRUE(skin.has_value()) << "case " << c << " kind " << kind;
       ++counts[static_cast<std::size_t>(skins.tiers[static_cast<std::size_t>(*skin)] - 1)];
     }
-    int dof = 0;
-    const double statistic = chiSquare(counts, caseOdds(content, c).tiers, kOpenings, dof);
-    ASSERT_TRUE(kCriticalValue.count(dof)) << "case " << c << " dof " << dof;
-    EXPECT_LT(statistic, kCriticalValue.at(dof)) << "case " << c;
+    const testing::ChiSquare fit = chiSquare(counts, caseOdds(content, c).tiers);
+    ASSERT_TRUE(kChiSquareAt999.count(fit.degreesOfFreedom)) << "case " << c << " dof " << fit.degreesOfFreedom;
+    EXPECT_LT(fit.statistic, kChiSquareAt999.at(fit.degreesOfFreedom)) << "case " << c;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "scenes/builds.h"
 #include "scenes/phone_scene_support.h"
+#include "support/chi_square.h"
 #include "support/scripted_random.h"
 #include "support/test_game.h"
 
@@ -101,32 +102,6 @@ struct VariantRig {
   TestGame game;
 };
 
-// How far a count of draws strays from the exact chances: Pearson's statistic over the
-// categories that can occur. A category that cannot occur must not have been drawn at all.
-struct ChiSquare {
-  double statistic = 0.0;
-  int degreesOfFreedom = -1;
-};
-
-template <std::size_t N>
-ChiSquare chiSquare(const std::array<std::int64_t, N>& observed, const std::array<double, N>& chances) {
-  std::int64_t total = 0;
-  for (std::int64_t n : observed) total += n;
-  ChiSquare result;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (chances[i] <= 0.0) {
-      EXPECT_EQ(observed[i], 0) << "category " << i << " cannot occur but was drawn";
-      continue;
-    }
-    const double expected = chances[i] * static_cast<double>(total);
-    const double off = static_cast<double>(observed[i]) - expected;
-    result.statistic += off * off / expected;
-    ++result.degreesOfFreedom;
-  }
-  return result;
-}
-
-// The 0.999 quantile of the chi-square distribution with 17 degrees of freedom (all 18 kinds).
-inline constexpr double kChiSquare17At999 = 40.790;
+inline const double kChiSquare17At999 = kChiSquareAt999.at(17);
 
 }  // namespace casesim::testing

@@ -4,14 +4,18 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cases/draw.h"
@@ -23,7 +27,6 @@ namespace {
 // Keys keep the order they are written in, so the document reads like the text.
 using Json = nlohmann::ordered_json;
 
-constexpr std::int64_t kProgressCalls = 100;
 constexpr int kProgressStepPercent = 5;
 
 // --- Reading the options ---
@@ -326,10 +329,13 @@ class ProgressLine {
 
   void operator()(std::int64_t done) {
     if (!shown_ || total_ <= 0) return;
+    // Every step passed is printed, however far one report jumps, so the line reads the same
+    // whatever the threads' pace.
     const int step = static_cast<int>(done * 100 / total_) / kProgressStepPercent * kProgressStepPercent;
-    if (step <= printed_) return;
-    printed_ = step;
-    err_ << "\rsimulating " << name_ << ": " << step << '%' << std::flush;
+    for (int shown = printed_ < 0 ? 0 : printed_ + kProgressStepPercent; shown <= step; shown += kProgressStepPercent)
+      err_ << "\rsimulating " << name_ << ": " << shown << '%';
+    if (step > printed_) printed_ = step;
+    err_ << std::flush;
   }
 
  private:
@@ -345,6 +351,10 @@ std::uint64_t systemSeed() {
   return (static_cast<std::uint64_t>(device()) << 32) | device();
 }
 
+unsigned simulationThreads(const OddsOptions& options) {
+  return options.threads > 0 ? options.threads : std::max(std::thread::hardware_concurrency(), 1U);
+}
+
 // Each case draws from its own generator, so one case's figures do not depend on which other
 // cases were simulated with it.
 std::uint64_t caseSeed(std::uint64_t seed, int caseIndex) { return seed + static_cast<std::uint64_t>(caseIndex); }
@@ -357,13 +367,16 @@ CLI::App* addOddsCommand(CLI::App& app, OddsOptions& options) {
       "For each case: the chance of every weapon kind, tier and skin, the band a won value is drawn from,\n"
       "and the expected value against the price (in KP at the best store pack).\n"
       "--simulate N opens each case N times through the game's own draw code and compares the kinds and\n"
-      "tiers won with the exact odds by a chi-square test (p below 0.001 reads as a difference).\n"
+      "tiers won with the exact odds by a chi-square test (p below 0.001 reads as a difference), on every\n"
+      "core (--threads K to choose); one seed gives the same figures whatever the number of threads.\n"
       "Desktop and streaming openings are free and record the catalogue price. The streaming scene's\n"
       "cases 0..3 show their exact final-step odds; they are not simulated.");
   odds->add_option("--case", options.caseName, "Only this case, by name (any letter case)");
   odds->add_flag("--json", options.json, "Print one JSON document instead of text");
   odds->add_option("--simulate", options.simulate, "Openings to simulate per case");
   odds->add_option("--seed", options.seed, "Seed of the simulation (default: drawn from the system and printed)");
+  odds->add_option("--threads", options.threads, "Threads that share the simulation (default: one per core)")
+      ->check(CLI::PositiveNumber);
   odds->add_option("--build", options.build, "Whose tier weights and case names")
       ->check(CLI::IsMember({"phone", "desktop", "streaming"}))
       ->capture_default_str();
@@ -403,9 +416,9 @@ int oddsCommand(const OddsOptions& options, std::ostream& out, std::ostream& err
     CaseReport report{c, names[static_cast<std::size_t>(c)], caseOdds(content, c, *build), std::nullopt, 0};
     if (options.simulate) {
       report.seed = seed;
-      SeededRandom random(caseSeed(seed, c));
       ProgressLine progress(err, options.progress, report.name, *options.simulate);
-      report.simulation = simulateOpenings(content, c, *build, *options.simulate, random, std::ref(progress));
+      const SimulationPlan plan{*options.simulate, caseSeed(seed, c), simulationThreads(options)};
+      report.simulation = simulateOpenings(content, c, *build, plan, std::ref(progress));
     }
     if (options.json) {
       document["cases"].push_back(caseJson(content, report, *build, options.simulate.has_value()));
@@ -419,56 +432,148 @@ int oddsCommand(const OddsOptions& options, std::ostream& out, std::ostream& err
   return 0;
 }
 
+namespace {
+
+// What one opening draws from: the case's kind table and tier weights in the build asked for.
+struct CaseDraw {
+  const Catalogue& catalogue;
+  const KindTable& table;
+  const TierWeights& weights;
+  OddsBuild build;
+};
+
+void simulateOne(const CaseDraw& draw, Random& random, std::vector<std::int32_t>& list, SimulatedOpenings& sim) {
+  ++sim.openings;
+  const std::optional<draw::KindDraw> kind = draw::drawKind(draw.table, random);
+  if (!kind) {
+    ++sim.nothingWon;
+    return;
+  }
+  const CatalogueKind& skins = draw.catalogue.kinds[static_cast<std::size_t>(kind->kind)];
+  // A scene load starts the candidate list empty, and every opening is a load of its own.
+  list.clear();
+  std::optional<std::int32_t> skin;
+  if (kind->kind == kKnivesKind) {
+    skin = draw::drawKnife(skins.count(), random);
+  } else {
+    draw::appendCandidates(list, skins.tiers, draw.weights);
+    skin = draw::drawCandidate(list, random);
+  }
+  if (!skin) {
+    ++sim.nothingWon;
+    return;
+  }
+  ++sim.kinds[static_cast<std::size_t>(kind->kind)];
+  const auto s = static_cast<std::size_t>(*skin);
+  const std::int32_t tier = skins.tiers[s];
+  if (tier >= 1 && tier <= kTierCount)
+    ++sim.tiers[static_cast<std::size_t>(tier - 1)];
+  else
+    ++sim.otherTiers;
+  float value = skins.prices[s];
+  if (draw.build == OddsBuild::Phone)
+    if (const std::optional<draw::TierReveal> reveal = draw::tierReveal(tier))
+      value = draw::drawBandPrice(value, *reveal, random);
+  sim.valueSum += value;
+}
+
+// Block 0 keeps the run's own seed, so a run of one block draws what a single generator would.
+std::uint64_t blockSeed(std::uint64_t seed, std::int64_t block) {
+  return seed + static_cast<std::uint64_t>(block) * 0x9E3779B97F4A7C15ULL;
+}
+
+void addInto(SimulatedOpenings& total, const SimulatedOpenings& part) {
+  total.openings += part.openings;
+  for (std::size_t k = 0; k < total.kinds.size(); ++k) total.kinds[k] += part.kinds[k];
+  for (std::size_t t = 0; t < total.tiers.size(); ++t) total.tiers[t] += part.tiers[t];
+  total.otherTiers += part.otherTiers;
+  total.nothingWon += part.nothingWon;
+  total.valueSum += part.valueSum;
+}
+
+// Workers take the next block until none is left; the calling thread only reports progress.
+class BlockRun {
+ public:
+  BlockRun(const CaseDraw& draw, const SimulationPlan& plan)
+      : draw_(draw),
+        openings_(plan.openings),
+        seed_(plan.seed),
+        blockSize_(std::max<std::int64_t>(plan.blockSize, 1)),
+        blocks_(static_cast<std::size_t>((openings_ + blockSize_ - 1) / blockSize_)) {}
+
+  SimulatedOpenings run(unsigned threads, const std::function<void(std::int64_t)>& onProgress) {
+    {
+      std::vector<std::jthread> workers;
+      const auto count = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(blocks_.size(), 1));
+      for (std::size_t i = 0; i < count; ++i) workers.emplace_back([this] { work(); });
+      reportUntilDone(onProgress);
+    }
+    SimulatedOpenings total;
+    for (const SimulatedOpenings& block : blocks_) addInto(total, block);
+    return total;
+  }
+
+ private:
+  void work() {
+    for (std::size_t k = next_++; k < blocks_.size(); k = next_++) {
+      const std::int64_t first = static_cast<std::int64_t>(k) * blockSize_;
+      const std::int64_t size = std::min(blockSize_, openings_ - first);
+      simulateBlock(blocks_[k], size, blockSeed(seed_, static_cast<std::int64_t>(k)));
+    }
+  }
+
+  // Progress is told a slice at a time, so a long block does not leave the line standing still.
+  void simulateBlock(SimulatedOpenings& sim, std::int64_t openings, std::uint64_t seed) {
+    constexpr std::int64_t kSlice = std::int64_t{1} << 16;
+    SeededRandom random(seed);
+    std::vector<std::int32_t> list;
+    for (std::int64_t n = 0; n < openings;) {
+      const std::int64_t slice = std::min(kSlice, openings - n);
+      for (std::int64_t i = 0; i < slice; ++i) simulateOne(draw_, random, list, sim);
+      n += slice;
+      const std::lock_guard lock(mutex_);
+      done_ += slice;
+      changed_.notify_one();
+    }
+  }
+
+  void reportUntilDone(const std::function<void(std::int64_t)>& onProgress) {
+    std::unique_lock lock(mutex_);
+    std::int64_t reported = -1;
+    while (true) {
+      if (onProgress && done_ != reported) {
+        reported = done_;
+        onProgress(reported);
+      }
+      if (done_ >= openings_) return;
+      changed_.wait(lock);
+    }
+  }
+
+  const CaseDraw& draw_;
+  std::int64_t openings_;
+  std::uint64_t seed_;
+  std::int64_t blockSize_;
+  std::vector<SimulatedOpenings> blocks_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int64_t done_ = 0;
+};
+
+}  // namespace
+
 std::optional<SimulatedOpenings> simulateOpenings(const Content& content, int caseIndex, OddsBuild build,
-                                                  std::int64_t openings, Random& random,
+                                                  const SimulationPlan& plan,
                                                   const std::function<void(std::int64_t)>& onProgress) {
   if (build == OddsBuild::Streaming && caseIndex < static_cast<int>(kStreamingFinalKnifeOneIn.size()))
     return std::nullopt;
   const auto c = static_cast<std::size_t>(caseIndex);
-  const KindTable& table = content.cases.kindTables[c];
   const TierWeights& weights = build == OddsBuild::Desktop     ? content.cases.desktop.tierWeights[c]
                                : build == OddsBuild::Streaming ? content.cases.streaming.tierWeights[c]
                                                                : content.cases.tierWeights[c];
-  SimulatedOpenings sim;
-  std::vector<std::int32_t> list;
-  const std::int64_t progressEvery = std::max<std::int64_t>(openings / kProgressCalls, 1);
-  for (std::int64_t n = 0; n < openings; ++n) {
-    if (onProgress && n % progressEvery == 0) onProgress(n);
-    ++sim.openings;
-    const std::optional<draw::KindDraw> kind = draw::drawKind(table, random);
-    if (!kind) {
-      ++sim.nothingWon;
-      continue;
-    }
-    const CatalogueKind& skins = content.catalogue.kinds[static_cast<std::size_t>(kind->kind)];
-    // A scene load starts the candidate list empty, and every opening is a load of its own.
-    list.clear();
-    std::optional<std::int32_t> skin;
-    if (kind->kind == kKnivesKind) {
-      skin = draw::drawKnife(skins.count(), random);
-    } else {
-      draw::appendCandidates(list, skins.tiers, weights);
-      skin = draw::drawCandidate(list, random);
-    }
-    if (!skin) {
-      ++sim.nothingWon;
-      continue;
-    }
-    ++sim.kinds[static_cast<std::size_t>(kind->kind)];
-    const auto s = static_cast<std::size_t>(*skin);
-    const std::int32_t tier = skins.tiers[s];
-    if (tier >= 1 && tier <= kTierCount)
-      ++sim.tiers[static_cast<std::size_t>(tier - 1)];
-    else
-      ++sim.otherTiers;
-    float value = skins.prices[s];
-    if (build == OddsBuild::Phone)
-      if (const std::optional<draw::TierReveal> reveal = draw::tierReveal(tier))
-        value = draw::drawBandPrice(value, *reveal, random);
-    sim.valueSum += value;
-  }
-  if (onProgress) onProgress(openings);
-  return sim;
+  const CaseDraw draw{content.catalogue, content.cases.kindTables[c], weights, build};
+  return BlockRun(draw, plan).run(plan.threads, onProgress);
 }
 
 GoodnessOfFit goodnessOfFit(std::span<const std::int64_t> observed, std::span<const double> chances) {

@@ -23,6 +23,7 @@ struct OddsOptions {
   bool json = false;
   std::optional<std::int64_t> simulate;  // openings per case
   std::optional<std::uint64_t> seed;     // empty: one drawn from the system, and printed
+  unsigned threads = 0;                  // 0: one per core
   std::string build = "phone";
   std::string contentDir;  // empty: the content built into the program
   bool progress = false;   // percentages on `err` while simulating (set when stderr is a terminal)
@@ -45,13 +46,26 @@ struct SimulatedOpenings {
   double valueSum = 0.0;                         // the recorded values, money
 };
 
-// Runs `openings` openings of one case through the draw code the roll components use: the kind
+// Openings are simulated in blocks of this many, each block from its own generator, so that the
+// figures depend on the seed alone and never on how many threads shared the work.
+inline constexpr std::int64_t kSimulationBlock = std::int64_t{1} << 20;
+
+struct SimulationPlan {
+  std::int64_t openings = 0;
+  std::uint64_t seed = 0;
+  unsigned threads = 1;                       // at least 1
+  std::int64_t blockSize = kSimulationBlock;  // smaller in tests, to cross block edges cheaply
+};
+
+// Runs the plan's openings of one case through the draw code the roll components use: the kind
 // by the case's kind table, the skin from the candidate list (knives: any knife), the value in
-// the tier's band on the phone and the catalogue price elsewhere. `onProgress` hears the number
-// of openings done at every hundredth of the run. Empty for the streaming scene's cases 0..3, whose final
-// roll step has no kind table.
+// the tier's band on the phone and the catalogue price elsewhere. Block k draws from a generator
+// seeded by the plan's seed and k (block 0 by the seed itself); the threads work on the blocks,
+// and the blocks' counts are added in block order. `onProgress` hears the number of openings done,
+// on the calling thread, as blocks finish. Empty for the streaming scene's cases 0..3, whose
+// final roll step has no kind table.
 std::optional<SimulatedOpenings> simulateOpenings(const Content& content, int caseIndex, OddsBuild build,
-                                                  std::int64_t openings, Random& random,
+                                                  const SimulationPlan& plan,
                                                   const std::function<void(std::int64_t)>& onProgress = {});
 
 // Pearson's goodness of fit of counts to chances. Categories with no chance do not count towards

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -78,7 +79,7 @@ TEST(OddsCommand, TheProgramPrintsTheSameOdds) {
 TEST(OddsCommand, HelpNamesEveryOption) {
   const auto [ok, out] = casesim("odds --help");
   EXPECT_TRUE(ok) << out;
-  for (const char* option : {"--case", "--json", "--simulate", "--seed", "--build", "--content"})
+  for (const char* option : {"--case", "--json", "--simulate", "--seed", "--threads", "--build", "--content"})
     EXPECT_THAT(out, HasSubstr(option));
   EXPECT_THAT(out, HasSubstr("not simulated"));
 }
@@ -229,6 +230,62 @@ TEST(OddsCommand, ProgressGoesToTheErrorStreamInFivePercentSteps) {
   EXPECT_THAT(run.err, HasSubstr("\rsimulating Kingdom: 100%"));
   EXPECT_THAT(run.err, Not(HasSubstr("simulating Kingdom: 52%")));
   EXPECT_THAT(run.out, Not(HasSubstr("simulating")));
+}
+
+bool sameOpenings(const SimulatedOpenings& a, const SimulatedOpenings& b) {
+  return a.openings == b.openings && a.kinds == b.kinds && a.tiers == b.tiers && a.otherTiers == b.otherTiers &&
+         a.nothingWon == b.nothingWon && a.valueSum == b.valueSum;
+}
+
+TEST(SimulateOpenings, TheFiguresDependOnTheSeedAloneNotOnTheThreads) {
+  const LoadResult loaded = loadContent();
+  ASSERT_TRUE(loaded.ok());
+  struct Case {
+    OddsBuild build;
+    int caseIndex;
+    std::int64_t openings;
+    std::int64_t blockSize;
+  };
+  // Runs that end on a block edge, inside one, and are shorter than one block.
+  for (const Case& c : {Case{OddsBuild::Phone, 8, 4000, 500}, Case{OddsBuild::Phone, 0, 4321, 700},
+                        Case{OddsBuild::Desktop, 6, 3000, 256}, Case{OddsBuild::Phone, 2, 300, 700}}) {
+    const auto run = [&](unsigned threads) {
+      return simulateOpenings(loaded.content, c.caseIndex, c.build, {c.openings, 17, threads, c.blockSize});
+    };
+    const std::optional<SimulatedOpenings> one = run(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->openings, c.openings);
+    for (unsigned threads : {2U, 3U, 16U}) {
+      const std::optional<SimulatedOpenings> many = run(threads);
+      ASSERT_TRUE(many);
+      EXPECT_TRUE(sameOpenings(*one, *many)) << "case " << c.caseIndex << " with " << threads << " threads";
+    }
+  }
+}
+
+TEST(SimulateOpenings, EachBlockDrawsFromItsOwnGenerator) {
+  const LoadResult loaded = loadContent();
+  ASSERT_TRUE(loaded.ok());
+  // Two blocks of one seed must not repeat each other's draws.
+  const auto counts = [&](std::int64_t blockSize) {
+    return simulateOpenings(loaded.content, 0, OddsBuild::Phone, {2000, 4, 2, blockSize})->kinds;
+  };
+  const std::optional<SimulatedOpenings> half = simulateOpenings(loaded.content, 0, OddsBuild::Phone, {1000, 4, 1});
+  std::array<std::int64_t, kKindCount> doubled{};
+  for (std::size_t k = 0; k < doubled.size(); ++k) doubled[k] = 2 * half->kinds[k];
+  EXPECT_NE(counts(1000), doubled);
+  // A run of one block is the single generator's run.
+  EXPECT_EQ(counts(2000), simulateOpenings(loaded.content, 0, OddsBuild::Phone, {2000, 4, 1})->kinds);
+}
+
+TEST(OddsCommand, OneSeedPrintsTheSameWithOneThreadAndWithMany) {
+  const auto [ok1, one] = casesim("odds --case Lotus --simulate 3000 --seed 21 --threads 1");
+  const auto [ok4, four] = casesim("odds --case Lotus --simulate 3000 --seed 21 --threads 4");
+  ASSERT_TRUE(ok1 && ok4);
+  EXPECT_THAT(one, HasSubstr("Simulated 3000 openings (seed 21)"));
+  EXPECT_EQ(one, four);
+  const auto [okZero, zero] = casesim("odds --simulate 10 --threads 0");
+  EXPECT_FALSE(okZero);
 }
 
 TEST(ChiSquareUpperTail, MatchesTabulatedValues) {

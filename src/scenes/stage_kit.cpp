@@ -10,6 +10,8 @@
 #include "platform/rendering.h"
 #include "scenes/phone_kit.h"
 #include "scenes/sound_clips.h"
+#include "variants/variant_opener_kit.h"
+#include "variants/variant_roll_kit.h"
 
 namespace casesim::stage {
 
@@ -22,7 +24,6 @@ using phone::addPanel;
 using phone::addPicture;
 using phone::bindOperation;
 using phone::TextStyle;
-
 
 // The chosen case stands on the left; its display fills most of the right, where the reel is
 // read from across a room or on a stream.
@@ -213,6 +214,39 @@ ItemManager& addItemManager(GameObject& parent, const Content& content) {
   auto& items = addObject(parent, "ItemManager", {}).addComponent<ItemManager>();
   items.fill(content.catalogue);
   return items;
+}
+
+void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items,
+              const Content& content, std::span<const TierWeights> tierWeights) {
+  roll.weaponImage = screen.weaponImage;
+  roll.weaponShadow = screen.weaponShadow;
+  roll.weaponName = screen.weaponName;
+  roll.weaponNameShadow = screen.weaponNameShadow;
+  roll.weaponTierImage = screen.weaponTierImage;
+  roll.weaponTierSymbolImage = screen.weaponTierSymbolImage;
+  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
+  roll.tierColors = content.tuning.tierColors;
+  roll.ItemManagerScript = &items;
+  roll.rollRate = content.tuning.rollRate;
+  roll.maxRoll = content.tuning.maxRoll;
+  roll.rollSound = sounds.rollSound;
+  roll.caseOpenedSound = sounds.caseOpened;
+  roll.revealSound = sounds.reveal;
+  roll.knifeRevealSound = sounds.knifeReveal;
+  roll.kindTables = content.cases.kindTables;
+  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c) roll.tierWeightsOf(c) = tierWeights[c];
+}
+
+void wireOpener(variants::VariantOpener& opener, const CaseModels& models, GameObject& unlockButton,
+                const RevealScreen& screen, const Sounds& sounds) {
+  opener.caseObjects = models.caseObjects;
+  opener.screenRenderers = models.screenRenderers;
+  opener.unlockedMaterial = models.unlockedMaterial;
+  opener.openingAnims = models.openingAnims;
+  opener.unlockButton = &unlockButton;
+  opener.weaponScreen = screen.root;
+  opener.openingSound = sounds.opening;
+  opener.spawnPoint = models.spawnPoint;
 }
 
 }  // namespace casesim::stage

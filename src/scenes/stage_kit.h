@@ -9,7 +9,6 @@
 #include "content/content.h"
 #include "platform/color.h"
 #include "platform/ui.h"
-#include "variants/variant_roll_kit.h"
 
 namespace casesim {
 
@@ -21,6 +20,11 @@ class ItemManager;
 class Material;
 class MeshRenderer;
 class Scene;
+
+namespace variants {
+class VariantOpener;
+struct VariantRoll;
+}  // namespace variants
 
 // The shared look and parts of the desktop and streaming case scenes: a dark stage on the
 // 1920x1080 landscape canvas with the chosen case on the left and its big display on the right,
@@ -123,42 +127,12 @@ inline constexpr std::array<std::string_view, kCaseCount> kChoiceOperations = {
     "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
 
 // Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds.
-template <class Roll>
-void wireRoll(Roll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items, const Content& content,
-              std::span<const TierWeights> tierWeights) {
-  roll.weaponImage = screen.weaponImage;
-  roll.weaponShadow = screen.weaponShadow;
-  roll.weaponName = screen.weaponName;
-  roll.weaponNameShadow = screen.weaponNameShadow;
-  roll.weaponTierImage = screen.weaponTierImage;
-  roll.weaponTierSymbolImage = screen.weaponTierSymbolImage;
-  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
-  roll.tierColors = content.tuning.tierColors;
-  roll.ItemManagerScript = &items;
-  roll.rollRate = content.tuning.rollRate;
-  roll.maxRoll = content.tuning.maxRoll;
-  roll.rollSound = sounds.rollSound;
-  roll.caseOpenedSound = sounds.caseOpened;
-  roll.revealSound = sounds.reveal;
-  roll.knifeRevealSound = sounds.knifeReveal;
-  roll.kindTables = content.cases.kindTables;
-  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c)
-    variants::tierWeightsOf(roll, c) = tierWeights[c];
-}
+void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items,
+              const Content& content, std::span<const TierWeights> tierWeights);
 
 // Gives a desktop or streaming opener its models, controls, reveal screen and sound.
-template <class Opener>
-void wireOpener(Opener& opener, const CaseModels& models, GameObject& unlockButton, const RevealScreen& screen,
-                const Sounds& sounds) {
-  opener.caseObjects = models.caseObjects;
-  opener.screenRenderers = models.screenRenderers;
-  opener.unlockedMaterial = models.unlockedMaterial;
-  opener.openingAnims = models.openingAnims;
-  opener.unlockButton = &unlockButton;
-  opener.weaponScreen = screen.root;
-  opener.openingSound = sounds.opening;
-  opener.spawnPoint = models.spawnPoint;
-}
+void wireOpener(variants::VariantOpener& opener, const CaseModels& models, GameObject& unlockButton,
+                const RevealScreen& screen, const Sounds& sounds);
 
 }  // namespace stage
 

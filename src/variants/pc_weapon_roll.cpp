@@ -67,8 +67,8 @@ void PC_WeaponRoll::fixedUpdate() {
 
 // Every screen shows the drawn kind in its own pictures, whichever case is open.
 void PC_WeaponRoll::RollWeapon() {
-  variants::forEachMarkedCase(*this, [this](std::size_t c) { variants::drawKindByTable(*this, c); });
-  variants::selectTierWeights(*this);
+  forEachMarkedCase([this](std::size_t c) { drawKindByTable(c, engine().random()); });
+  selectTierWeights();
   for (std::size_t c = 0; c < kCaseCount; ++c)
     gunScreenRendererOf(c)->setMaterial(gunScreenMaterialsOf(c)[static_cast<std::size_t>(weaponNumber)]);
 }
@@ -85,12 +85,12 @@ const ClassInfo& PC_WeaponRoll::classInfo() const {
 }
 
 void PC_WeaponRoll::visitFields(FieldVisitor& v) {
-  variants::visitRevealAndTiming(v, *this);
+  visitRevealAndTiming(v);
   for (std::size_t c = 0; c < kCaseCount; ++c) {
     field(v, pairNames()[c].materials, gunScreenMaterialsOf(c));
     field(v, pairNames()[c].renderer, gunScreenRendererOf(c));
   }
-  variants::visitFlagsToTierRates(v, *this);
+  visitFlagsToTierRates(v);
 }
 
 }  // namespace casesim

@@ -76,11 +76,7 @@ void PC_WeaponRoll::RollWeapon() {
 void PC_WeaponRoll::GetRandomSkin() { variants::revealWithCataloguePrice<PC_CaseOpener>(*this); }
 
 const ClassInfo& PC_WeaponRoll::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(PC_WeaponRoll, RollWeapon),
-      CASESIM_OPERATION(PC_WeaponRoll, GetRandomSkin),
-  };
-  static const ClassInfo info{"PC_WeaponRoll", ops};
+  static const ClassInfo info{"PC_WeaponRoll", variants::rollOperations<PC_WeaponRoll>()};
   return info;
 }
 

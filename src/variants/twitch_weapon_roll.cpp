@@ -55,11 +55,7 @@ void Twitch_WeaponRoll::drawKindWithFixedOdds(std::size_t c) {
 void Twitch_WeaponRoll::GetRandomSkin() { variants::revealWithCataloguePrice<Twitch_CaseOpener>(*this); }
 
 const ClassInfo& Twitch_WeaponRoll::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(Twitch_WeaponRoll, RollWeapon),
-      CASESIM_OPERATION(Twitch_WeaponRoll, GetRandomSkin),
-  };
-  static const ClassInfo info{"Twitch_WeaponRoll", ops};
+  static const ClassInfo info{"Twitch_WeaponRoll", variants::rollOperations<Twitch_WeaponRoll>()};
   return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,16 @@ void advanceRoll(Roll& roll) {
         roll.engine().invoke(roll, "GetRandomSkin", kRevealDelay);
         roll.isCaseOpened = false;
       });
+}
+
+// Both rolls answer to the same operations, by the same names.
+template <class Roll>
+std::span<const Operation> rollOperations() {
+  static constexpr Operation ops[] = {
+      CASESIM_OPERATION(Roll, RollWeapon),
+      CASESIM_OPERATION(Roll, GetRandomSkin),
+  };
+  return ops;
 }
 
 // The reveal of the free case scenes: the opener's hook first, then the shared reveal.

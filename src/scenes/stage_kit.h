@@ -9,6 +9,7 @@
 #include "content/content.h"
 #include "platform/color.h"
 #include "platform/ui.h"
+#include "theme/theme.h"
 
 namespace casesim {
 
@@ -32,33 +33,15 @@ struct VariantRoll;
 // the parent they are placed in.
 namespace stage {
 
-inline constexpr float kWidth = 1920.0f;
-inline constexpr float kHeight = 1080.0f;
-inline constexpr float kMargin = 72.0f;
-inline constexpr float kGap = 24.0f;
-inline constexpr float kPadding = 28.0f;
+inline constexpr const theme::Theme& look = theme::stageLook;
+inline constexpr const theme::Palette& palette = look.palette;
+inline constexpr const theme::FontSizes& font = look.font;
 
-namespace palette {
-inline constexpr Color background = Color::fromBytes(10, 12, 20);
-inline constexpr Color panel = Color::fromBytes(22, 27, 44, 235);
-inline constexpr Color panelRaised = Color::fromBytes(38, 46, 74);
-inline constexpr Color inset = Color::fromBytes(6, 8, 14);
-inline constexpr Color edge = Color::fromBytes(255, 255, 255, 26);
-inline constexpr Color accent = Color::fromBytes(255, 184, 28);
-inline constexpr Color onAccent = Color::fromBytes(33, 22, 2);
-inline constexpr Color text = Color::fromBytes(243, 245, 251);
-inline constexpr Color textMuted = Color::fromBytes(150, 160, 190);
-inline constexpr Color scrim = Color::fromBytes(3, 4, 9, 225);
-inline constexpr Color shadow = Color::fromBytes(0, 0, 0, 150);
-}  // namespace palette
-
-namespace font {
-inline constexpr float caption = 28.0f;
-inline constexpr float body = 36.0f;
-inline constexpr float label = 46.0f;
-inline constexpr float title = 64.0f;
-inline constexpr float hero = 96.0f;
-}  // namespace font
+inline constexpr float kWidth = look.width;
+inline constexpr float kHeight = look.height;
+inline constexpr float kMargin = look.margin;
+inline constexpr float kGap = look.gap;
+inline constexpr float kPadding = look.padding;
 
 // The full-screen backdrop, always the object named "Background", so a page can make it
 // transparent or key it out when the scene runs as a stream overlay.

@@ -14,8 +14,8 @@ namespace {
 using namespace stage;
 
 constexpr Rect kUnlockRect{150, 790, 500, 100};
-constexpr Rect kBarRect{0, 912, kWidth, 168};
-constexpr Rect kBarButtonsRect{kMargin, 16, kWidth - 2 * kMargin, 136};
+constexpr Rect kBarRect{0, 912, look.width, 168};
+constexpr Rect kBarButtonsRect{look.margin, 16, look.width - 2 * look.margin, 136};
 
 // Every case gets its own pictures, in the set the content gives it.
 void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll) {
@@ -50,11 +50,11 @@ void buildDesktopScene(Scene& scene, const Content& content) {
 
   std::array<const std::vector<Material*>*, kCaseCount> pictures{};
   for (std::size_t c = 0; c < kCaseCount; ++c) pictures[c] = &roll.gunScreenMaterialsOf(c);
-  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, kWidth, kHeight});
+  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.desktop.names, pictures);
   for (std::size_t c = 0; c < kCaseCount; ++c) roll.gunScreenRendererOf(c) = models.gunScreens[c];
 
-  GameObject& hud = theme::addObject(root, "Hud", {0, 0, kWidth, kHeight});
+  GameObject& hud = theme::addObject(root, "Hud", {0, 0, look.width, look.height});
   GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");
   opener.caseSelectBar = &addCaseSelectBar(hud, content, opener);
 

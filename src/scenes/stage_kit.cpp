@@ -32,8 +32,8 @@ constexpr Rect kDisplayRect{600, -130, 1090, 600};
 constexpr float kBezel = 14.0f;
 constexpr float kBezelEdge = 3.0f;
 
-constexpr Rect kHeadingRect{kMargin, 40, 1100, 76};
-constexpr Rect kHelpRect{kMargin, 112, 1100, 44};
+constexpr Rect kHeadingRect{look.margin, 40, 1100, 76};
+constexpr Rect kHelpRect{look.margin, 112, 1100, 44};
 
 constexpr float kCaseButtonGap = 16.0f;
 constexpr float kCaseButtonPicture = 84.0f;
@@ -88,7 +88,7 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
 GameObject& addBackground(Scene& scene, const Content& content) {
   // Without a backdrop picture in the content the plain stage colour shows instead.
   const std::string sprite = phone::uiSprite(content, "background");
-  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, kWidth, kHeight},
+  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, look.width, look.height},
                   sprite.empty() ? palette.background : Color{1, 1, 1, 1}, sprite)
       .gameObject();
 }
@@ -102,7 +102,7 @@ GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, boo
                             Component& target, std::string_view operation) {
   GameObject& object = addPanel(parent, name, rect, primary ? palette.accent : palette.cardRaised).gameObject();
   bindOperation(object.addComponent<Button>(), target, operation);
-  addLabel(object, name + "Label", {kPadding, 0, rect.w - 2 * kPadding, rect.h}, std::move(text),
+  addLabel(object, name + "Label", {look.padding, 0, rect.w - 2 * look.padding, rect.h}, std::move(text),
            {font.label, primary ? palette.onAccent : palette.text, TextAlign::Center, true});
   return object;
 }
@@ -154,14 +154,14 @@ CaseModels addCaseModels(GameObject& parent, const Content& content, std::span<c
 
 RevealScreen addRevealScreen(GameObject& parent, const Content& content, Component& opener) {
   RevealScreen screen;
-  GameObject& root = addObject(parent, "WeaponScreen", {0, 0, kWidth, kHeight});
+  GameObject& root = addObject(parent, "WeaponScreen", {0, 0, look.width, look.height});
   screen.root = &root;
-  addPanel(root, "RevealScrim", {0, 0, kWidth, kHeight}, palette.scrim);
+  addPanel(root, "RevealScrim", {0, 0, look.width, look.height}, palette.scrim);
   GameObject& card = addPanel(root, "RevealCard", kRevealCardRect, palette.card).gameObject();
-  const float inner = kRevealCardRect.w - 2 * kPadding;
+  const float inner = kRevealCardRect.w - 2 * look.padding;
 
   screen.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 22}, palette.textMuted);
-  addLabel(card, "RevealCaption", {kPadding, 38, inner, 56}, "YOU UNBOXED",
+  addLabel(card, "RevealCaption", {look.padding, 38, inner, 56}, "YOU UNBOXED",
            {font.label, palette.textMuted, TextAlign::Center, true});
   screen.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 100) / 2, 102, 100, 100},
                                              content.tuning.weaponTierSymbols.front());
@@ -173,7 +173,7 @@ RevealScreen addRevealScreen(GameObject& parent, const Content& content, Compone
       &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette.shadow);
   screen.weaponImage = &addPicture(card, "WeaponImage", {p.x + 40, p.y + 24, p.w - 80, p.h - 80}, {});
 
-  const theme::ShadowedText name = theme::addShadowedLabel(look, card, "WeaponName", {kPadding, 574, inner, 90},
+  const theme::ShadowedText name = theme::addShadowedLabel(look, card, "WeaponName", {look.padding, 574, inner, 90},
                                                            {font.title, palette.text, TextAlign::Center, true});
   screen.weaponName = &name.text;
   screen.weaponNameShadow = &name.shadow;

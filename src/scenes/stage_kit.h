@@ -37,12 +37,6 @@ inline constexpr const theme::Theme& look = theme::stageLook;
 inline constexpr const theme::Palette& palette = look.palette;
 inline constexpr const theme::FontSizes& font = look.font;
 
-inline constexpr float kWidth = look.width;
-inline constexpr float kHeight = look.height;
-inline constexpr float kMargin = look.margin;
-inline constexpr float kGap = look.gap;
-inline constexpr float kPadding = look.padding;
-
 // The full-screen backdrop, always the object named "Background", so a page can make it
 // transparent or key it out when the scene runs as a stream overlay.
 inline constexpr std::string_view kBackgroundName = "Background";

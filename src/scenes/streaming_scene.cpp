@@ -17,13 +17,14 @@ using namespace stage;
 constexpr Rect kCounterRect{460, 36, 1000, 136};
 constexpr float kCounterFont = 88.0f;
 constexpr Rect kUnlockRect{150, 790, 500, 100};
-constexpr Rect kBarRect{736, 912, kWidth - 736 - kMargin + 40, 152};
+constexpr Rect kBarRect{736, 912, look.width - 736 - look.margin + 40, 152};
 constexpr Rect kBarButtonsRect{16, 8, kBarRect.w - 32, 136};
 
 Text& addCounter(GameObject& root) {
   GameObject& plate = theme::addPanel(root, "CaseCounter", kCounterRect, palette.card).gameObject();
   theme::addPanel(plate, "CaseCounterEdge", {0, kCounterRect.h - 6, kCounterRect.w, 6}, palette.accent);
-  return theme::addLabel(plate, "CaseCountText", {kPadding, 0, kCounterRect.w - 2 * kPadding, kCounterRect.h - 6}, "",
+  return theme::addLabel(plate, "CaseCountText",
+                         {look.padding, 0, kCounterRect.w - 2 * look.padding, kCounterRect.h - 6}, "",
                          {kCounterFont, palette.text, TextAlign::Center, true});
 }
 
@@ -49,11 +50,11 @@ void buildStreamingScene(Scene& scene, const Content& content) {
 
   std::array<const std::vector<Material*>*, kCaseCount> pictures{};
   pictures.fill(&roll.gunScreenMaterials);
-  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, kWidth, kHeight});
+  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.streaming.names, pictures);
   roll.gunScreenRenderers = models.gunScreens;
 
-  GameObject& hud = theme::addObject(root, "Hud", {0, 0, kWidth, kHeight});
+  GameObject& hud = theme::addObject(root, "Hud", {0, 0, look.width, look.height});
   GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");
   opener.caseSelectButtons = addCaseSelectBar(hud, content, opener);
 

@@ -1,10 +1,9 @@
 #include "cases/drop_rates_panel.h"
 
-#include "cases/active_case.h"
-
 #include <array>
 #include <string>
 
+#include "cases/active_case.h"
 #include "cases/odds.h"
 #include "content/content.h"
 #include "economy/keys.h"
@@ -12,17 +11,20 @@
 #include "platform/game_object.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
-#include "scenes/phone_kit.h"
+#include "theme/elements.h"
+#include "theme/theme.h"
 
 namespace casesim {
 
 namespace {
 
-namespace palette = phone::palette;
-namespace font = phone::font;
+// Laid over a phone scene, so in the phone look.
+constexpr const theme::Theme& look = theme::phoneLook;
+constexpr const theme::Palette& palette = look.palette;
+constexpr const theme::FontSizes& font = look.font;
 
 // Layout of the card, in its own coordinates.
-constexpr float kCardWidth = phone::kWidth - 2 * phone::kMargin;
+constexpr float kCardWidth = look.width - 2 * look.margin;
 constexpr float kCardHeight = 1620.0f;
 constexpr float kInset = 48.0f;
 constexpr float kInner = kCardWidth - 2 * kInset;
@@ -48,22 +50,22 @@ std::string moneyText(double value, const NumberCulture& culture) {
 }
 
 Text& addCaption(GameObject& card, std::string name, float top, std::string text) {
-  return phone::addLabel(card, std::move(name), {kInset, top, kInner, kCaptionHeight}, std::move(text),
-                         {font::caption, palette::textMuted, TextAlign::Left, true});
+  return theme::addLabel(card, std::move(name), {kInset, top, kInner, kCaptionHeight}, std::move(text),
+                         {font.caption, palette.textMuted, TextAlign::Left, true});
 }
 
 void addKindRows(GameObject& card, DropRatesPanel& panel, const Content& content) {
-  const float columnWidth = (kInner - phone::kGap) / 2;
+  const float columnWidth = (kInner - look.gap) / 2;
   for (int k = 0; k < kKindCount; ++k) {
-    const float x = kInset + static_cast<float>(k / kKindRowsPerColumn) * (columnWidth + phone::kGap);
+    const float x = kInset + static_cast<float>(k / kKindRowsPerColumn) * (columnWidth + look.gap);
     const float y = kKindTop + static_cast<float>(k % kKindRowsPerColumn) * kKindPitch;
     const std::string name = "DropRatesKind" + std::to_string(k);
-    GameObject& row = phone::addPanel(card, name, {x, y, columnWidth, kKindRowHeight}, palette::inset).gameObject();
-    const Rect text{phone::kPadding, 0, columnWidth - 2 * phone::kPadding, kKindRowHeight};
-    phone::addLabel(row, name + "Name", text, content.catalogue.kinds[static_cast<std::size_t>(k)].label,
-                    {font::body, palette::text, TextAlign::Left, false});
+    GameObject& row = theme::addPanel(card, name, {x, y, columnWidth, kKindRowHeight}, palette.inset).gameObject();
+    const Rect text{look.padding, 0, columnWidth - 2 * look.padding, kKindRowHeight};
+    theme::addLabel(row, name + "Name", text, content.catalogue.kinds[static_cast<std::size_t>(k)].label,
+                    {font.body, palette.text, TextAlign::Left, false});
     panel.kindChanceTxts.push_back(
-        &phone::addLabel(row, name + "Chance", text, "", {font::body, palette::accent, TextAlign::Right, true}));
+        &theme::addLabel(row, name + "Chance", text, "", {font.body, palette.accent, TextAlign::Right, true}));
   }
 }
 
@@ -72,23 +74,23 @@ void addTierCells(GameObject& card, DropRatesPanel& panel, const Content& conten
     const auto i = static_cast<std::size_t>(t - 1);
     const float x = kInset + static_cast<float>(i) * (kTierWidth + kTierGap);
     const std::string name = "DropRatesTier" + std::to_string(t);
-    GameObject& cell = phone::addPanel(card, name, {x, kTierTop, kTierWidth, kTierHeight}, palette::inset).gameObject();
+    GameObject& cell = theme::addPanel(card, name, {x, kTierTop, kTierWidth, kTierHeight}, palette.inset).gameObject();
     // The colour strip and the symbol both name the tier, so it never rests on colour alone.
-    phone::addPicture(cell, name + "Strip", {0, 0, kTierWidth, 8.0f}, "", content.tuning.tierColors[i]);
-    panel.tierSymbolImages.push_back(&phone::addPicture(cell, name + "Symbol",
+    theme::addPicture(cell, name + "Strip", {0, 0, kTierWidth, 8.0f}, "", content.tuning.tierColors[i]);
+    panel.tierSymbolImages.push_back(&theme::addPicture(cell, name + "Symbol",
                                                         {(kTierWidth - kSymbolSide) / 2, 22, kSymbolSide, kSymbolSide},
                                                         content.tuning.weaponTierSymbols[i]));
-    phone::addLabel(cell, name + "Name", {0, 128, kTierWidth, 44}, "TIER " + std::to_string(t),
-                    {font::caption, palette::textMuted, TextAlign::Center, true});
-    panel.tierChanceTxts.push_back(&phone::addLabel(cell, name + "Chance", {0, 172, kTierWidth, 50}, "",
-                                                    {font::body, palette::text, TextAlign::Center, true}));
+    theme::addLabel(cell, name + "Name", {0, 128, kTierWidth, 44}, "TIER " + std::to_string(t),
+                    {font.caption, palette.textMuted, TextAlign::Center, true});
+    panel.tierChanceTxts.push_back(&theme::addLabel(cell, name + "Chance", {0, 172, kTierWidth, 50}, "",
+                                                    {font.body, palette.text, TextAlign::Center, true}));
   }
 }
 
 Text& addValueLine(GameObject& card, std::string name, int line) {
-  return phone::addLabel(card, std::move(name),
+  return theme::addLabel(card, std::move(name),
                          {kInset, kValueTop + static_cast<float>(line) * kValuePitch, kInner, 56}, "",
-                         {font::body, palette::text, TextAlign::Left, false});
+                         {font.body, palette.text, TextAlign::Left, false});
 }
 
 }  // namespace
@@ -132,21 +134,21 @@ void DropRatesPanel::visitFields(FieldVisitor& v) {
 
 DropRatesPanel& buildDropRatesPanel(Scene& /*scene*/, GameObject& parent, const Content& content) {
   // The component sits beside the panel, not in it, so it stays live while the panel is hidden.
-  auto& rates = phone::addObject(parent, "DropRates", {}).addComponent<DropRatesPanel>();
+  auto& rates = theme::addObject(parent, "DropRates", {}).addComponent<DropRatesPanel>();
   rates.content = &content;
-  GameObject& root = phone::addObject(parent, "DropRatesPanel", {0, 0, phone::kWidth, phone::kHeight});
+  GameObject& root = theme::addObject(parent, "DropRatesPanel", {0, 0, look.width, look.height});
   rates.panel = &root;
 
-  Image& scrim = phone::addPanel(root, "DropRatesScrim", {0, 0, phone::kWidth, phone::kHeight}, palette::scrim);
-  phone::bindOperation(scrim.gameObject().addComponent<Button>(), rates, "Close");
+  Image& scrim = theme::addPanel(root, "DropRatesScrim", {0, 0, look.width, look.height}, palette.scrim);
+  theme::bindOperation(scrim.gameObject().addComponent<Button>(), rates, "Close");
 
-  const Rect cardRect{phone::kMargin, (phone::kHeight - kCardHeight) / 2, kCardWidth, kCardHeight};
-  GameObject& card = phone::addPanel(root, "DropRatesCard", cardRect, palette::card).gameObject();
-  phone::addPanel(card, "DropRatesAccent", {0, 0, kCardWidth, 10.0f}, palette::accent);
-  phone::addLabel(card, "DropRatesTitle", {kInset, 40, kInner, 80}, "DROP RATES",
-                  {font::title, palette::text, TextAlign::Center, true});
-  rates.caseNameTxt = &phone::addLabel(card, "DropRatesCase", {kInset, 120, kInner, 60}, "",
-                                       {font::label, palette::accent, TextAlign::Center, true});
+  const Rect cardRect{look.margin, (look.height - kCardHeight) / 2, kCardWidth, kCardHeight};
+  GameObject& card = theme::addPanel(root, "DropRatesCard", cardRect, palette.card).gameObject();
+  theme::addPanel(card, "DropRatesAccent", {0, 0, kCardWidth, 10.0f}, palette.accent);
+  theme::addLabel(card, "DropRatesTitle", {kInset, 40, kInner, 80}, "DROP RATES",
+                  {font.title, palette.text, TextAlign::Center, true});
+  rates.caseNameTxt = &theme::addLabel(card, "DropRatesCase", {kInset, 120, kInner, 60}, "",
+                                       {font.label, palette.accent, TextAlign::Center, true});
 
   addCaption(card, "DropRatesKindsCaption", kKindTop - 52, "WEAPON KINDS");
   addKindRows(card, rates, content);
@@ -157,9 +159,9 @@ DropRatesPanel& buildDropRatesPanel(Scene& /*scene*/, GameObject& parent, const 
   rates.expectedValueTxt = &addValueLine(card, "DropRatesExpected", 1);
   rates.evRatioTxt = &addValueLine(card, "DropRatesReturn", 2);
 
-  const float closeTop = kCardHeight - kInset - phone::kTouchHeight;
-  phone::addButton(card, "DropRatesClose", {kInset, closeTop, kInner, phone::kTouchHeight},
-                   phone::ButtonStyle::Secondary, "CLOSE", rates, "Close");
+  const float closeTop = kCardHeight - kInset - look.touchHeight;
+  theme::addButton(look, card, "DropRatesClose", {kInset, closeTop, kInner, look.touchHeight},
+                   theme::ButtonStyle::Secondary, "CLOSE", rates, "Close");
   root.setActive(false);
   return rates;
 }

@@ -68,9 +68,6 @@ constexpr Rect kRevealCardRect{kMargin, 300, kInner, 1300};
 constexpr float kRevealInner = kInner - 2 * kPadding * 2;
 constexpr Rect kRevealPictureRect{kPadding * 2, 250, kRevealInner, 420};
 constexpr Color kShadow{0, 0, 0, 0.45f};
-constexpr Color kTextShadow{0, 0, 0, 0.6f};
-constexpr Vec2 kTextShadowOffset{4, 4};
-
 
 AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
   auto& sound = addObject(parent, name, {}).addComponent<AudioSource>();
@@ -97,39 +94,24 @@ std::string wrapped(std::string_view text, std::size_t perLine) {
   return out;
 }
 
-Rect offset(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
-
-// A label and its shadow copy drawn just below and to the right of it.
-struct ShadowedText {
-  Text& text;
-  Text& shadow;
-};
-ShadowedText addShadowedLabel(GameObject& parent, const std::string& name, Rect rect, TextStyle style) {
-  TextStyle shade = style;
-  shade.color = kTextShadow;
-  Text& shadow = addLabel(parent, name + "Shadow", offset(rect, kTextShadowOffset), "", shade);
-  Text& text = addLabel(parent, name, rect, "", style);
-  return {text, shadow};
-}
-
 // Only the chosen button's own image shows, as a ring around the card; the card below it takes
 // the taps, so every button stays tappable while its highlight is hidden.
 Button& addStripButton(GameObject& strip, const Content& content, std::size_t c, CaseOpener& opener,
                        std::string_view operation) {
   const std::string name = "CaseButton" + std::to_string(c);
   const float x = kMargin + static_cast<float>(c) * (kStripButtonWidth + kStripButtonGap);
-  Image& ring = addPanel(strip, name, {x, 0, kStripButtonWidth, kStripRect.h}, palette::accent);
+  Image& ring = addPanel(strip, name, {x, 0, kStripButtonWidth, kStripRect.h}, palette.accent);
   GameObject& object = ring.gameObject();
   auto& button = object.addComponent<Button>();
   bindOperation(button, opener, operation);
   const float inner = kStripButtonWidth - 2 * kStripRing;
   GameObject& card =
-      addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing}, palette::card)
+      addPanel(object, name + "Card", {kStripRing, kStripRing, inner, kStripRect.h - 2 * kStripRing}, palette.card)
           .gameObject();
   addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 14, kStripPictureSide, kStripPictureSide},
              content.cases.caseModels[c]);
   addLabel(card, name + "Name", {8, 150, inner - 16, 48}, content.cases.names[c],
-           {font::caption, palette::text, TextAlign::Center, true});
+           {font.caption, palette.text, TextAlign::Center, true});
   return button;
 }
 
@@ -141,7 +123,7 @@ constexpr std::array<const char*, kCaseCount> kChoiceOperations = {
 
 void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) {
   addLabel(area, "StripCaption", kStripCaptionRect, "CHOOSE A CASE",
-           {font::caption, palette::textMuted, TextAlign::Left, true});
+           {font.caption, palette.textMuted, TextAlign::Left, true});
   GameObject& view = addObject(area, "CaseStrip", kStripRect);
   auto& scroll = view.addComponent<ScrollView>();
   scroll.horizontal = true;
@@ -174,11 +156,11 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
   opener.caseObjects.push_back(&model);
   opener.openingAnims.push_back(&model.addComponent<Animator>());
   addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c],
-           {font::label, palette::text, TextAlign::Center, true});
+           {font.label, palette.text, TextAlign::Center, true});
 
   addPicture(model, name + "Bezel",
-             {kScreenRect.x - kBezel, kScreenRect.y - kBezel, kScreenRect.w + 2 * kBezel, kScreenRect.h + 2 * kBezel}, {},
-             palette::inset);
+             {kScreenRect.x - kBezel, kScreenRect.y - kBezel, kScreenRect.w + 2 * kBezel, kScreenRect.h + 2 * kBezel},
+             {}, palette.inset);
 
   auto& gun = addObject(model, name + "GunScreen", kScreenRect).addComponent<MeshRenderer>();
   const auto& pictures =
@@ -202,14 +184,14 @@ void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPane
   constexpr float side = 44.0f;
   addPicture(b.object, "DropRatesIcon", {20, (kDropRatesRect.h - side) / 2, side, side},
              uiSprite(content, "dropRates"));
-  b.label.fontSize = font::caption;
+  b.label.fontSize = font.caption;
   b.label.align = TextAlign::Right;
   b.label.bold = true;
 }
 
 void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates) {
-  GameObject& stage = addPanel(area, "Stage", kStageRect, palette::card).gameObject();
-  addPanel(stage, "StageFloor", {0, kFloorTop, kStageRect.w, kFloorHeight}, palette::inset);
+  GameObject& stage = addPanel(area, "Stage", kStageRect, palette.card).gameObject();
+  addPanel(stage, "StageFloor", {0, kFloorTop, kStageRect.w, kFloorHeight}, palette.inset);
   GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
   opener.spawnPoint = &spawn;
   for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);
@@ -224,21 +206,21 @@ GameObject& addSideButton(GameObject& area, const Content& content, std::string 
   addPicture(b.object, b.object.name + "Icon",
              {kPadding, (kSideButtonHeight - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
              uiSprite(content, iconRole));
-  b.label.fontSize = font::body;
+  b.label.fontSize = font.body;
   b.label.align = TextAlign::Right;
   return b.object;
 }
 
 void addOpeningControls(GameObject& area, const Content& content, CaseOpener& opener) {
   opener.caseInfoTxt =
-      &addLabel(area, "CaseInfo", kInfoRect, "", {font::body, palette::textMuted, TextAlign::Center, false});
+      &addLabel(area, "CaseInfo", kInfoRect, "", {font.body, palette.textMuted, TextAlign::Center, false});
 
-  GameObject& note = addPanel(area, "RankNote", kRankNoteRect, palette::inset).gameObject();
-  addPanel(note, "RankNoteEdge", {0, 0, 8, kRankNoteRect.h}, palette::danger);
+  GameObject& note = addPanel(area, "RankNote", kRankNoteRect, palette.inset).gameObject();
+  addPanel(note, "RankNoteEdge", {0, 0, 8, kRankNoteRect.h}, palette.danger);
   addPicture(note, "RankNoteLock", {kPadding, (kRankNoteRect.h - 64) / 2, 64, 64}, uiSprite(content, "lock"));
   opener.rankInfo = &note;
   opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h},
-                                  "", {font::body, palette::text, TextAlign::Left, true});
+                                  "", {font.body, palette.text, TextAlign::Left, true});
 
   PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kButtonsHeight},
                                  ButtonStyle::Primary, "", opener, "OpenCase");
@@ -274,18 +256,18 @@ void addAds(GameObject& area, const Content& content, CaseOpener& opener) {
 void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& opener, WeaponRoll& roll) {
   GameObject& screen = addObject(overlay, "WeaponScreen", {0, 0, kWidth, kHeight});
   opener.weaponScreen = &screen;
-  addPanel(screen, "RevealScrim", {0, 0, kWidth, kHeight}, palette::scrim);
-  GameObject& card = addPanel(screen, "RevealCard", kRevealCardRect, palette::card).gameObject();
+  addPanel(screen, "RevealScrim", {0, 0, kWidth, kHeight}, palette.scrim);
+  GameObject& card = addPanel(screen, "RevealCard", kRevealCardRect, palette.card).gameObject();
   const float inner = kRevealInner;
   const float left = kPadding * 2;
 
-  roll.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 24}, palette::textMuted);
+  roll.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 24}, palette.textMuted);
   addLabel(card, "RevealCaption", {left, 56, inner, 60}, "YOU UNBOXED",
-           {font::label, palette::textMuted, TextAlign::Center, true});
+           {font.label, palette.textMuted, TextAlign::Center, true});
   roll.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 110) / 2, 116, 110, 110},
                                            content.tuning.weaponTierSymbols.front());
 
-  addPicture(card, "PictureGlow", kRevealPictureRect, {}, palette::inset);
+  addPicture(card, "PictureGlow", kRevealPictureRect, {}, palette.inset);
   // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
   roll.weaponShadow = &addPicture(
       card, "WeaponShadow",
@@ -295,16 +277,16 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
       card, "WeaponImage",
       {kRevealPictureRect.x + 30, kRevealPictureRect.y + 30, kRevealPictureRect.w - 60, kRevealPictureRect.h - 80}, {});
 
-  const ShadowedText name = addShadowedLabel(card, "WeaponName", {left, 710, inner, 90},
-                                             {font::title, palette::text, TextAlign::Center, true});
+  const ShadowedText name = addShadowedLabel(look, card, "WeaponName", {left, 710, inner, 90},
+                                             {font.title, palette.text, TextAlign::Center, true});
   roll.weaponName = &name.text;
   roll.weaponNameShadow = &name.shadow;
-  const ShadowedText price = addShadowedLabel(card, "WeaponPrice", {left, 810, inner, 150},
-                                              {font::hero, palette::accent, TextAlign::Center, true});
+  const ShadowedText price = addShadowedLabel(look, card, "WeaponPrice", {left, 810, inner, 150},
+                                              {font.hero, palette.accent, TextAlign::Center, true});
   roll.weaponPriceTxt = &price.text;
   roll.weaponPriceTxtShadow = &price.shadow;
   addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory",
-           {font::body, palette::textMuted, TextAlign::Center, false});
+           {font.body, palette.textMuted, TextAlign::Center, false});
 
   PhoneButton reload = addButton(card, "ReloadButton",
                                  {left, kRevealCardRect.h - kPadding * 2 - kTouchHeight - 20, inner, kTouchHeight + 20},

@@ -39,20 +39,23 @@ struct UpgradeCard {
 
 UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x, std::string title,
                            ClickerManager& clicker, const char* operation) {
-  GameObject& card = addPanel(parent, name, {x, kCardTop, kCardWidth, kCardHeight}, palette::card).gameObject();
+  GameObject& card = addPanel(parent, name, {x, kCardTop, kCardWidth, kCardHeight}, palette.card).gameObject();
   const float inner = kCardWidth - 2 * kPadding;
   addLabel(card, name + "Title", {kPadding, 24, inner, 56}, std::move(title),
-           {font::caption, palette::textMuted, TextAlign::Left, true});
-  GameObject& pill = addPanel(card, name + "LevelPill", {kCardWidth - kPadding - 150, 22, 150, 60}, palette::inset).gameObject();
-  Text& level = addLabel(pill, name + "Level", {0, 0, 150, 60}, "", {font::body, palette::accent, TextAlign::Center, true});
-  Text& info = addLabel(card, name + "Info", {kPadding, 92, inner, 136}, "", {font::label, palette::text, TextAlign::Center, true});
+           {font.caption, palette.textMuted, TextAlign::Left, true});
+  GameObject& pill =
+      addPanel(card, name + "LevelPill", {kCardWidth - kPadding - 150, 22, 150, 60}, palette.inset).gameObject();
+  Text& level =
+      addLabel(pill, name + "Level", {0, 0, 150, 60}, "", {font.body, palette.accent, TextAlign::Center, true});
+  Text& info = addLabel(card, name + "Info", {kPadding, 92, inner, 136}, "",
+                        {font.label, palette.text, TextAlign::Center, true});
 
   PhoneButton buy = addButton(card, name + "Buy", {kPadding, kCardHeight - kPadding - kTouchHeight, inner, kTouchHeight},
                               ButtonStyle::Secondary, "", clicker, operation);
   // The price sits at the right end of the button, its caption at the left.
   buy.label.align = TextAlign::Right;
   addLabel(buy.object, name + "BuyCaption", buttonLabelRect(buy.object), "UPGRADE",
-           {font::caption, palette::textMuted, TextAlign::Left, true});
+           {font.caption, palette.textMuted, TextAlign::Left, true});
   return {&level, &info, &buy.label};
 }
 
@@ -76,11 +79,14 @@ void buildClickerScene(Scene& scene, const Content& content) {
   clicker.clickSound = &addSound(clicker.gameObject(), "ClickSound", clips::kClick);
   clicker.buySound = &addSound(clicker.gameObject(), "BuySound", clips::kBuy);
 
-  addLabel(area, "WalletCaption", kWalletCaptionRect, "WALLET", {font::caption, palette::textMuted, TextAlign::Center, true});
-  clicker.moneyStatusTxt = &addLabel(area, "Wallet", kWalletRect, "", {font::hero, palette::text, TextAlign::Center, true});
+  addLabel(area, "WalletCaption", kWalletCaptionRect, "WALLET",
+           {font.caption, palette.textMuted, TextAlign::Center, true});
+  clicker.moneyStatusTxt =
+      &addLabel(area, "Wallet", kWalletRect, "", {font.hero, palette.text, TextAlign::Center, true});
 
   addSpriteButton(area, "TapButton", kCoinRect, uiSprite(content, "tapButton"), clicker, "MoneyClicker");
-  addLabel(area, "TapHint", kHintRect, "TAP THE COIN TO EARN", {font::caption, palette::textMuted, TextAlign::Center, true});
+  addLabel(area, "TapHint", kHintRect, "TAP THE COIN TO EARN",
+           {font.caption, palette.textMuted, TextAlign::Center, true});
 
   const UpgradeCard perTap = addUpgradeCard(area, "TapUpgrade", kMargin, "TAP POWER", clicker, "MoneyUpdate");
   clicker.moneyUpdateLvlTxt = perTap.level;

@@ -2,8 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "scenes/phone_kit.h"
 #include "scenes/stage_kit.h"
+#include "theme/elements.h"
 #include "variants/pc_case_opener.h"
 #include "variants/pc_weapon_roll.h"
 
@@ -14,8 +14,8 @@ namespace {
 using namespace stage;
 
 constexpr Rect kUnlockRect{150, 790, 500, 100};
-constexpr Rect kBarRect{0, 912, kWidth, 168};
-constexpr Rect kBarButtonsRect{kMargin, 16, kWidth - 2 * kMargin, 136};
+constexpr Rect kBarRect{0, 912, look.width, 168};
+constexpr Rect kBarButtonsRect{look.margin, 16, look.width - 2 * look.margin, 136};
 
 // Every case gets its own pictures, in the set the content gives it.
 void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll) {
@@ -27,9 +27,9 @@ void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll)
 // The bar is a bare holder (inspecting it tells whether it is shown) under the HUD, so showing
 // and hiding it never touches the other controls.
 GameObject& addCaseSelectBar(GameObject& hud, const Content& content, PC_CaseOpener& opener) {
-  GameObject& bar = phone::addObject(hud, "CaseSelectBar", kBarRect);
-  phone::addPanel(bar, "CaseSelectBarBackdrop", {0, 0, kBarRect.w, kBarRect.h}, palette::panel);
-  phone::addPanel(bar, "CaseSelectBarEdge", {0, 0, kBarRect.w, 3}, palette::edge);
+  GameObject& bar = theme::addObject(hud, "CaseSelectBar", kBarRect);
+  theme::addPanel(bar, "CaseSelectBarBackdrop", {0, 0, kBarRect.w, kBarRect.h}, palette.card);
+  theme::addPanel(bar, "CaseSelectBarEdge", {0, 0, kBarRect.w, 3}, palette.edge);
   addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.desktop.names, kCaseCount, opener, kChoiceOperations);
   return bar;
 }
@@ -41,7 +41,7 @@ void buildDesktopScene(Scene& scene, const Content& content) {
   addBackground(scene, content);
   addHeading(root, "CASE OPENER", "FREE OPENINGS  \xC2\xB7  PRESS H TO SHOW OR HIDE THE CASES");
 
-  GameObject& logic = phone::addObject(root, "CaseLogic", {});
+  GameObject& logic = theme::addObject(root, "CaseLogic", {});
   auto& opener = logic.addComponent<PC_CaseOpener>();
   auto& roll = logic.addComponent<PC_WeaponRoll>();
   const Sounds sounds = addSounds(logic);
@@ -50,11 +50,11 @@ void buildDesktopScene(Scene& scene, const Content& content) {
 
   std::array<const std::vector<Material*>*, kCaseCount> pictures{};
   for (std::size_t c = 0; c < kCaseCount; ++c) pictures[c] = &roll.gunScreenMaterialsOf(c);
-  GameObject& stageArea = phone::addObject(root, "Stage", {0, 0, kWidth, kHeight});
+  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.desktop.names, pictures);
   for (std::size_t c = 0; c < kCaseCount; ++c) roll.gunScreenRendererOf(c) = models.gunScreens[c];
 
-  GameObject& hud = phone::addObject(root, "Hud", {0, 0, kWidth, kHeight});
+  GameObject& hud = theme::addObject(root, "Hud", {0, 0, look.width, look.height});
   GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");
   opener.caseSelectBar = &addCaseSelectBar(hud, content, opener);
 

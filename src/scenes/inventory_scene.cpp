@@ -58,18 +58,19 @@ GameObject& addItemCardTemplate(Scene& scene) {
   GameObject& card = scene.createTemplate("ItemCard");
   card.size = {kCardWidth, kCardHeight};
   const float inner = kCardWidth - 2 * kCardInset;
-  addPanel(card, "TierPlate", {0, kPlateTop, kCardWidth, kPlateHeight}, palette::textMuted);
+  addPanel(card, "TierPlate", {0, kPlateTop, kCardWidth, kPlateHeight}, palette.textMuted);
   addPicture(card, "Item", {kCardInset, 44, inner, kPictureHeight}, {});
   // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
   addPicture(card, "Shadow", {kCardInset + 30, 44 + kPictureHeight - 6, inner - 60, 22}, {}, kShadow);
-  addLabel(card, "Price", {kCardInset, kPlateTop + 66, inner, 44}, "", {font::body, palette::accent, TextAlign::Left, true});
-  addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "", {26.0f, palette::text, TextAlign::Left, false});
+  addLabel(card, "Price", {kCardInset, kPlateTop + 66, inner, 44}, "",
+           {font.body, palette.accent, TextAlign::Left, true});
+  addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "", {26.0f, palette.text, TextAlign::Left, false});
   addPicture(card, "TierSymbol", {kCardWidth - kCardInset - 52, kPlateTop + 62, 52, 52}, {});
   return card;
 }
 
 GameObject& addCardList(GameObject& page, Rect rect) {
-  Image& view = addPanel(page, "ItemList", rect, palette::card);
+  Image& view = addPanel(page, "ItemList", rect, palette.card);
   auto& scroll = view.gameObject().addComponent<ScrollView>();
   GameObject& grid = addObject(view.gameObject(), "ItemGrid", {0, 0, rect.w, rect.h});
   auto& layout = grid.addComponent<GridLayout>();
@@ -103,54 +104,61 @@ constexpr float kSummaryTextSize = 32.0f;
 constexpr float kSummaryButtonWidth = (kInner - 2 * kPadding - kSummaryValueWidth - 2 * kGap) / 2;
 
 void addSummary(GameObject& page, InventoryManager& inventory) {
-  GameObject& card = addPanel(page, "Summary", kSummaryRect, palette::card).gameObject();
+  GameObject& card = addPanel(page, "Summary", kSummaryRect, palette.card).gameObject();
   inventory.valueText = &addLabel(card, "InventoryValue", {kPadding, 0, kSummaryValueWidth, kSummaryRect.h}, "",
-                                  {kSummaryTextSize, palette::text, TextAlign::Left, true});
+                                  {kSummaryTextSize, palette.text, TextAlign::Left, true});
   const float buttonTop = (kSummaryRect.h - kTouchHeight) / 2;
   const float collectionLeft = kPadding + kSummaryValueWidth + kGap;
   addButton(card, "CollectionButton", {collectionLeft, buttonTop, kSummaryButtonWidth, kTouchHeight},
             ButtonStyle::Quiet, "COLLECTION", inventory, "OpenCollection")
-      .label.fontSize = font::caption;
+      .label.fontSize = font.caption;
   PhoneButton sell = addButton(card, "SellButton",
                                {collectionLeft + kSummaryButtonWidth + kGap, buttonTop, kSummaryButtonWidth, kTouchHeight},
                                ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI");
-  sell.label.fontSize = font::body;
+  sell.label.fontSize = font.body;
   inventory.sellUIButton = &sell.object;
 }
 
 void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
   GameObject& root = addObject(frame.overlay, "SellPanel", {0, 0, kWidth, kHeight});
   inventory.sellUI = &root;
-  Image& scrim = addPanel(root, "SellScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  Image& scrim = addPanel(root, "SellScrim", {0, 0, kWidth, kHeight}, palette.scrim);
   bindOperation(scrim.gameObject().addComponent<Button>(), inventory, "CloseSellUI");
 
-  GameObject& card = addPanel(root, "SellCard", {kMargin, (kHeight - kSaleHeight) / 2, kSaleWidth, kSaleHeight}, palette::card)
-                         .gameObject();
-  addPanel(card, "SellAccent", {0, 0, kSaleWidth, 10}, palette::accent);
+  GameObject& card =
+      addPanel(root, "SellCard", {kMargin, (kHeight - kSaleHeight) / 2, kSaleWidth, kSaleHeight}, palette.card)
+          .gameObject();
+  addPanel(card, "SellAccent", {0, 0, kSaleWidth, 10}, palette.accent);
   const float inner = kSaleWidth - 4 * kPadding;
   const float left = 2 * kPadding;
-  addLabel(card, "SellTitle", {left, 50, inner - 140, 90}, "SELL EVERYTHING", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(card, "SellTitle", {left, 50, inner - 140, 90}, "SELL EVERYTHING",
+           {font.title, palette.text, TextAlign::Left, true});
   addButton(card, "SellClose", {kSaleWidth - left - 120, 40, 120, 110}, ButtonStyle::Quiet, "X", inventory, "CloseSellUI");
   addLabel(card, "SellHint", {left, 150, inner, 60}, "A buyer makes one offer for the whole inventory.",
-           {font::caption, palette::textMuted, TextAlign::Left, false});
+           {font.caption, palette.textMuted, TextAlign::Left, false});
 
-  addLabel(card, "OfferCaption", {left, 240, inner, 50}, "CURRENT OFFER", {font::caption, palette::textMuted, TextAlign::Center, true});
-  inventory.offerText = &addLabel(card, "Offer", {left, 290, inner, 150}, "", {font::hero, palette::accent, TextAlign::Center, true});
+  addLabel(card, "OfferCaption", {left, 240, inner, 50}, "CURRENT OFFER",
+           {font.caption, palette.textMuted, TextAlign::Center, true});
+  inventory.offerText =
+      &addLabel(card, "Offer", {left, 290, inner, 150}, "", {font.hero, palette.accent, TextAlign::Center, true});
   inventory.valueSlider = &addSlider(card, "OfferSlider", {left, 470, inner, 36});
   inventory.offerMinText = &addLabel(card, "OfferMin", {left, 520, inner / 2, 50}, "",
-                                     {font::body, palette::textMuted, TextAlign::Left, true});
+                                     {font.body, palette.textMuted, TextAlign::Left, true});
   inventory.offerMaxText = &addLabel(card, "OfferMax", {left + inner / 2, 520, inner / 2, 50}, "",
-                                     {font::body, palette::textMuted, TextAlign::Right, true});
+                                     {font.body, palette.textMuted, TextAlign::Right, true});
 
   const float rowTop = 630.0f;
   const float drawsWidth = 200.0f;
   inventory.offerButton = &addButton(card, "NewOffer", {left, rowTop, inner - drawsWidth - kGap, kTouchHeight},
                                      ButtonStyle::Secondary, "NEW OFFER", inventory, "GetNewOffer")
                                .object;
-  GameObject& draws = addPanel(card, "DrawsLeft", {left + inner - drawsWidth, rowTop, drawsWidth, kTouchHeight}, palette::inset)
-                          .gameObject();
-  addLabel(draws, "DrawsCaption", {0, 8, drawsWidth, 40}, "DRAWS LEFT", {font::caption * 0.8f, palette::textMuted, TextAlign::Center, true});
-  inventory.offerNumberText = &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "", {font::label, palette::text, TextAlign::Center, true});
+  GameObject& draws =
+      addPanel(card, "DrawsLeft", {left + inner - drawsWidth, rowTop, drawsWidth, kTouchHeight}, palette.inset)
+          .gameObject();
+  addLabel(draws, "DrawsCaption", {0, 8, drawsWidth, 40}, "DRAWS LEFT",
+           {font.caption * 0.8f, palette.textMuted, TextAlign::Center, true});
+  inventory.offerNumberText =
+      &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "", {font.label, palette.text, TextAlign::Center, true});
 
   addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20}, ButtonStyle::Primary,
             "SELL FOR THIS OFFER", inventory, "SellInventory");
@@ -166,17 +174,17 @@ GameObject& addBuyScreen(PhoneSceneFrame& frame) {
   auto& toggle = addObject(frame.overlay, "BuyScreenToggle", {}).addComponent<PanelToggle>();
   GameObject& root = addObject(frame.overlay, "BuyScreen", {0, 0, kWidth, kHeight});
   toggle.panel = &root;
-  Image& scrim = addPanel(root, "BuyScrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  Image& scrim = addPanel(root, "BuyScrim", {0, 0, kWidth, kHeight}, palette.scrim);
   bindOperation(scrim.gameObject().addComponent<Button>(), toggle, "Close");
 
   const Rect cardRect{kMargin, (kHeight - kBuyCardHeight) / 2, kInner, kBuyCardHeight};
-  GameObject& card = addPanel(root, "BuyCard", cardRect, palette::card).gameObject();
-  addPanel(card, "BuyAccent", {0, 0, kInner, 10}, palette::accent);
+  GameObject& card = addPanel(root, "BuyCard", cardRect, palette.card).gameObject();
+  addPanel(card, "BuyAccent", {0, 0, kInner, 10}, palette.accent);
   const float left = 2 * kPadding, inner = kInner - 4 * kPadding;
-  addLabel(card, "BuyTitle", {left, 60, inner, 90}, "BUY SKINS", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(card, "BuyTitle", {left, 60, inner, 90}, "BUY SKINS", {font.title, palette.text, TextAlign::Left, true});
   addLabel(card, "BuyBody", {left, 170, inner, 200},
            "Trading opens in a later season.\nUntil then the market shows what\nevery tier is worth.",
-           {font::body, palette::textMuted, TextAlign::Left, false});
+           {font.body, palette.textMuted, TextAlign::Left, false});
   addButton(card, "BuyClose", {left, kBuyCardHeight - 2 * kPadding - kTouchHeight, inner, kTouchHeight},
             ButtonStyle::Secondary, "CLOSE", toggle, "Close");
   root.setActive(false);
@@ -188,7 +196,8 @@ GameObject& addBuyScreen(PhoneSceneFrame& frame) {
 GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, InventoryManager& inventory,
                               ItemManager& items) {
   GameObject& page = addObject(frame.content, "CollectionPage", {0, 0, kWidth, kAreaHeight});
-  addLabel(page, "CollectionTitle", {kMargin, 36, kInner - 300, 90}, "COLLECTION", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(page, "CollectionTitle", {kMargin, 36, kInner - 300, 90}, "COLLECTION",
+           {font.title, palette.text, TextAlign::Left, true});
   addButton(page, "BackButton", {kWidth - kMargin - 260, 30, 260, kTouchHeight}, ButtonStyle::Secondary, "BACK", inventory,
             "OpenInventory");
 
@@ -209,7 +218,7 @@ GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, In
   addButton(page, "CorvelsButton", {kMargin + half + kGap, kMarketTop, half, kTouchHeight}, ButtonStyle::Primary,
             lineName(MarketLoader::kCorvelKind), market, "LoadCorvels");
   addLabel(page, "MarketHint", kMarketHintRect, "Market prices go by tier. Right-click to buy.",
-           {font::caption, palette::textMuted, TextAlign::Center, true});
+           {font.caption, palette.textMuted, TextAlign::Center, true});
   market.itemSpawnLocation = &addCardList(page, kMarketListRect);
   market.buyScreen = &addBuyScreen(frame);
   addObject(page, "CollectionManager", {}).addComponent<CollectionManager>().transferObject = market.itemSpawnLocation;

@@ -40,34 +40,36 @@ constexpr std::array<NavEntry, kPhoneSceneCount> kNavEntries = {{
 // One balance: an icon, the number the wallet writes and the unit beside it.
 Text& addBalanceChip(GameObject& bar, std::string name, float x, std::string icon, std::string prefix,
                      std::string unit) {
-  GameObject& chip = addPanel(bar, name, {x, kChipTop, kChipWidth, kChipHeight}, palette::inset).gameObject();
+  GameObject& chip = addPanel(bar, name, {x, kChipTop, kChipWidth, kChipHeight}, palette.inset).gameObject();
   addPicture(chip, name + "Icon", {kPadding - 8, (kChipHeight - kIconSide) / 2, kIconSide, kIconSide}, std::move(icon));
   const float left = kPadding + kIconSide + 12;
   const float width = kChipWidth - left - kPadding;
   const float numberLeft = prefix.empty() ? left : left + 36;
   if (!prefix.empty())
     addLabel(chip, name + "Prefix", {left, 0, 40, kChipHeight}, std::move(prefix),
-             {font::label, palette::accent, TextAlign::Left, true});
+             {font.label, palette.accent, TextAlign::Left, true});
   Text& number = addLabel(chip, name + "Amount", {numberLeft, 0, width - 100, kChipHeight}, "",
-                          {font::label, palette::text, TextAlign::Left, true});
+                          {font.label, palette.text, TextAlign::Left, true});
   addLabel(chip, name + "Unit", {kChipWidth - kPadding - 100, 0, 100, kChipHeight}, std::move(unit),
-           {font::caption, palette::textMuted, TextAlign::Right, true});
+           {font.caption, palette.textMuted, TextAlign::Right, true});
   return number;
 }
 
 Button& addNavButton(GameObject& bar, const Content& content, const NavEntry& entry, float x, bool shown,
                      SceneChanger& changer) {
-  const Color tint = shown ? palette::accent : palette::textMuted;
+  const Color tint = shown ? palette.accent : palette.textMuted;
   // The others stay clear so the bar's top edge shows through them.
-  Image& face = addPanel(bar, entry.name, {x, 0, kNavButtonWidth, kNavBarHeight}, shown ? palette::card : kClear);
+  Image& face = addPanel(bar, entry.name, {x, 0, kNavButtonWidth, kNavBarHeight}, shown ? palette.card : kClear);
   GameObject& button = face.gameObject();
   auto& press = button.addComponent<Button>();
   bindOperation(press, changer, entry.operation);
-  if (shown) addPanel(button, std::string(entry.name) + "Indicator", {24, 0, kNavButtonWidth - 48, kIndicatorHeight}, palette::accent);
+  if (shown)
+    addPanel(button, std::string(entry.name) + "Indicator", {24, 0, kNavButtonWidth - 48, kIndicatorHeight},
+             palette.accent);
   addPicture(button, std::string(entry.name) + "Icon", {(kNavButtonWidth - kNavIconSide) / 2, 30, kNavIconSide, kNavIconSide},
              uiSprite(content, entry.spriteRole), tint);
   addLabel(button, std::string(entry.name) + "Caption", {0, 112, kNavButtonWidth, 44}, entry.caption,
-           {font::caption, tint, TextAlign::Center, true});
+           {font.caption, tint, TextAlign::Center, true});
   return press;
 }
 

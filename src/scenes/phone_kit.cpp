@@ -1,6 +1,5 @@
 #include "scenes/phone_kit.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "content/content.h"
@@ -19,21 +18,6 @@ constexpr float kSliderHeight = 30.0f;
 constexpr float kDialogWidth = kWidth - 2 * kMargin;
 constexpr float kDialogHeight = 640.0f;
 
-struct ButtonLook {
-  Color fill;
-  TextStyle text;
-};
-
-ButtonLook lookOf(ButtonStyle style) {
-  switch (style) {
-    case ButtonStyle::Primary: return {palette::accent, {font::label, palette::onAccent, TextAlign::Center, true}};
-    case ButtonStyle::Danger: return {palette::danger, {font::label, palette::text, TextAlign::Center, true}};
-    case ButtonStyle::Quiet: return {palette::inset, {font::body, palette::textMuted, TextAlign::Center, false}};
-    case ButtonStyle::Secondary: break;
-  }
-  return {palette::cardRaised, {font::label, palette::text, TextAlign::Center, true}};
-}
-
 Rect fill(Rect r) { return {0, 0, r.w, r.h}; }
 
 }  // namespace
@@ -44,60 +28,11 @@ std::string uiSprite(const Content& content, std::string_view role) {
   return it == sprites.end() ? std::string() : it->second;
 }
 
-GameObject& addObject(GameObject& parent, std::string name, Rect rect) {
-  GameObject& o = parent.addChild(std::move(name));
-  o.position = {rect.x, rect.y, 0};
-  o.size = {rect.w, rect.h};
-  return o;
-}
-
-Image& addPanel(GameObject& parent, std::string name, Rect rect, Color color, std::string sprite) {
-  auto& image = addObject(parent, std::move(name), rect).addComponent<Image>();
-  image.sprite = std::move(sprite);
-  image.color = color;
-  return image;
-}
-
-Image& addPicture(GameObject& parent, std::string name, Rect rect, std::string sprite, Color tint) {
-  Image& image = addPanel(parent, std::move(name), rect, tint, std::move(sprite));
-  image.raycastTarget = false;
-  return image;
-}
-
-Text& addLabel(GameObject& parent, std::string name, Rect rect, std::string text, TextStyle style) {
-  auto& label = addObject(parent, std::move(name), rect).addComponent<Text>();
-  label.text = std::move(text);
-  label.fontSize = style.size;
-  label.color = style.color;
-  label.align = style.align;
-  label.bold = style.bold;
-  return label;
-}
-
 Slider& addSlider(GameObject& parent, std::string name, Rect rect, Color fillColor) {
   auto& slider = addObject(parent, std::move(name), rect).addComponent<Slider>();
-  slider.backgroundColor = palette::inset;
+  slider.backgroundColor = palette.inset;
   slider.fillColor = fillColor;
   return slider;
-}
-
-void bindOperation(Button& button, Component& target, std::string_view operation) {
-  if (!target.classInfo().findOperation(operation))
-    throw std::logic_error(std::string(target.classInfo().name) + " has no operation " + std::string(operation));
-  button.bind(target, std::string(operation));
-}
-
-Rect buttonLabelRect(const GameObject& button) { return {kPadding, 0, button.size.x - 2 * kPadding, button.size.y}; }
-
-PhoneButton addButton(GameObject& parent, std::string name, Rect rect, ButtonStyle style, std::string text,
-                      Component& target, std::string_view operation) {
-  const ButtonLook look = lookOf(style);
-  Image& image = addPanel(parent, name, rect, look.fill);
-  GameObject& object = image.gameObject();
-  auto& button = object.addComponent<Button>();
-  bindOperation(button, target, operation);
-  Text& label = addLabel(object, name + "Label", buttonLabelRect(object), std::move(text), look.text);
-  return {object, image, button, label};
 }
 
 Button& addSpriteButton(GameObject& parent, std::string name, Rect rect, std::string sprite, Component& target,
@@ -110,7 +45,7 @@ Button& addSpriteButton(GameObject& parent, std::string name, Rect rect, std::st
 }
 
 RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content, bool withName) {
-  Image& card = addPanel(parent, "RankBadge", rect, palette::card);
+  Image& card = addPanel(parent, "RankBadge", rect, palette.card);
   GameObject& badge = card.gameObject();
   auto& rank = badge.addComponent<RankManager>();
   for (const RankDef& def : content.ranks) {
@@ -125,12 +60,12 @@ RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content,
   const float rowHeight = rect.h - 2 * kPadding - kSliderHeight - 12.0f;
   if (withName)
     rank.rankNameTxt = &addLabel(badge, "RankName", {left, kPadding, width, rowHeight}, "",
-                                 {font::label, palette::text, TextAlign::Left, true});
+                                 {font.label, palette.text, TextAlign::Left, true});
   else
     addLabel(badge, "RankCaption", {left, kPadding, width, rowHeight}, "RANK PROGRESS",
-             {font::caption, palette::textMuted, TextAlign::Left, true});
+             {font.caption, palette.textMuted, TextAlign::Left, true});
   rank.rankInfoText = &addLabel(badge, "RankInfo", {left, kPadding, width, rowHeight}, "",
-                                {font::body, palette::accent, TextAlign::Right, true});
+                                {font.body, palette.accent, TextAlign::Right, true});
   rank.rankSlider = &addSlider(badge, "RankSlider", {left, rect.h - kPadding - kSliderHeight, width, kSliderHeight});
   return rank;
 }
@@ -140,17 +75,16 @@ PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   // The backdrop picture shows in its own colours; a tint would multiply it down to black.
   // Without one in the content the plain background colour fills the screen.
   const std::string backdrop = uiSprite(content, "background");
-  GameObject& background =
-      addPanel(root, "Background", {0, 0, kWidth, kHeight}, backdrop.empty() ? palette::background : Color{1, 1, 1, 1},
-               backdrop)
-          .gameObject();
+  GameObject& background = addPanel(root, "Background", {0, 0, kWidth, kHeight},
+                                    backdrop.empty() ? palette.background : Color{1, 1, 1, 1}, backdrop)
+                               .gameObject();
   GameObject& contentArea = addObject(root, "Content", kContentRect);
 
-  GameObject& topBar = addPanel(root, "TopBar", kTopBarRect, palette::bar).gameObject();
-  addPanel(topBar, "TopBarEdge", {0, kTopBarHeight - kDividerHeight, kWidth, kDividerHeight}, palette::divider);
+  GameObject& topBar = addPanel(root, "TopBar", kTopBarRect, palette.bar).gameObject();
+  addPanel(topBar, "TopBarEdge", {0, kTopBarHeight - kDividerHeight, kWidth, kDividerHeight}, palette.edge);
 
-  GameObject& navBar = addPanel(root, "NavBar", kNavBarRect, palette::bar).gameObject();
-  addPanel(navBar, "NavBarEdge", {0, 0, kWidth, kDividerHeight}, palette::divider);
+  GameObject& navBar = addPanel(root, "NavBar", kNavBarRect, palette.bar).gameObject();
+  addPanel(navBar, "NavBarEdge", {0, 0, kWidth, kDividerHeight}, palette.edge);
 
   GameObject& overlay = addObject(root, "Overlay", {0, 0, kWidth, kHeight});
   MoneyManager& wallet = addWalletBar(topBar, content);
@@ -165,15 +99,16 @@ ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::st
   GameObject& root = addObject(frame.overlay, name, {0, 0, kWidth, kHeight});
   toggle.panel = &root;
 
-  Image& scrim = addPanel(root, name + "Scrim", {0, 0, kWidth, kHeight}, palette::scrim);
+  Image& scrim = addPanel(root, name + "Scrim", {0, 0, kWidth, kHeight}, palette.scrim);
   bindOperation(scrim.gameObject().addComponent<Button>(), toggle, "Close");
 
   const Rect cardRect{kMargin, (kHeight - kDialogHeight) / 2, kDialogWidth, kDialogHeight};
-  GameObject& card = addPanel(root, name + "Card", cardRect, palette::card).gameObject();
-  addPanel(card, name + "Accent", {0, 0, kDialogWidth, 10.0f}, palette::danger);
+  GameObject& card = addPanel(root, name + "Card", cardRect, palette.card).gameObject();
+  addPanel(card, name + "Accent", {0, 0, kDialogWidth, 10.0f}, palette.danger);
   const float inner = kDialogWidth - 2 * kPadding * 2;
-  addLabel(card, name + "Title", {kPadding * 2, 70, inner, 90}, std::move(title), {font::title, palette::text, TextAlign::Center, true});
-  addLabel(card, name + "Body", {kPadding * 2, 190, inner, 200}, std::move(body), {font::body, palette::textMuted});
+  addLabel(card, name + "Title", {kPadding * 2, 70, inner, 90}, std::move(title),
+           {font.title, palette.text, TextAlign::Center, true});
+  addLabel(card, name + "Body", {kPadding * 2, 190, inner, 200}, std::move(body), {font.body, palette.textMuted});
 
   const float buttonWidth = (inner - kGap) / 2;
   const float buttonTop = kDialogHeight - kPadding * 2 - kTouchHeight;
@@ -192,9 +127,9 @@ void buildComingSoonScene(Scene& scene, const Content& content, std::string titl
   PhoneSceneFrame frame = addPhoneSceneFrame(scene, content);
   const Rect area = fill(kContentRect);
   addLabel(frame.content, "Title", {kMargin, area.h / 2 - 140, kWidth - 2 * kMargin, 100}, std::move(title),
-           {font::title, palette::text, TextAlign::Center, true});
+           {font.title, palette.text, TextAlign::Center, true});
   addLabel(frame.content, "ComingSoon", {kMargin, area.h / 2 - 20, kWidth - 2 * kMargin, 80}, "coming soon",
-           {font::label, palette::textMuted});
+           {font.label, palette.textMuted});
 }
 
 }  // namespace casesim::phone

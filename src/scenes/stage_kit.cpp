@@ -10,19 +10,18 @@
 #include "platform/rendering.h"
 #include "scenes/phone_kit.h"
 #include "scenes/sound_clips.h"
+#include "variants/variant_opener_kit.h"
+#include "variants/variant_roll_kit.h"
 
 namespace casesim::stage {
 
 namespace {
 
-// The element helpers carry no phone look of their own; the styles come from here.
-using phone::addLabel;
-using phone::addObject;
-using phone::addPanel;
-using phone::addPicture;
-using phone::bindOperation;
-using phone::TextStyle;
-
+using theme::addLabel;
+using theme::addObject;
+using theme::addPanel;
+using theme::addPicture;
+using theme::bindOperation;
 
 // The chosen case stands on the left; its display fills most of the right, where the reel is
 // read from across a room or on a stream.
@@ -33,8 +32,8 @@ constexpr Rect kDisplayRect{600, -130, 1090, 600};
 constexpr float kBezel = 14.0f;
 constexpr float kBezelEdge = 3.0f;
 
-constexpr Rect kHeadingRect{kMargin, 40, 1100, 76};
-constexpr Rect kHelpRect{kMargin, 112, 1100, 44};
+constexpr Rect kHeadingRect{look.margin, 40, 1100, 76};
+constexpr Rect kHelpRect{look.margin, 112, 1100, 44};
 
 constexpr float kCaseButtonGap = 16.0f;
 constexpr float kCaseButtonPicture = 84.0f;
@@ -42,25 +41,14 @@ constexpr float kCaseButtonPicture = 84.0f;
 // Below the top 200 units, so the streaming counter stays in view over the reveal.
 constexpr Rect kRevealCardRect{460, 200, 1000, 800};
 constexpr Rect kRevealPictureRect{60, 212, 880, 350};
-constexpr Vec2 kTextShadowOffset{4, 4};
 constexpr Rect kReloadRect{250, 676, 500, 96};
 
-Rect offset(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
 Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
   auto& sound = addObject(parent, name, {}).addComponent<AudioSource>();
   sound.clip = clip;
   return sound;
-}
-
-// A label with its shadow copy painted first, just below and to the right of it.
-std::pair<Text*, Text*> addShadowedLabel(GameObject& parent, const std::string& name, Rect rect, TextStyle style) {
-  TextStyle shade = style;
-  shade.color = palette::shadow;
-  Text& shadow = addLabel(parent, name + "Shadow", offset(rect, kTextShadowOffset), "", shade);
-  Text& text = addLabel(parent, name, rect, "", style);
-  return {&text, &shadow};
 }
 
 GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t c, const std::string& caseName,
@@ -74,10 +62,10 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
       addPicture(model, caseName + "CasePicture", {0, 0, kModelRect.w, kModelRect.h}, content.cases.caseModels[c])
           .gameObject();
   models.openingAnims.push_back(&picture.addComponent<Animator>());
-  addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font::title, palette::text, TextAlign::Center, true});
+  addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font.title, palette.text, TextAlign::Center, true});
 
-  addPicture(model, caseName + "BezelEdge", grown(kDisplayRect, kBezel + kBezelEdge), {}, palette::edge);
-  addPicture(model, caseName + "Bezel", grown(kDisplayRect, kBezel), {}, palette::inset);
+  addPicture(model, caseName + "BezelEdge", grown(kDisplayRect, kBezel + kBezelEdge), {}, palette.edge);
+  addPicture(model, caseName + "Bezel", grown(kDisplayRect, kBezel), {}, palette.inset);
 
   auto& gun = addObject(model, caseName + "GunScreen", kDisplayRect).addComponent<MeshRenderer>();
   gun.setMaterial(gunPictures.front());
@@ -100,37 +88,36 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
 GameObject& addBackground(Scene& scene, const Content& content) {
   // Without a backdrop picture in the content the plain stage colour shows instead.
   const std::string sprite = phone::uiSprite(content, "background");
-  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, kWidth, kHeight},
-                  sprite.empty() ? palette::background : Color{1, 1, 1, 1}, sprite)
+  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, look.width, look.height},
+                  sprite.empty() ? palette.background : Color{1, 1, 1, 1}, sprite)
       .gameObject();
 }
 
 void addHeading(GameObject& parent, std::string title, std::string help) {
-  addLabel(parent, "Heading", kHeadingRect, std::move(title), {font::title, palette::accent, TextAlign::Left, true});
-  addLabel(parent, "HeadingHelp", kHelpRect, std::move(help),
-           {font::caption, palette::textMuted, TextAlign::Left, true});
+  addLabel(parent, "Heading", kHeadingRect, std::move(title), {font.title, palette.accent, TextAlign::Left, true});
+  addLabel(parent, "HeadingHelp", kHelpRect, std::move(help), {font.caption, palette.textMuted, TextAlign::Left, true});
 }
 
 GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
                             Component& target, std::string_view operation) {
-  GameObject& object = addPanel(parent, name, rect, primary ? palette::accent : palette::panelRaised).gameObject();
+  GameObject& object = addPanel(parent, name, rect, primary ? palette.accent : palette.cardRaised).gameObject();
   bindOperation(object.addComponent<Button>(), target, operation);
-  addLabel(object, name + "Label", {kPadding, 0, rect.w - 2 * kPadding, rect.h}, std::move(text),
-           {font::label, primary ? palette::onAccent : palette::text, TextAlign::Center, true});
+  addLabel(object, name + "Label", {look.padding, 0, rect.w - 2 * look.padding, rect.h}, std::move(text),
+           {font.label, primary ? palette.onAccent : palette.text, TextAlign::Center, true});
   return object;
 }
 
 Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std::size_t c, const std::string& caseName,
                       Component& target, std::string_view operation) {
-  GameObject& object = addPanel(parent, caseName + "Button", rect, palette::panelRaised).gameObject();
+  GameObject& object = addPanel(parent, caseName + "Button", rect, palette.cardRaised).gameObject();
   auto& button = object.addComponent<Button>();
   bindOperation(button, target, operation);
-  addPanel(object, caseName + "ButtonEdge", {0, rect.h - 6, rect.w, 6}, palette::edge);
+  addPanel(object, caseName + "ButtonEdge", {0, rect.h - 6, rect.w, 6}, palette.edge);
   addPicture(object, caseName + "ButtonPicture",
              {(rect.w - kCaseButtonPicture) / 2, 12, kCaseButtonPicture, kCaseButtonPicture},
              content.cases.caseModels[c]);
   addLabel(object, caseName + "ButtonName", {6, 12 + kCaseButtonPicture, rect.w - 12, rect.h - 18 - kCaseButtonPicture},
-           caseName, {font::caption, palette::text, TextAlign::Center, true});
+           caseName, {font.caption, palette.text, TextAlign::Center, true});
   return button;
 }
 
@@ -167,29 +154,29 @@ CaseModels addCaseModels(GameObject& parent, const Content& content, std::span<c
 
 RevealScreen addRevealScreen(GameObject& parent, const Content& content, Component& opener) {
   RevealScreen screen;
-  GameObject& root = addObject(parent, "WeaponScreen", {0, 0, kWidth, kHeight});
+  GameObject& root = addObject(parent, "WeaponScreen", {0, 0, look.width, look.height});
   screen.root = &root;
-  addPanel(root, "RevealScrim", {0, 0, kWidth, kHeight}, palette::scrim);
-  GameObject& card = addPanel(root, "RevealCard", kRevealCardRect, palette::panel).gameObject();
-  const float inner = kRevealCardRect.w - 2 * kPadding;
+  addPanel(root, "RevealScrim", {0, 0, look.width, look.height}, palette.scrim);
+  GameObject& card = addPanel(root, "RevealCard", kRevealCardRect, palette.card).gameObject();
+  const float inner = kRevealCardRect.w - 2 * look.padding;
 
-  screen.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 22}, palette::textMuted);
-  addLabel(card, "RevealCaption", {kPadding, 38, inner, 56}, "YOU UNBOXED",
-           {font::label, palette::textMuted, TextAlign::Center, true});
+  screen.weaponTierImage = &addPanel(card, "TierPlate", {0, 0, kRevealCardRect.w, 22}, palette.textMuted);
+  addLabel(card, "RevealCaption", {look.padding, 38, inner, 56}, "YOU UNBOXED",
+           {font.label, palette.textMuted, TextAlign::Center, true});
   screen.weaponTierSymbolImage = &addPicture(card, "TierSymbol", {(kRevealCardRect.w - 100) / 2, 102, 100, 100},
                                              content.tuning.weaponTierSymbols.front());
 
-  addPicture(card, "PictureWell", kRevealPictureRect, {}, palette::inset);
+  addPicture(card, "PictureWell", kRevealPictureRect, {}, palette.inset);
   // The picture squashed flat and darkened reads as the skin's shadow on the floor.
   const Rect& p = kRevealPictureRect;
   screen.weaponShadow =
-      &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette::shadow);
+      &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette.shadow);
   screen.weaponImage = &addPicture(card, "WeaponImage", {p.x + 40, p.y + 24, p.w - 80, p.h - 80}, {});
 
-  const auto [name, nameShadow] = addShadowedLabel(card, "WeaponName", {kPadding, 574, inner, 90},
-                                                   {font::title, palette::text, TextAlign::Center, true});
-  screen.weaponName = name;
-  screen.weaponNameShadow = nameShadow;
+  const theme::ShadowedText name = theme::addShadowedLabel(look, card, "WeaponName", {look.padding, 574, inner, 90},
+                                                           {font.title, palette.text, TextAlign::Center, true});
+  screen.weaponName = &name.text;
+  screen.weaponNameShadow = &name.shadow;
   addActionButton(card, "ReloadButton", kReloadRect, true, "OPEN ANOTHER", opener, "ReloadCase");
   root.setActive(false);
   return screen;
@@ -213,6 +200,39 @@ ItemManager& addItemManager(GameObject& parent, const Content& content) {
   auto& items = addObject(parent, "ItemManager", {}).addComponent<ItemManager>();
   items.fill(content.catalogue);
   return items;
+}
+
+void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items,
+              const Content& content, std::span<const TierWeights> tierWeights) {
+  roll.weaponImage = screen.weaponImage;
+  roll.weaponShadow = screen.weaponShadow;
+  roll.weaponName = screen.weaponName;
+  roll.weaponNameShadow = screen.weaponNameShadow;
+  roll.weaponTierImage = screen.weaponTierImage;
+  roll.weaponTierSymbolImage = screen.weaponTierSymbolImage;
+  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
+  roll.tierColors = content.tuning.tierColors;
+  roll.ItemManagerScript = &items;
+  roll.rollRate = content.tuning.rollRate;
+  roll.maxRoll = content.tuning.maxRoll;
+  roll.rollSound = sounds.rollSound;
+  roll.caseOpenedSound = sounds.caseOpened;
+  roll.revealSound = sounds.reveal;
+  roll.knifeRevealSound = sounds.knifeReveal;
+  roll.kindTables = content.cases.kindTables;
+  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c) roll.tierWeightsOf(c) = tierWeights[c];
+}
+
+void wireOpener(variants::VariantOpener& opener, const CaseModels& models, GameObject& unlockButton,
+                const RevealScreen& screen, const Sounds& sounds) {
+  opener.caseObjects = models.caseObjects;
+  opener.screenRenderers = models.screenRenderers;
+  opener.unlockedMaterial = models.unlockedMaterial;
+  opener.openingAnims = models.openingAnims;
+  opener.unlockButton = &unlockButton;
+  opener.weaponScreen = screen.root;
+  opener.openingSound = sounds.opening;
+  opener.spawnPoint = models.spawnPoint;
 }
 
 }  // namespace casesim::stage

@@ -9,7 +9,7 @@
 #include "content/content.h"
 #include "platform/color.h"
 #include "platform/ui.h"
-#include "variants/variant_roll_kit.h"
+#include "theme/theme.h"
 
 namespace casesim {
 
@@ -22,39 +22,20 @@ class Material;
 class MeshRenderer;
 class Scene;
 
+namespace variants {
+class VariantOpener;
+struct VariantRoll;
+}  // namespace variants
+
 // The shared look and parts of the desktop and streaming case scenes: a dark stage on the
 // 1920x1080 landscape canvas with the chosen case on the left and its big display on the right,
 // a row of case buttons along the bottom and a reveal card over everything. Rects are local to
 // the parent they are placed in.
 namespace stage {
 
-inline constexpr float kWidth = 1920.0f;
-inline constexpr float kHeight = 1080.0f;
-inline constexpr float kMargin = 72.0f;
-inline constexpr float kGap = 24.0f;
-inline constexpr float kPadding = 28.0f;
-
-namespace palette {
-inline constexpr Color background = Color::fromBytes(10, 12, 20);
-inline constexpr Color panel = Color::fromBytes(22, 27, 44, 235);
-inline constexpr Color panelRaised = Color::fromBytes(38, 46, 74);
-inline constexpr Color inset = Color::fromBytes(6, 8, 14);
-inline constexpr Color edge = Color::fromBytes(255, 255, 255, 26);
-inline constexpr Color accent = Color::fromBytes(255, 184, 28);
-inline constexpr Color onAccent = Color::fromBytes(33, 22, 2);
-inline constexpr Color text = Color::fromBytes(243, 245, 251);
-inline constexpr Color textMuted = Color::fromBytes(150, 160, 190);
-inline constexpr Color scrim = Color::fromBytes(3, 4, 9, 225);
-inline constexpr Color shadow = Color::fromBytes(0, 0, 0, 150);
-}  // namespace palette
-
-namespace font {
-inline constexpr float caption = 28.0f;
-inline constexpr float body = 36.0f;
-inline constexpr float label = 46.0f;
-inline constexpr float title = 64.0f;
-inline constexpr float hero = 96.0f;
-}  // namespace font
+inline constexpr const theme::Theme& look = theme::stageLook;
+inline constexpr const theme::Palette& palette = look.palette;
+inline constexpr const theme::FontSizes& font = look.font;
 
 // The full-screen backdrop, always the object named "Background", so a page can make it
 // transparent or key it out when the scene runs as a stream overlay.
@@ -123,42 +104,12 @@ inline constexpr std::array<std::string_view, kCaseCount> kChoiceOperations = {
     "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
 
 // Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds.
-template <class Roll>
-void wireRoll(Roll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items, const Content& content,
-              std::span<const TierWeights> tierWeights) {
-  roll.weaponImage = screen.weaponImage;
-  roll.weaponShadow = screen.weaponShadow;
-  roll.weaponName = screen.weaponName;
-  roll.weaponNameShadow = screen.weaponNameShadow;
-  roll.weaponTierImage = screen.weaponTierImage;
-  roll.weaponTierSymbolImage = screen.weaponTierSymbolImage;
-  roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
-  roll.tierColors = content.tuning.tierColors;
-  roll.ItemManagerScript = &items;
-  roll.rollRate = content.tuning.rollRate;
-  roll.maxRoll = content.tuning.maxRoll;
-  roll.rollSound = sounds.rollSound;
-  roll.caseOpenedSound = sounds.caseOpened;
-  roll.revealSound = sounds.reveal;
-  roll.knifeRevealSound = sounds.knifeReveal;
-  roll.kindTables = content.cases.kindTables;
-  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c)
-    variants::tierWeightsOf(roll, c) = tierWeights[c];
-}
+void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items,
+              const Content& content, std::span<const TierWeights> tierWeights);
 
 // Gives a desktop or streaming opener its models, controls, reveal screen and sound.
-template <class Opener>
-void wireOpener(Opener& opener, const CaseModels& models, GameObject& unlockButton, const RevealScreen& screen,
-                const Sounds& sounds) {
-  opener.caseObjects = models.caseObjects;
-  opener.screenRenderers = models.screenRenderers;
-  opener.unlockedMaterial = models.unlockedMaterial;
-  opener.openingAnims = models.openingAnims;
-  opener.unlockButton = &unlockButton;
-  opener.weaponScreen = screen.root;
-  opener.openingSound = sounds.opening;
-  opener.spawnPoint = models.spawnPoint;
-}
+void wireOpener(variants::VariantOpener& opener, const CaseModels& models, GameObject& unlockButton,
+                const RevealScreen& screen, const Sounds& sounds);
 
 }  // namespace stage
 

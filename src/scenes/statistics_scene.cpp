@@ -22,17 +22,19 @@ constexpr float kCounterHeight = 200.0f;
 constexpr float kStripeWidth = 12.0f;
 
 // Each counter card has a stripe of its own colour, so the five read apart at a glance.
-constexpr std::array<Color, 5> kStripes = {palette::accent, Color::fromBytes(80, 200, 120), Color::fromBytes(92, 156, 255),
-                                           palette::danger, Color::fromBytes(214, 175, 27)};
+constexpr std::array<Color, 5> kStripes = {palette.accent, Color::fromBytes(80, 200, 120),
+                                           Color::fromBytes(92, 156, 255), palette.danger,
+                                           Color::fromBytes(214, 175, 27)};
 
 Text& addCounterCard(GameObject& area, std::size_t index) {
   const std::string name = "Counter" + std::to_string(index);
   const float y = kCounterTop + static_cast<float>(index) * (kCounterHeight + kGap);
-  GameObject& card = addPanel(area, name, {kMargin, y, kInner, kCounterHeight}, palette::card).gameObject();
+  GameObject& card = addPanel(area, name, {kMargin, y, kInner, kCounterHeight}, palette.card).gameObject();
   addPanel(card, name + "Stripe", {0, 0, kStripeWidth, kCounterHeight}, kStripes[index]);
   // The component writes caption and value as two lines of one label.
-  return addLabel(card, name + "Text", {kStripeWidth + kPadding, 0, kInner - kStripeWidth - 2 * kPadding, kCounterHeight}, "",
-                  {font::label, palette::text, TextAlign::Left, true});
+  return addLabel(card, name + "Text",
+                  {kStripeWidth + kPadding, 0, kInner - kStripeWidth - 2 * kPadding, kCounterHeight}, "",
+                  {font.label, palette.text, TextAlign::Left, true});
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ void buildStatisticsScene(Scene& scene, const Content& content) {
   GameObject& area = frame.content;
   addAutoClicker(area);
 
-  addLabel(area, "Title", kTitleRect, "STATISTICS", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(area, "Title", kTitleRect, "STATISTICS", {font.title, palette.text, TextAlign::Left, true});
   addRankBadge(area, kBadgeRect, content, true);
 
   auto& info = addObject(area, "InfoManager", {}).addComponent<InfoManager>();

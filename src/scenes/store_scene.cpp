@@ -42,20 +42,22 @@ void addPackCard(GameObject& area, const Content& content, const StorePack& pack
   const std::string name = "Pack" + std::to_string(index);
   const float x = kMargin + static_cast<float>(index % kPackColumns) * (kPackWidth + kGap);
   const float y = kPackTop + static_cast<float>(index / kPackColumns) * (kPackHeight + kGap);
-  GameObject& card = addPanel(area, name, {x, y, kPackWidth, kPackHeight}, best ? palette::cardRaised : palette::card).gameObject();
+  GameObject& card =
+      addPanel(area, name, {x, y, kPackWidth, kPackHeight}, best ? palette.cardRaised : palette.card).gameObject();
   const float inner = kPackWidth - 2 * kPadding;
   if (best) {
-    GameObject& ribbon = addPanel(card, name + "Ribbon", {kPackWidth - 230, 24, 206, 52}, palette::accent).gameObject();
-    addLabel(ribbon, name + "RibbonText", {0, 0, 206, 52}, "BEST VALUE", {font::caption, palette::onAccent, TextAlign::Center, true});
+    GameObject& ribbon = addPanel(card, name + "Ribbon", {kPackWidth - 230, 24, 206, 52}, palette.accent).gameObject();
+    addLabel(ribbon, name + "RibbonText", {0, 0, 206, 52}, "BEST VALUE",
+             {font.caption, palette.onAccent, TextAlign::Center, true});
   }
   addPicture(card, name + "Icon", {(kPackWidth - kPackIconSide) / 2, 70, kPackIconSide, kPackIconSide}, uiSprite(content, "kp"));
   addLabel(card, name + "Amount", {kPadding, 236, inner, 90}, kpText(pack.kpValue, culture),
-           {font::title, palette::text, TextAlign::Center, true});
-  addLabel(card, name + "Label", {kPadding, 326, inner, 56}, pack.label, {font::body, palette::textMuted});
+           {font.title, palette.text, TextAlign::Center, true});
+  addLabel(card, name + "Label", {kPadding, 326, inner, 56}, pack.label, {font.body, palette.textMuted});
 
   // The purchase button carries its pack's controller, which makes it usable only when affordable.
   const Rect buyRect{kPadding, kPackHeight - kPadding - kTouchHeight, inner, kTouchHeight};
-  Image& face = addPanel(card, name + "Buy", buyRect, palette::accent);
+  Image& face = addPanel(card, name + "Buy", buyRect, palette.accent);
   GameObject& buy = face.gameObject();
   auto& store = buy.addComponent<StoreManager>();
   store.kpCost = pack.kpCost;
@@ -63,7 +65,7 @@ void addPackCard(GameObject& area, const Content& content, const StorePack& pack
   store.buySoundEffect = &buySound;
   bindOperation(buy.addComponent<Button>(), store, "BuyKestrinPoint");
   addLabel(buy, name + "Price", buttonLabelRect(buy), priceText(pack.kpCost, culture),
-           {font::label, palette::onAccent, TextAlign::Center, true});
+           {font.label, palette.onAccent, TextAlign::Center, true});
 }
 
 }  // namespace
@@ -74,9 +76,9 @@ void buildStoreScene(Scene& scene, const Content& content) {
   addAutoClicker(area);
   const NumberCulture& culture = scene.engine().culture();
 
-  addLabel(area, "Title", kTitleRect, "KP STORE", {font::title, palette::text, TextAlign::Left, true});
+  addLabel(area, "Title", kTitleRect, "KP STORE", {font.title, palette.text, TextAlign::Left, true});
   addLabel(area, "Subtitle", kSubtitleRect, "Turn your cash into KP to unlock cases",
-           {font::body, palette::textMuted, TextAlign::Left, false});
+           {font.body, palette.textMuted, TextAlign::Left, false});
 
   auto& buySound = addObject(area, "BuySound", {}).addComponent<AudioSource>();
   buySound.clip = clips::kBuy;

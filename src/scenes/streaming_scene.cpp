@@ -2,8 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "scenes/phone_kit.h"
 #include "scenes/stage_kit.h"
+#include "theme/elements.h"
 #include "variants/twitch_case_opener.h"
 #include "variants/twitch_weapon_roll.h"
 
@@ -17,19 +17,20 @@ using namespace stage;
 constexpr Rect kCounterRect{460, 36, 1000, 136};
 constexpr float kCounterFont = 88.0f;
 constexpr Rect kUnlockRect{150, 790, 500, 100};
-constexpr Rect kBarRect{736, 912, kWidth - 736 - kMargin + 40, 152};
+constexpr Rect kBarRect{736, 912, look.width - 736 - look.margin + 40, 152};
 constexpr Rect kBarButtonsRect{16, 8, kBarRect.w - 32, 136};
 
 Text& addCounter(GameObject& root) {
-  GameObject& plate = phone::addPanel(root, "CaseCounter", kCounterRect, palette::panel).gameObject();
-  phone::addPanel(plate, "CaseCounterEdge", {0, kCounterRect.h - 6, kCounterRect.w, 6}, palette::accent);
-  return phone::addLabel(plate, "CaseCountText", {kPadding, 0, kCounterRect.w - 2 * kPadding, kCounterRect.h - 6}, "",
-                         {kCounterFont, palette::text, TextAlign::Center, true});
+  GameObject& plate = theme::addPanel(root, "CaseCounter", kCounterRect, palette.card).gameObject();
+  theme::addPanel(plate, "CaseCounterEdge", {0, kCounterRect.h - 6, kCounterRect.w, 6}, palette.accent);
+  return theme::addLabel(plate, "CaseCountText",
+                         {look.padding, 0, kCounterRect.w - 2 * look.padding, kCounterRect.h - 6}, "",
+                         {kCounterFont, palette.text, TextAlign::Center, true});
 }
 
 // Only the cases the opener can tell its roll about get a button.
 std::vector<Button*> addCaseSelectBar(GameObject& hud, const Content& content, Twitch_CaseOpener& opener) {
-  GameObject& bar = phone::addPanel(hud, "CaseSelectBar", kBarRect, palette::panel).gameObject();
+  GameObject& bar = theme::addPanel(hud, "CaseSelectBar", kBarRect, palette.card).gameObject();
   return addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.streaming.names,
                           static_cast<std::size_t>(Twitch_CaseOpener::kOfferedCases), opener, kChoiceOperations);
 }
@@ -40,7 +41,7 @@ void buildStreamingScene(Scene& scene, const Content& content) {
   GameObject& root = scene.root();
   addBackground(scene, content);
 
-  GameObject& logic = phone::addObject(root, "CaseLogic", {});
+  GameObject& logic = theme::addObject(root, "CaseLogic", {});
   auto& opener = logic.addComponent<Twitch_CaseOpener>();
   auto& roll = logic.addComponent<Twitch_WeaponRoll>();
   const Sounds sounds = addSounds(logic);
@@ -49,11 +50,11 @@ void buildStreamingScene(Scene& scene, const Content& content) {
 
   std::array<const std::vector<Material*>*, kCaseCount> pictures{};
   pictures.fill(&roll.gunScreenMaterials);
-  GameObject& stageArea = phone::addObject(root, "Stage", {0, 0, kWidth, kHeight});
+  GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.streaming.names, pictures);
   roll.gunScreenRenderers = models.gunScreens;
 
-  GameObject& hud = phone::addObject(root, "Hud", {0, 0, kWidth, kHeight});
+  GameObject& hud = theme::addObject(root, "Hud", {0, 0, look.width, look.height});
   GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");
   opener.caseSelectButtons = addCaseSelectBar(hud, content, opener);
 

@@ -4,12 +4,13 @@
 namespace casesim {
 
 BuildList makeDesktopBuild(const Content& content) {
-  return BuildList{{[&content](Scene& scene) { buildDesktopScene(scene, content); }}, {stage::kWidth, stage::kHeight}};
+  return BuildList{{[&content](Scene& scene) { buildDesktopScene(scene, content); }},
+                   {stage::look.width, stage::look.height}};
 }
 
 BuildList makeStreamingBuild(const Content& content) {
   return BuildList{{[&content](Scene& scene) { buildStreamingScene(scene, content); }},
-                   {stage::kWidth, stage::kHeight}};
+                   {stage::look.width, stage::look.height}};
 }
 
 }  // namespace casesim

@@ -1,58 +1,33 @@
 #pragma once
 
-#include <vector>
-
-#include "platform/component.h"
+#include "variants/variant_opener_kit.h"
 
 namespace casesim {
 
-class Animator;
-class AudioSource;
 class GameObject;
-class Material;
-class MeshRenderer;
 
 // The desktop case scene's controller: the player picks one of nine cases from a bar that the
 // key H shows and hides, opens it for free, and reloads the scene for the next opening. Every
-// opening counts in "caseCount"; nothing is charged, checked or kept in an inventory.
-class PC_CaseOpener : public Component {
+// opening counts in "caseCount"; nothing is charged, checked or kept in an inventory. The
+// fields and operations the two free scenes share come from VariantOpener.
+class PC_CaseOpener : public variants::VariantOpener {
  public:
   static constexpr const char* kBarKey = "H";
 
-  std::vector<GameObject*> caseObjects;
-  std::vector<MeshRenderer*> screenRenderers;
-  Material* unlockedMaterial = nullptr;
-  std::vector<Animator*> openingAnims;
-  GameObject* unlockButton = nullptr;
-  GameObject* weaponScreen = nullptr;
-  AudioSource* openingSound = nullptr;
-  GameObject* spawnPoint = nullptr;
-  bool isCaseOpened = false;
   GameObject* caseSelectBar = nullptr;
 
   void update() override;
 
-  void OpenCase();
-  void RollWeapon();
-  void GetSkin();
-  void ReloadCase();
-
-  void ChangeToKingdomCase();
-  void ChangeToElitCase();
-  void ChangeToLotusCase();
-  void ChangeToKingdomV2Case();
-  void ChangeToAtlasCase();
-  void ChangeToKingdom2Case();
-  void ChangeToKingdom2EliteCase();
-  void ChangeToLegionCase();
-  void ChangeToProtocolCase();
-
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
 
+ protected:
+  // A stored case outside 0..8 is none.
+  std::optional<std::size_t> chosenCase() const override;
+  variants::VariantRoll* liveRoll() const override;
+
  private:
   void toggleBarOnKey();
-  void showChosenCase();
 };
 
 }  // namespace casesim

@@ -67,8 +67,8 @@ void PC_WeaponRoll::fixedUpdate() {
 
 // Every screen shows the drawn kind in its own pictures, whichever case is open.
 void PC_WeaponRoll::RollWeapon() {
-  variants::forEachMarkedCase(*this, [this](std::size_t c) { variants::drawKindByTable(*this, c); });
-  variants::selectTierWeights(*this);
+  forEachMarkedCase([this](std::size_t c) { drawKindByTable(c, engine().random()); });
+  selectTierWeights();
   for (std::size_t c = 0; c < kCaseCount; ++c)
     gunScreenRendererOf(c)->setMaterial(gunScreenMaterialsOf(c)[static_cast<std::size_t>(weaponNumber)]);
 }
@@ -76,21 +76,17 @@ void PC_WeaponRoll::RollWeapon() {
 void PC_WeaponRoll::GetRandomSkin() { variants::revealWithCataloguePrice<PC_CaseOpener>(*this); }
 
 const ClassInfo& PC_WeaponRoll::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(PC_WeaponRoll, RollWeapon),
-      CASESIM_OPERATION(PC_WeaponRoll, GetRandomSkin),
-  };
-  static const ClassInfo info{"PC_WeaponRoll", ops};
+  static const ClassInfo info{"PC_WeaponRoll", variants::rollOperations<PC_WeaponRoll>()};
   return info;
 }
 
 void PC_WeaponRoll::visitFields(FieldVisitor& v) {
-  variants::visitRevealAndTiming(v, *this);
+  visitRevealAndTiming(v);
   for (std::size_t c = 0; c < kCaseCount; ++c) {
     field(v, pairNames()[c].materials, gunScreenMaterialsOf(c));
     field(v, pairNames()[c].renderer, gunScreenRendererOf(c));
   }
-  variants::visitFlagsToTierRates(v, *this);
+  visitFlagsToTierRates(v);
 }
 
 }  // namespace casesim

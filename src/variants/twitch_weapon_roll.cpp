@@ -28,13 +28,13 @@ void Twitch_WeaponRoll::showCaseCount() {
 }
 
 void Twitch_WeaponRoll::RollWeapon() {
-  variants::forEachMarkedCase(*this, [this](std::size_t c) {
+  forEachMarkedCase([this](std::size_t c) {
     if (c < kFixedOddsCases)
       drawKindWithFixedOdds(c);
     else
-      variants::drawKindByTable(*this, c);
+      drawKindByTable(c, engine().random());
   });
-  variants::selectTierWeights(*this);
+  selectTierWeights();
   for (MeshRenderer* screen : gunScreenRenderers)
     screen->setMaterial(gunScreenMaterials[static_cast<std::size_t>(weaponNumber)]);
 }
@@ -55,20 +55,16 @@ void Twitch_WeaponRoll::drawKindWithFixedOdds(std::size_t c) {
 void Twitch_WeaponRoll::GetRandomSkin() { variants::revealWithCataloguePrice<Twitch_CaseOpener>(*this); }
 
 const ClassInfo& Twitch_WeaponRoll::classInfo() const {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(Twitch_WeaponRoll, RollWeapon),
-      CASESIM_OPERATION(Twitch_WeaponRoll, GetRandomSkin),
-  };
-  static const ClassInfo info{"Twitch_WeaponRoll", ops};
+  static const ClassInfo info{"Twitch_WeaponRoll", variants::rollOperations<Twitch_WeaponRoll>()};
   return info;
 }
 
 void Twitch_WeaponRoll::visitFields(FieldVisitor& v) {
-  variants::visitRevealAndTiming(v, *this);
+  visitRevealAndTiming(v);
   field(v, "kingdomWeaponNumber", kingdomWeaponNumber);
   field(v, "gunScreenMaterials", gunScreenMaterials);
   field(v, "gunScreenRenderers", gunScreenRenderers);
-  variants::visitFlagsToTierRates(v, *this);
+  visitFlagsToTierRates(v);
   field(v, "caseCountText", caseCountText);
 }
 

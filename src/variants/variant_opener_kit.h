@@ -1,80 +1,85 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
-#include "content/content.h"
-#include "economy/keys.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/rendering.h"
-#include "variants/variant_roll_kit.h"
+#include "platform/component.h"
 
-// What the desktop and streaming case openers share: they open for free, count every opening in
-// "caseCount", place a chosen model at the spawn point, start the roll a second after opening
-// and reload build index 0 for the next opening.
-namespace casesim::variants {
+namespace casesim {
+
+class Animator;
+class AudioSource;
+class GameObject;
+class Material;
+class MeshRenderer;
+
+namespace variants {
+
+struct VariantRoll;
 
 inline constexpr int kReloadBuildIndex = 0;
 inline constexpr float kRollDelay = 1.0f;
 inline constexpr std::string_view kOpenedParameter = "IsOpened";
 
-// A choice only writes the case and places its model; the per-frame work shows it.
-template <class Opener>
-void chooseCase(Opener& opener, std::int32_t c) {
-  opener.engine().store().setInt(keys::activeCase, c);
-  GameObject& model = *opener.caseObjects[static_cast<std::size_t>(c)];
-  model.position = opener.spawnPoint->position;
-  model.rotation = opener.spawnPoint->rotation;
-}
+// What the desktop and streaming case openers share: they open for free, count every opening in
+// "caseCount", place a chosen model at the spawn point, start the roll a second after opening
+// and reload build index 0 for the next opening. Each scene says which case it reads from
+// "activeCase" and where its roll is.
+class VariantOpener : public Component {
+ public:
+  std::vector<GameObject*> caseObjects;
+  std::vector<MeshRenderer*> screenRenderers;
+  Material* unlockedMaterial = nullptr;
+  std::vector<Animator*> openingAnims;
+  GameObject* unlockButton = nullptr;
+  GameObject* weaponScreen = nullptr;
+  AudioSource* openingSound = nullptr;
+  GameObject* spawnPoint = nullptr;
+  bool isCaseOpened = false;
 
-// Hides every model but model `v`, then shows model `v`.
-inline void showOnly(std::span<GameObject* const> caseObjects, std::size_t v) {
-  for (std::size_t i = 0; i < caseObjects.size(); ++i)
-    if (i != v) caseObjects[i]->setActive(false);
-  caseObjects[v]->setActive(true);
-}
+  void OpenCase();
+  void RollWeapon();
+  // The reveal hook: the chosen case's opening animation and the reveal screen.
+  void GetSkin();
+  void ReloadCase();
 
-inline void countOpening(PreferenceStore& store) { store.setInt(keys::caseCount, store.getInt(keys::caseCount) + 1); }
+  void ChangeToKingdomCase() { chooseCase(0); }
+  void ChangeToElitCase() { chooseCase(1); }
+  void ChangeToLotusCase() { chooseCase(2); }
+  void ChangeToKingdomV2Case() { chooseCase(3); }
+  void ChangeToAtlasCase() { chooseCase(4); }
+  void ChangeToKingdom2Case() { chooseCase(5); }
+  void ChangeToKingdom2EliteCase() { chooseCase(6); }
+  void ChangeToLegionCase() { chooseCase(7); }
+  void ChangeToProtocolCase() { chooseCase(8); }
 
-// The opened case's screen turns to the unlocked picture and the roll learns which case it is.
-template <class Roll, class Opener>
-void markOpenedCase(Opener& opener, std::size_t v) {
-  opener.screenRenderers[v]->setMaterial(opener.unlockedMaterial);
-  if (Roll* roll = opener.engine().template find<Roll>()) caseFlag(*roll, v) = true;
-}
+  // Both openers answer to the same operations, by the same names.
+  static std::span<const Operation> operations();
 
-// The case screens go dark for the roll, and the roll starts from its next fixed step.
-template <class Roll, class Opener>
-void startRoll(Opener& opener) {
-  for (std::size_t i = 0; i < opener.caseObjects.size(); ++i) opener.screenRenderers[i]->enabled = false;
-  if (Roll* roll = opener.engine().template find<Roll>()) roll->isCaseOpened = true;
-}
+ protected:
+  // The case the scene reads from "activeCase" now; none where it reads none.
+  virtual std::optional<std::size_t> chosenCase() const = 0;
+  // The live roll of the same scene, if any.
+  virtual VariantRoll* liveRoll() const = 0;
+  // Runs first in an opening; the desktop leaves the choice open.
+  virtual void lockChoice() {}
 
-template <class Opener>
-void showOpening(Opener& opener, std::size_t v) {
-  opener.openingAnims[v]->setBool(kOpenedParameter, true);
-}
+  // Hides every model but the chosen one, then shows it; no chosen case changes nothing.
+  void showChosenCase();
 
-// Both openers answer to the same operations, by the same names.
-template <class Opener>
-std::span<const Operation> openerOperations() {
-  static constexpr Operation ops[] = {
-      CASESIM_OPERATION(Opener, OpenCase),
-      CASESIM_OPERATION(Opener, RollWeapon),
-      CASESIM_OPERATION(Opener, GetSkin),
-      CASESIM_OPERATION(Opener, ReloadCase),
-      CASESIM_OPERATION(Opener, ChangeToKingdomCase),
-      CASESIM_OPERATION(Opener, ChangeToElitCase),
-      CASESIM_OPERATION(Opener, ChangeToLotusCase),
-      CASESIM_OPERATION(Opener, ChangeToKingdomV2Case),
-      CASESIM_OPERATION(Opener, ChangeToAtlasCase),
-      CASESIM_OPERATION(Opener, ChangeToKingdom2Case),
-      CASESIM_OPERATION(Opener, ChangeToKingdom2EliteCase),
-      CASESIM_OPERATION(Opener, ChangeToLegionCase),
-      CASESIM_OPERATION(Opener, ChangeToProtocolCase),
-  };
-  return ops;
-}
+  // The fields in their order, less each scene's case-select controls: models and screens
+  // (caseObjects to weaponScreen), then sound and spawn (openingSound to isCaseOpened).
+  void visitModelsAndScreens(FieldVisitor& v);
+  void visitSoundAndSpawn(FieldVisitor& v);
 
-}  // namespace casesim::variants
+ private:
+  // A choice only writes the case and places its model; the per-frame work shows it.
+  void chooseCase(std::int32_t c);
+};
+
+}  // namespace variants
+}  // namespace casesim

@@ -37,7 +37,7 @@ TEST(PhoneKit, WithoutABackdropPictureThePlainBackgroundColourFills) {
   game.load(0);
   const Image& backdrop = backdropOf(*game.engine->scene());
   EXPECT_EQ(backdrop.sprite, "");
-  EXPECT_EQ(backdrop.color, phone::palette::background);
+  EXPECT_EQ(backdrop.color, phone::palette.background);
 }
 
 }  // namespace

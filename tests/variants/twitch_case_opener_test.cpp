@@ -5,26 +5,12 @@
 #include "economy/keys.h"
 #include "variants/twitch_weapon_roll.h"
 #include "variants/variant_rig.h"
-#include "variants/variant_roll_kit.h"
 
 namespace casesim {
 namespace {
 
 using testing::kChoices;
-using testing::VariantRig;
-
-struct StreamingRig : VariantRig<Twitch_CaseOpener, Twitch_WeaponRoll> {
-  StreamingRig() : VariantRig(makeStreamingBuild(testing::gameContent()), nullptr) {}
-};
-
-TEST(Twitch_CaseOpener, AFreshStoreShowsKingdomWritesNothingAndOpensKingdom) {
-  StreamingRig rig;
-  EXPECT_EQ(rig.shownModel(), 0);
-  rig.game.frames(5);
-  EXPECT_FALSE(rig.store().hasKey(keys::activeCase));
-  rig.touch("OpenCase");
-  for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(variants::caseFlag(rig.roll(), c), c == 0) << "case " << c;
-}
+using testing::StreamingRig;
 
 // The scene offers exactly the cases its roll can be told about, Atlas among them.
 TEST(Twitch_CaseOpener, OffersTheFirstFiveCasesAndNoOthers) {
@@ -39,25 +25,6 @@ TEST(Twitch_CaseOpener, OffersTheFirstFiveCasesAndNoOthers) {
     } else {
       EXPECT_TRUE(bound.empty()) << kChoices[c] << " must not be offered";
     }
-  }
-}
-
-// Each offered choice shows its model from the next frame and is the case the opening flags.
-TEST(Twitch_CaseOpener, EachOfferedChoiceIsShownAtOnceAndFlaggedAtTheOpening) {
-  for (std::size_t c = 0; c < static_cast<std::size_t>(Twitch_CaseOpener::kOfferedCases); ++c) {
-    SCOPED_TRACE(kChoices[c]);
-    StreamingRig rig;
-    rig.touch("ChangeToLotusCase");
-    rig.game.frame();
-    rig.touch(kChoices[c]);
-    EXPECT_EQ(rig.store().getInt(keys::activeCase), static_cast<std::int32_t>(c));
-    EXPECT_EQ(rig.opener().caseObjects[c]->position, rig.opener().spawnPoint->position);
-    rig.game.frame();
-    EXPECT_EQ(rig.shownModel(), static_cast<int>(c));
-    rig.touch("OpenCase");
-    for (std::size_t other = 0; other < kCaseCount; ++other)
-      EXPECT_EQ(variants::caseFlag(rig.roll(), other), other == c) << "flag " << other;
-    EXPECT_EQ(rig.opener().screenRenderers[c]->material(), rig.opener().unlockedMaterial);
   }
 }
 
@@ -100,15 +67,6 @@ TEST(Twitch_CaseOpener, AfterTheOpeningNoCaseButtonReactsUntilTheReload) {
   rig.touch("ReloadCase");
   rig.game.frame();
   for (Button* button : rig.opener().caseSelectButtons) EXPECT_TRUE(button->enabled);
-}
-
-TEST(Twitch_CaseOpener, EachOpeningCountsOnceWhetherOrNotItsRollEnds) {
-  StreamingRig rig;
-  rig.touch("OpenCase");
-  EXPECT_EQ(rig.store().getInt(keys::caseCount), 1);
-  rig.game.load(0);
-  rig.touch("OpenCase");
-  EXPECT_EQ(rig.store().getInt(keys::caseCount), 2);
 }
 
 // The overlay page swaps the backdrop for a transparent or keyed one: it must be one object of

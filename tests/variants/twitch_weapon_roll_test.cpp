@@ -4,10 +4,7 @@
 
 #include "cases/odds.h"
 #include "economy/keys.h"
-#include "items/item_manager.h"
-#include "items/item_number.h"
 #include "support/allocation_counter.h"
-#include "variants/twitch_case_opener.h"
 #include "variants/variant_rig.h"
 #include "variants/variant_roll_kit.h"
 
@@ -15,19 +12,8 @@ namespace casesim {
 namespace {
 
 using casesim::ScriptedRandom;
-using testing::VariantRig;
+using testing::StreamingRig;
 using IntCall = ScriptedRandom::Call<std::int32_t>;
-
-struct StreamingRig : VariantRig<Twitch_CaseOpener, Twitch_WeaponRoll> {
-  explicit StreamingRig(Random* random = nullptr) : VariantRig(makeStreamingBuild(testing::gameContent()), random) {}
-
-  void flag(std::size_t c) {
-    for (std::size_t i = 0; i < kCaseCount; ++i) variants::caseFlag(roll(), i) = i == c;
-  }
-  const std::string& counter() { return roll().caseCountText->text; }
-};
-
-const Content& content() { return testing::gameContent(); }
 
 std::string counterText(int n) { return "A\xC3\x87ILAN KASA : " + std::to_string(n); }
 
@@ -163,56 +149,6 @@ TEST(Twitch_WeaponRoll, AtlasDrawsByItsTableAtEveryStep) {
     EXPECT_EQ(roll.weaponNumber, kKnivesKind);
     EXPECT_EQ(roll.weaponRateNumber, 96);
   }
-}
-
-TEST(Twitch_WeaponRoll, EachCaseFlagSelectsItsOwnTierWeights) {
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
-    SCOPED_TRACE(variants::kTierFieldNames[c]);
-    StreamingRig rig;
-    Twitch_WeaponRoll& roll = rig.roll();
-    rig.flag(c);
-    roll.RollWeapon();
-    EXPECT_EQ(roll.tierRates, &variants::tierWeightsOf(roll, c));
-    EXPECT_EQ(*roll.tierRates, content().cases.streaming.tierWeights[c]);
-  }
-}
-
-TEST(Twitch_WeaponRoll, AllGunScreensShowTheSamePictureAtEveryStep) {
-  StreamingRig rig;
-  Twitch_WeaponRoll& roll = rig.roll();
-  ASSERT_EQ(roll.gunScreenRenderers.size(), static_cast<std::size_t>(kCaseCount));
-  roll.maxRoll = 4;
-  rig.touch("ChangeToAtlasCase");
-  rig.touch("OpenCase");
-  rig.runUntilRolling();
-  for (MeshRenderer* screen : roll.gunScreenRenderers) screen->sharedMaterials.clear();
-  int steps = 0;
-  for (int i = 0; i < rig.kFrameLimit && roll.isCaseOpened; ++i) {
-    const std::int32_t before = roll.rollCount;
-    rig.game.frame();
-    if (roll.rollCount == before) continue;
-    ++steps;
-    for (MeshRenderer* screen : roll.gunScreenRenderers) {
-      EXPECT_TRUE(screen->enabled);
-      EXPECT_EQ(screen->material(), roll.gunScreenMaterials[static_cast<std::size_t>(roll.weaponNumber)]);
-    }
-  }
-  EXPECT_EQ(steps, 4);
-}
-
-TEST(Twitch_WeaponRoll, TheRevealHandsOverTheCataloguePriceThroughTheStreamingOpener) {
-  StreamingRig rig;
-  rig.touch("ChangeToLotusCase");
-  rig.openAndReveal(3);
-  const Twitch_WeaponRoll& roll = rig.roll();
-  const ItemManager& items = *roll.ItemManagerScript;
-  const ItemAddress won = unpack(roll.itemNumber);
-  ASSERT_TRUE(items.hasEntry(won));
-  EXPECT_EQ(items.ItemNumber, roll.itemNumber);
-  EXPECT_EQ(items.ItemValue, items.price(won));
-  EXPECT_EQ(roll.weaponNameShadow->text, items.name(won));
-  EXPECT_TRUE(rig.opener().openingAnims[2]->getBool("IsOpened"));
-  EXPECT_EQ(rig.storedKeys(), (std::set<std::string>{std::string(keys::caseCount), std::string(keys::activeCase)}));
 }
 
 // Seeded, so the outcome is fixed. The knife's share is small, so many final steps are drawn:

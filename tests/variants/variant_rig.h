@@ -21,6 +21,10 @@
 #include "support/chi_square.h"
 #include "support/scripted_random.h"
 #include "support/test_game.h"
+#include "variants/pc_case_opener.h"
+#include "variants/pc_weapon_roll.h"
+#include "variants/twitch_case_opener.h"
+#include "variants/twitch_weapon_roll.h"
 
 // The desktop and streaming builds played on the shipped content, by finger and key where a
 // player would, with the generator a test chooses.
@@ -79,6 +83,24 @@ struct VariantRig {
     runUntilRevealed();
   }
 
+  // Flags case c alone, as an opening of it would.
+  void flag(std::size_t c) {
+    for (std::size_t i = 0; i < kCaseCount; ++i) roll().caseFlag(i) = i == c;
+  }
+
+  // Runs the opening to its reveal and gives back the sounds of the reveal's frame.
+  std::vector<AudioEvent> revealSounds(std::int32_t maxRoll) {
+    roll().maxRoll = maxRoll;
+    touch("OpenCase");
+    std::vector<AudioEvent> sounds;
+    for (int i = 0; i < kFrameLimit && !opener().weaponScreen->activeSelf(); ++i) {
+      game.frame();
+      sounds = game.engine->takeAudioEvents();
+    }
+    EXPECT_TRUE(opener().weaponScreen->activeSelf());
+    return sounds;
+  }
+
   // Every key the store holds.
   std::set<std::string> storedKeys() const {
     std::set<std::string> keys;
@@ -100,6 +122,40 @@ struct VariantRig {
 
   static constexpr int kFrameLimit = 5000;
   TestGame game;
+};
+
+// The desktop build: nine cases on a bar, every gun screen in its case's own pictures.
+struct DesktopRig : VariantRig<PC_CaseOpener, PC_WeaponRoll> {
+  static constexpr std::size_t kOfferedCases = kCaseCount;
+
+  explicit DesktopRig(Random* random = nullptr) : VariantRig(makeDesktopBuild(gameContent()), random) {}
+
+  static const std::vector<TierWeights>& tierWeights() { return gameContent().cases.desktop.tierWeights; }
+  static bool drawsByKindTable(std::size_t /*c*/) { return true; }
+  std::vector<MeshRenderer*> gunScreens() {
+    std::vector<MeshRenderer*> screens;
+    for (std::size_t c = 0; c < kCaseCount; ++c) screens.push_back(roll().gunScreenRendererOf(c));
+    return screens;
+  }
+  const Material* pictureOf(std::size_t screen, std::int32_t kind) {
+    return roll().gunScreenMaterialsOf(screen)[static_cast<std::size_t>(kind)];
+  }
+  GameObject& bar() { return *opener().caseSelectBar; }
+};
+
+// The streaming build: the first five cases offered, one set of pictures on every gun screen.
+struct StreamingRig : VariantRig<Twitch_CaseOpener, Twitch_WeaponRoll> {
+  static constexpr auto kOfferedCases = static_cast<std::size_t>(Twitch_CaseOpener::kOfferedCases);
+
+  explicit StreamingRig(Random* random = nullptr) : VariantRig(makeStreamingBuild(gameContent()), random) {}
+
+  static const std::vector<TierWeights>& tierWeights() { return gameContent().cases.streaming.tierWeights; }
+  static bool drawsByKindTable(std::size_t c) { return c >= Twitch_WeaponRoll::kFixedOddsCases; }
+  std::vector<MeshRenderer*> gunScreens() { return roll().gunScreenRenderers; }
+  const Material* pictureOf(std::size_t /*screen*/, std::int32_t kind) {
+    return roll().gunScreenMaterials[static_cast<std::size_t>(kind)];
+  }
+  const std::string& counter() { return roll().caseCountText->text; }
 };
 
 inline const double kChiSquare17At999 = kChiSquareAt999.at(17);

@@ -1,0 +1,92 @@
+#include "variants/variant_opener_kit.h"
+
+#include "economy/keys.h"
+#include "economy/stored_values.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/rendering.h"
+#include "variants/variant_roll_kit.h"
+
+namespace casesim::variants {
+
+void VariantOpener::OpenCase() {
+  lockChoice();
+  isCaseOpened = true;
+  PreferenceStore& store = engine().store();
+  store.setInt(keys::caseCount, stored::increment(store.getInt(keys::caseCount)));
+  unlockButton->setActive(false);
+  // The opened case's screen turns to the unlocked picture and the roll learns which case it is.
+  if (const auto v = chosenCase()) {
+    screenRenderers[*v]->setMaterial(unlockedMaterial);
+    if (VariantRoll* roll = liveRoll()) roll->caseFlag(*v) = true;
+  }
+  openingSound->play();
+  engine().invoke(*this, "RollWeapon", kRollDelay);
+}
+
+// The case screens go dark for the roll, and the roll starts from its next fixed step.
+void VariantOpener::RollWeapon() {
+  for (std::size_t i = 0; i < caseObjects.size(); ++i) screenRenderers[i]->enabled = false;
+  if (VariantRoll* roll = liveRoll()) roll->isCaseOpened = true;
+}
+
+// The animation follows the case chosen now, which a choice during the roll may have changed;
+// the odds stay those of the case flagged at the opening.
+void VariantOpener::GetSkin() {
+  if (const auto v = chosenCase()) openingAnims[*v]->setBool(kOpenedParameter, true);
+  weaponScreen->setActive(true);
+}
+
+void VariantOpener::ReloadCase() { engine().loadScene(kReloadBuildIndex); }
+
+std::span<const Operation> VariantOpener::operations() {
+  static constexpr Operation ops[] = {
+      CASESIM_OPERATION(VariantOpener, OpenCase),
+      CASESIM_OPERATION(VariantOpener, RollWeapon),
+      CASESIM_OPERATION(VariantOpener, GetSkin),
+      CASESIM_OPERATION(VariantOpener, ReloadCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToKingdomCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToElitCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToLotusCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToKingdomV2Case),
+      CASESIM_OPERATION(VariantOpener, ChangeToAtlasCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToKingdom2Case),
+      CASESIM_OPERATION(VariantOpener, ChangeToKingdom2EliteCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToLegionCase),
+      CASESIM_OPERATION(VariantOpener, ChangeToProtocolCase),
+  };
+  return ops;
+}
+
+void VariantOpener::showChosenCase() {
+  const auto v = chosenCase();
+  if (!v) return;
+  for (std::size_t i = 0; i < caseObjects.size(); ++i)
+    if (i != *v) caseObjects[i]->setActive(false);
+  caseObjects[*v]->setActive(true);
+}
+
+void VariantOpener::visitModelsAndScreens(FieldVisitor& v) {
+  field(v, "caseObjects", caseObjects);
+  field(v, "screenRenderers", screenRenderers);
+  field(v, "unlockedMaterial", unlockedMaterial);
+  field(v, "openingAnims", openingAnims);
+  field(v, "unlockButton", unlockButton);
+  field(v, "weaponScreen", weaponScreen);
+}
+
+void VariantOpener::visitSoundAndSpawn(FieldVisitor& v) {
+  field(v, "openingSound", openingSound);
+  field(v, "spawnPoint", spawnPoint);
+  field(v, "isCaseOpened", isCaseOpened);
+}
+
+void VariantOpener::chooseCase(std::int32_t c) {
+  engine().store().setInt(keys::activeCase, c);
+  GameObject& model = *caseObjects[static_cast<std::size_t>(c)];
+  model.position = spawnPoint->position;
+  model.rotation = spawnPoint->rotation;
+}
+
+}  // namespace casesim::variants

@@ -1,0 +1,89 @@
+#include "variants/variant_roll_kit.h"
+
+#include "cases/draw.h"
+
+namespace casesim::variants {
+
+namespace {
+
+using Roll = VariantRoll;
+
+constexpr std::array<bool Roll::*, kCaseCount> kCaseFlags = {
+    &Roll::isKingdomCase,  &Roll::isElitCase,          &Roll::isLotusCase,  &Roll::isKingdomV2Case, &Roll::isAtlasCase,
+    &Roll::isKingdom2Case, &Roll::isKingdom2EliteCase, &Roll::isLegionCase, &Roll::isProtocolCase};
+
+constexpr std::array<std::vector<std::int32_t> Roll::*, kCaseCount> kTierFields = {
+    &Roll::kingdomTiers,  &Roll::elitTiers,          &Roll::lotusTiers,  &Roll::kingdomV2Tiers, &Roll::atlasTiers,
+    &Roll::kingdom2Tiers, &Roll::kingdom2EliteTiers, &Roll::legionTiers, &Roll::protocolTiers};
+
+}  // namespace
+
+bool& VariantRoll::caseFlag(std::size_t c) { return this->*kCaseFlags[c]; }
+std::vector<std::int32_t>& VariantRoll::tierWeightsOf(std::size_t c) { return this->*kTierFields[c]; }
+
+void VariantRoll::drawKindByTable(std::size_t c, Random& random) {
+  if (const auto drawn = draw::drawKind(kindTables[c], random)) {
+    weaponRateNumber = drawn->rate;
+    weaponNumber = drawn->kind;
+  }
+}
+
+void VariantRoll::selectTierWeights() {
+  forEachMarkedCase([this](std::size_t c) { tierRates = &tierWeightsOf(c); });
+}
+
+reveal::Display VariantRoll::revealDisplay() const {
+  return {weaponImage,      weaponShadow,      weaponName,
+          weaponNameShadow, weaponTierImage,   weaponTierSymbolImage,
+          tierColors,       weaponTierSymbols, {caseOpenedSound, revealSound, knifeRevealSound}};
+}
+
+void VariantRoll::revealAtCataloguePrice(Engine& engine) {
+  const auto won = reveal::revealSkin(engine, revealDisplay(), *ItemManagerScript, weaponNumber, tierRates, list);
+  if (!won) return;
+  itemNumber = won->itemNumber;
+  weaponTier = won->tier;
+  weaponPrice = won->price;
+  ItemManagerScript->ItemNumber = itemNumber;
+  ItemManagerScript->ItemValue = weaponPrice;
+}
+
+void VariantRoll::visitRevealAndTiming(FieldVisitor& v) {
+  field(v, "weaponImage", weaponImage);
+  field(v, "weaponShadow", weaponShadow);
+  field(v, "weaponName", weaponName);
+  field(v, "weaponNameShadow", weaponNameShadow);
+  field(v, "weaponTier", weaponTier);
+  field(v, "weaponTierImage", weaponTierImage);
+  field(v, "weaponTierSymbolImage", weaponTierSymbolImage);
+  field(v, "weaponTierSymbols", weaponTierSymbols);
+  field(v, "weaponPrice", weaponPrice);
+  field(v, "weaponNumber", weaponNumber);
+  field(v, "weaponRateNumber", weaponRateNumber);
+  field(v, "ItemManagerScript", ItemManagerScript);
+  field(v, "rollRate", rollRate);
+  field(v, "timer", timer);
+  field(v, "rollTimer", rollTimer);
+  field(v, "rollCount", rollCount);
+  field(v, "maxRoll", maxRoll);
+}
+
+void VariantRoll::visitFlagsToTierRates(FieldVisitor& v) {
+  field(v, "isCaseOpened", isCaseOpened);
+  for (std::size_t c = 0; c < kCaseCount; ++c) field(v, kCaseFlagNames[c], caseFlag(c));
+  field(v, "rollSound", rollSound);
+  field(v, "caseOpenedSound", caseOpenedSound);
+  field(v, "revealSound", revealSound);
+  field(v, "knifeRevealSound", knifeRevealSound);
+  field(v, "tierColors", tierColors);
+  field(v, "itemNumber", itemNumber);
+  field(v, "list", list);
+  for (std::size_t c = 0; c < kCaseCount; ++c) field(v, kTierFieldNames[c], tierWeightsOf(c));
+  // The weights the roll points at, shown as their values; none before the first roll step.
+  if (tierRates)
+    field(v, "tierRates", *tierRates);
+  else
+    v.array("tierRates", 0);
+}
+
+}  // namespace casesim::variants

@@ -58,6 +58,12 @@ bool meansDamaged(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+// A full disk (or a write the file system refuses) is the one failure that waiting can mend.
+bool lacksSpace(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
 std::string describe(sqlite3* db, int rc) {
   if (db == nullptr) {
     return sqlite3_errstr(rc);
@@ -378,7 +384,9 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
   return {std::move(fresh.store), kept + " and a fresh store was started.", movedTo};
 }
 
-bool SqliteStore::persist(const FrameChanges& changes) {
+// Begins, writes and commits the frame; returns SQLITE_DONE, or the first error with nothing of
+// the frame left in the file.
+int SqliteStore::writeFrame(const FrameChanges& changes) {
   Connection& c = *connection_;
   sqlite3* db = c.db.get();
   int rc = run(c.begin.get());
@@ -397,16 +405,39 @@ bool SqliteStore::persist(const FrameChanges& changes) {
   if (rc == SQLITE_DONE) {
     rc = run(c.commit.get());
   }
-  if (rc == SQLITE_DONE) {
-    lastError_.clear();
-    return true;
+  if (rc != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db);
+    // A failed statement or COMMIT can leave the transaction open; none of the frame may stay.
+    if (sqlite3_get_autocommit(db) == 0) {
+      run(c.rollback.get());
+    }
   }
-  lastError_ = sqlite3_errmsg(db);
-  // A failed statement or COMMIT can leave the transaction open; none of the frame may stay.
-  if (sqlite3_get_autocommit(db) == 0) {
-    run(c.rollback.get());
+  return rc;
+}
+
+// Copies the log's frames into the database file and empties the log. The log only grows between
+// checkpoints, so on a nearly full disk this is what makes room for the next frame.
+bool SqliteStore::foldLogIntoFile() {
+  return sqlite3_wal_checkpoint_v2(connection_->db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+         SQLITE_OK;
+}
+
+bool SqliteStore::persist(const FrameChanges& changes) {
+  int rc = writeFrame(changes);
+  if (lacksSpace(rc) && foldLogIntoFile()) {
+    rc = writeFrame(changes);
   }
-  return false;
+  if (rc != SQLITE_DONE) {
+    shortOfSpace_ = shortOfSpace_ || lacksSpace(rc);
+    return false;
+  }
+  if (shortOfSpace_) {
+    // Room came back: give the log's space back now, before the next frames need it again.
+    foldLogIntoFile();
+    shortOfSpace_ = false;
+  }
+  lastError_.clear();
+  return true;
 }
 
 SqliteStore::WriteStats SqliteStore::writeStats() const {

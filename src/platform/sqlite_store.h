@@ -57,10 +57,14 @@ class SqliteStore final : public MapStore {
   SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection);
   static Attempt attempt(const std::filesystem::path& path);
   void loadAll();
+  int writeFrame(const FrameChanges& changes);
+  bool foldLogIntoFile();
 
   std::filesystem::path path_;
   std::unique_ptr<Connection> connection_;
   std::string lastError_;
+  // Set while commits fail for want of room, so the first one that lands hands the log's space back.
+  bool shortOfSpace_ = false;
 };
 
 }  // namespace casesim

@@ -21,65 +21,25 @@
 #include <thread>
 #include <vector>
 
+#include "store_test_files.h"
+
 namespace casesim {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "casesim-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-using Contents = std::map<std::string, PrefValue, std::less<>>;
-
-Contents contents(const PreferenceStore& store) {
-  Contents result;
-  store.forEach([&](std::string_view key, const PrefValue& value) { result.emplace(key, value); });
-  return result;
-}
+using testing::Contents;
+using testing::contents;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
 
 std::unique_ptr<SqliteStore> openCleanly(const fs::path& path) {
   SqliteStore::OpenResult opened = SqliteStore::open(path);
   EXPECT_EQ(opened.notice, "");
   EXPECT_TRUE(opened.store);
   return std::move(opened.store);
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Works on the file behind the store's back, the way another program or an old version would.

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/sqlite_salvage.h"
+
 namespace casesim {
 namespace {
 
@@ -240,6 +242,14 @@ fs::path moveAside(const fs::path& path) {
   return target;
 }
 
+std::string describeKept(std::size_t rows) {
+  if (rows == 0) {
+    return "nothing in it could still be read, so a fresh store was started.";
+  }
+  return std::to_string(rows) + (rows == 1 ? " preference" : " preferences") +
+         " that could still be read from it went into a fresh store.";
+}
+
 std::string quoted(const fs::path& path) {
   std::string text = path.string();
   text.insert(text.begin(), '"');
@@ -381,7 +391,20 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
   if (!fresh.store) {
     return {nullptr, kept + ", but a fresh store could not be started: " + fresh.reason + ".", movedTo};
   }
-  return {std::move(fresh.store), kept + " and a fresh store was started.", movedTo};
+  const std::size_t keptRows = fresh.store->carryOver(movedTo);
+  return {std::move(fresh.store), kept + "; " + describeKept(keptRows), movedTo, keptRows};
+}
+
+// Rows that cannot mean anything to us (an unknown kind) stay behind in the copy kept aside.
+std::size_t SqliteStore::carryOver(const std::filesystem::path& damaged) {
+  for (const SalvagedRow& row : salvageRows(damaged, kSchemaVersion)) {
+    const std::optional<PrefValue> value = decode(row.kind, row.value);
+    if (!value) continue;
+    value->type == PrefValue::Type::Int ? setInt(row.key, value->i) : setFloat(row.key, value->f);
+  }
+  // Should this fail, the rows stay pending in memory and the game's first frame writes them.
+  commit();
+  return size();
 }
 
 // Begins, writes and commits the frame; returns SQLITE_DONE, or the first error with nothing of

@@ -23,6 +23,8 @@ class SqliteStore final : public MapStore {
     std::string notice;
     // Where an unreadable file was moved to, if one was.
     std::filesystem::path movedAside;
+    // How many preferences could still be read from that file and were carried into the fresh store.
+    std::size_t keptRows = 0;
   };
 
   // Figures SQLite itself keeps, so tests can see what a commit really wrote.
@@ -34,7 +36,8 @@ class SqliteStore final : public MapStore {
   static constexpr int kSchemaVersion = 1;
 
   // Creates missing parent folders. A file that is not a store of ours is moved aside under a new
-  // name and a fresh store started in its place, so nothing is thrown away unseen.
+  // name and a fresh store started in its place, so nothing is thrown away unseen; whatever of it
+  // can still be read is carried into the fresh store.
   static OpenResult open(const std::filesystem::path& path);
 
   // Closing does not commit: the engine flushes at exit.
@@ -57,6 +60,7 @@ class SqliteStore final : public MapStore {
   SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection);
   static Attempt attempt(const std::filesystem::path& path);
   void loadAll();
+  std::size_t carryOver(const std::filesystem::path& damaged);
   int writeFrame(const FrameChanges& changes);
   bool foldLogIntoFile();
 

@@ -210,10 +210,12 @@ TEST(SqliteStore, StoreInUseIsLeftAlone) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"prefs.sqlite3"});
 }
 
-// Each case leaves at the store's path a file that cannot be read as a store.
+// Each case leaves at the store's path a file that cannot be read as a store, of which `kept`
+// preferences can still be read and carried over.
 struct DamagedCase {
   const char* name;
   std::function<void(const fs::path&)> damage;
+  std::size_t kept = 0;
 };
 
 void writeValidStore(const fs::path& path, int keys) {
@@ -242,7 +244,8 @@ const std::vector<DamagedCase>& damagedCases() {
        [](const fs::path& p) {
          writeValidStore(p, 3);
          execRaw(p, "INSERT INTO prefs VALUES ('odd', 7, 1)");
-       }},
+       },
+       3},
       {"corrupted pages",
        [](const fs::path& p) {
          writeValidStore(p, 3000);
@@ -269,7 +272,8 @@ TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_THAT(opened.movedAside.filename().string(), ::testing::StartsWith("prefs.sqlite3.damaged-"));
     EXPECT_THAT(opened.notice, HasSubstr(opened.movedAside.string()));
     EXPECT_TRUE(readBytes(opened.movedAside) == damagedBytes) << "the copy kept aside differs from the file";
-    EXPECT_EQ(opened.store->size(), 0u);
+    EXPECT_EQ(opened.keptRows, damaged.kept);
+    EXPECT_EQ(opened.store->size(), damaged.kept);
 
     opened.store->setInt("fresh", 1);
     ASSERT_TRUE(opened.store->commit());

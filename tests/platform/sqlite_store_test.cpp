@@ -203,11 +203,13 @@ TEST(SqliteStore, StoreInUseIsLeftAlone) {
   const SqliteStore::OpenResult second = SqliteStore::open(path);
   EXPECT_FALSE(second.store);
   EXPECT_THAT(second.notice, HasSubstr("in use"));
+  EXPECT_TRUE(second.inUse);
   EXPECT_TRUE(second.movedAside.empty());
 
   first.reset();
   EXPECT_EQ(openCleanly(path)->getInt("a"), 1);
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"prefs.sqlite3"});
+  // Nothing moved aside; the clean open backed the store up.
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3.backup1"}));
 }
 
 // Each case leaves at the store's path a file that cannot be read as a store, of which `kept`

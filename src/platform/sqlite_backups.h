@@ -29,7 +29,8 @@ std::vector<BackupInfo> listBackups(const std::filesystem::path& store);
 
 // Copies the open database `db` (what its last commit saved) into a new backup 1, through SQLite's
 // backup interface so that a live log is never copied half-way; the others move one down and the
-// oldest goes. Empty on success, else why it failed, with the backups left as they were.
+// oldest goes. The copy is complete before any backup moves, so a failed copy changes none of them.
+// Empty on success, else why it failed.
 std::string rotateBackups(sqlite3* db, const std::filesystem::path& store);
 
 // Whether the store may have changed since backup 1 was written: its file or its log is at least

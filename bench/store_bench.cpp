@@ -197,18 +197,31 @@ BENCHMARK(BM_NaiveFiveKeys)
     ->ArgNames({"keys", "neighbours", "defaults"})
     ->Unit(benchmark::kMicrosecond);
 
+// backups:1 is a clean open of a store that changed since its last backup, which backs it up;
+// backups:0 is the same open leaving the backups alone. The difference is the backup's cost.
 void BM_OpenStore(benchmark::State& state) {
   const fs::path path = storeFile("open", static_cast<int>(state.range(0)));
+  const auto backups = state.range(1) != 0 ? SqliteStore::Backups::Rotate : SqliteStore::Backups::Leave;
   for (auto _ : state) {
-    auto store = openOrThrow(path);
-    benchmark::DoNotOptimize(store->size());
     state.PauseTiming();
-    store.reset();
+    fs::last_write_time(path, fs::file_time_type::clock::now());
+    state.ResumeTiming();
+    SqliteStore::OpenResult opened = SqliteStore::open(path, backups);
+    if (!opened.store || !opened.notice.empty()) {
+      state.SkipWithError(opened.notice.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(opened.store->size());
+    state.PauseTiming();
+    opened.store.reset();
     state.ResumeTiming();
   }
   state.SetLabel("goal: under 300 ms");
 }
-BENCHMARK(BM_OpenStore)->Arg(kLargeStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStore)
+    ->ArgsProduct({{kLargeStore}, {0, 1}})
+    ->ArgNames({"keys", "backups"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace casesim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,10 +13,11 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
-#include "platform/scene_query.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
+#include "platform/scene_query.h"
 #include "platform/simulated_ads.h"
+#include "platform/sqlite_backups.h"
 #include "platform/sqlite_store.h"
 #include "platform/store_location.h"
 #include "scenes/builds.h"
@@ -53,6 +55,19 @@ OpenedStore openExistingStore(const StoreChoice& choice) {
   if (!std::filesystem::exists(path)) return {nullptr, "no store at " + path.string()};
   return openStore(choice);
 }
+
+std::string localTime(std::filesystem::file_time_type written) {
+  const auto since = std::chrono::file_clock::to_sys(written);
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(since));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string keyCount(std::size_t keys) { return std::to_string(keys) + (keys == 1 ? " key" : " keys"); }
 
 }  // namespace
 
@@ -158,6 +173,43 @@ int storeResetCommand(const StoreChoice& choice, std::ostream& out, std::ostream
     return 1;
   }
   out << "deleted " << keys << (keys == 1 ? " key" : " keys") << " from " << storePath(choice).string() << '\n';
+  return 0;
+}
+
+int storeBackupsCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path path = storePath(choice);
+  const std::vector<BackupInfo> backups = listBackups(path);
+  if (backups.empty()) {
+    err << "casesim: no backups of " << path.string() << '\n';
+    return 1;
+  }
+  for (const BackupInfo& backup : backups) {
+    out << backup.number << "  " << localTime(backup.written) << "  " << backup.bytes << " bytes  "
+        << (backup.keys ? keyCount(*backup.keys) : std::string("unreadable")) << '\n';
+  }
+  return 0;
+}
+
+int storeRestoreCommand(const StoreChoice& choice, int number, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path path = storePath(choice);
+  if (!std::filesystem::exists(backupPath(path, number))) {
+    err << "casesim: there is no backup " << number << " of " << path.string() << " (see casesim store backups)\n";
+    return 1;
+  }
+  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+  if (opened.inUse) {
+    err << "casesim: the store at " << path.string()
+        << " is in use by a running game; close it and try again. Nothing was restored.\n";
+    return 1;
+  }
+  if (!opened.notice.empty()) err << "casesim: " << opened.notice << '\n';
+  if (!opened.store) return 1;
+  if (const std::string failed = opened.store->restoreBackup(number); !failed.empty()) {
+    err << "casesim: " << failed << "; nothing was restored\n";
+    return 1;
+  }
+  out << "restored backup " << number << " (" << keyCount(opened.store->size()) << ") into " << path.string()
+      << "; the store as it was is now backup 1\n";
   return 0;
 }
 

@@ -48,6 +48,10 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
 int storeDumpCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err);
 // Deletes every key and writes that through at once; asks nothing.
 int storeResetCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err);
+// The store's backups, newest first: number, when it was written, its size and key count.
+int storeBackupsCommand(const StoreChoice& choice, std::ostream& out, std::ostream& err);
+// Replaces the store with backup `number`, after backing the store up so the restore can be undone.
+int storeRestoreCommand(const StoreChoice& choice, int number, std::ostream& out, std::ostream& err);
 // The content folder's errors, or a one-line summary when it is playable.
 int validateCommand(const std::string& dir, std::ostream& out, std::ostream& err);
 

@@ -4,6 +4,7 @@
 
 #include "cli_commands.h"
 #include "odds_command.h"
+#include "platform/sqlite_backups.h"
 
 namespace {
 
@@ -67,13 +68,23 @@ int main(int argc, char** argv) {
   ScriptOptions scriptOptions;
   CLI::App* script = addScript(app, scriptOptions);
 
-  CLI::App* store = app.add_subcommand("store", "Look at or clear a store of preferences");
+  CLI::App* store = app.add_subcommand("store", "Look at, clear, or restore a store of preferences");
   store->require_subcommand(1);
-  StoreChoice dumpChoice, resetChoice;
+  StoreChoice dumpChoice, resetChoice, backupsChoice, restoreChoice;
   CLI::App* dump = store->add_subcommand("dump", "Print every key with its type and value, sorted by key");
   addStoreOption(*dump, dumpChoice);
   CLI::App* reset = store->add_subcommand("reset", "Delete every key at once, without asking");
   addStoreOption(*reset, resetChoice);
+  CLI::App* backups = store->add_subcommand(
+      "backups", "List the store's last three good saves, newest first (number, time, size, keys)");
+  addStoreOption(*backups, backupsChoice);
+  int restoreNumber = 0;
+  CLI::App* restore = store->add_subcommand(
+      "restore", "Replace the store with one of its backups; the store is backed up first, so backup 1 undoes it");
+  restore->add_option("N", restoreNumber, "Backup number, as store backups lists it")
+      ->required()
+      ->check(CLI::Range(1, casesim::kBackupCount));
+  addStoreOption(*restore, restoreChoice);
 
   std::string contentDir;
   CLI::App* validate = app.add_subcommand("validate", "Check a content folder (default: the content built in)");
@@ -97,6 +108,8 @@ int main(int argc, char** argv) {
   if (script->parsed()) return casesim::runScriptCommand(scriptOptions, std::cout, std::cerr);
   if (dump->parsed()) return casesim::storeDumpCommand(dumpChoice, std::cout, std::cerr);
   if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
+  if (backups->parsed()) return casesim::storeBackupsCommand(backupsChoice, std::cout, std::cerr);
+  if (restore->parsed()) return casesim::storeRestoreCommand(restoreChoice, restoreNumber, std::cout, std::cerr);
   if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
   if (odds->parsed()) return casesim::oddsCommand(oddsOptions, std::cout, std::cerr);
   if (art->parsed()) return casesim::artCommand(artOptions, std::cout, std::cerr);

@@ -5,11 +5,15 @@
 #include <array>
 #include <bit>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+
+#include "platform/sqlite_backups.h"
+#include "platform/sqlite_salvage.h"
 
 namespace casesim {
 namespace {
@@ -46,16 +50,25 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // memory) leaves the file alone, since it may be perfectly good.
 class OpenError : public std::runtime_error {
  public:
-  OpenError(bool damaged, const std::string& reason) : std::runtime_error(reason), damaged_(damaged) {}
+  OpenError(bool damaged, const std::string& reason, bool inUse = false)
+      : std::runtime_error(reason), damaged_(damaged), inUse_(inUse) {}
   bool damaged() const { return damaged_; }
+  bool inUse() const { return inUse_; }
 
  private:
   bool damaged_;
+  bool inUse_;
 };
 
 bool meansDamaged(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+// A full disk (or a write the file system refuses) is the one failure that waiting can mend.
+bool lacksSpace(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
 std::string describe(sqlite3* db, int rc) {
@@ -68,7 +81,7 @@ std::string describe(sqlite3* db, int rc) {
 void check(sqlite3* db, int rc) {
   if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
     if ((rc & 0xff) == SQLITE_BUSY) {
-      throw OpenError(false, "it is in use by another program");
+      throw OpenError(false, "it is in use by another program", true);
     }
     throw OpenError(meansDamaged(rc), describe(db, rc));
   }
@@ -150,6 +163,39 @@ bool checkSchema(sqlite3* db) {
     throw OpenError(true, "its preference table has an unknown layout");
   }
   return false;
+}
+
+// Every preference of a checked file; one of a kind we do not know makes the file not ours.
+void readRows(sqlite3* db, const std::function<void(std::string, PrefValue)>& take) {
+  const Statement rows = prepare(db, "SELECT key, kind, value FROM prefs");
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = rows.get();
+    const bool typed = sqlite3_column_type(row, 0) == SQLITE_TEXT && sqlite3_column_type(row, 1) == SQLITE_INTEGER &&
+                       sqlite3_column_type(row, 2) == SQLITE_INTEGER;
+    const auto value =
+        typed ? decode(sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)) : std::optional<PrefValue>();
+    if (!value) {
+      throw OpenError(true, "it holds a preference of an unknown kind");
+    }
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    take(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))), *value);
+  }
+  check(db, rc);
+}
+
+// A backup's preferences, read without writing to it.
+std::vector<std::pair<std::string, PrefValue>> readBackup(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const Database db(raw);
+  check(raw, rc);
+  if (checkSchema(raw)) {
+    throw OpenError(true, "it holds no store");
+  }
+  std::vector<std::pair<std::string, PrefValue>> rows;
+  readRows(raw, [&rows](std::string key, PrefValue value) { rows.emplace_back(std::move(key), value); });
+  return rows;
 }
 
 void createSchema(sqlite3* db) {
@@ -234,6 +280,14 @@ fs::path moveAside(const fs::path& path) {
   return target;
 }
 
+std::string describeKept(std::size_t rows) {
+  if (rows == 0) {
+    return "nothing in it could still be read, so a fresh store was started.";
+  }
+  return std::to_string(rows) + (rows == 1 ? " preference" : " preferences") +
+         " that could still be read from it went into a fresh store.";
+}
+
 std::string quoted(const fs::path& path) {
   std::string text = path.string();
   text.insert(text.begin(), '"');
@@ -303,6 +357,7 @@ struct SqliteStore::Attempt {
   std::unique_ptr<SqliteStore> store;
   bool damaged = false;
   std::string reason;
+  bool inUse = false;
 };
 
 SqliteStore::SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection)
@@ -313,21 +368,7 @@ SqliteStore::~SqliteStore() = default;
 void SqliteStore::loadAll() {
   sqlite3* db = connection_->db.get();
   reserve(static_cast<std::size_t>(queryInt(db, "SELECT count(*) FROM prefs")));
-  const Statement rows = prepare(db, "SELECT key, kind, value FROM prefs");
-  int rc = SQLITE_OK;
-  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-    sqlite3_stmt* row = rows.get();
-    const bool typed = sqlite3_column_type(row, 0) == SQLITE_TEXT && sqlite3_column_type(row, 1) == SQLITE_INTEGER &&
-                       sqlite3_column_type(row, 2) == SQLITE_INTEGER;
-    const auto value =
-        typed ? decode(sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)) : std::optional<PrefValue>();
-    if (!value) {
-      throw OpenError(true, "it holds a preference of an unknown kind");
-    }
-    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-    load(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))), *value);
-  }
-  check(db, rc);
+  readRows(db, [this](std::string key, PrefValue value) { load(std::move(key), value); });
 }
 
 SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {
@@ -339,11 +380,11 @@ SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {
     store->connection_->prepareForWriting();
     return {std::move(store), false, {}};
   } catch (const OpenError& error) {
-    return {nullptr, error.damaged(), error.what()};
+    return {nullptr, error.damaged(), error.what(), error.inUse()};
   }
 }
 
-SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
+SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Backups backups) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -353,12 +394,22 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
             "The folder for the preference store " + quoted(path) + " could not be created (" + ec.message() + ").",
             {}};
   }
+  const bool changed = changedSinceLastBackup(path);
   Attempt first = attempt(path);
-  if (first.store || !first.damaged) {
-    const std::string notice =
-        first.store ? std::string()
-                    : "The preference store " + quoted(path) + " could not be opened: " + first.reason + ".";
+  if (first.store) {
+    const bool worthKeeping = !first.store->connection_->needsSchema && first.store->size() > 0;
+    const std::string failed =
+        backups == Backups::Rotate && changed && worthKeeping ? first.store->backUp() : std::string();
+    const std::string notice = failed.empty() ? std::string()
+                                              : "The preference store " + quoted(path) +
+                                                    " opened, but its backup could not be written: " + failed + ".";
     return {std::move(first.store), notice, {}};
+  }
+  if (!first.damaged) {
+    OpenResult result{
+        nullptr, "The preference store " + quoted(path) + " could not be opened: " + first.reason + ".", {}};
+    result.inUse = first.inUse;
+    return result;
   }
   fs::path movedTo;
   try {
@@ -375,10 +426,44 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path) {
   if (!fresh.store) {
     return {nullptr, kept + ", but a fresh store could not be started: " + fresh.reason + ".", movedTo};
   }
-  return {std::move(fresh.store), kept + " and a fresh store was started.", movedTo};
+  const std::size_t keptRows = fresh.store->carryOver(movedTo);
+  return {std::move(fresh.store), kept + "; " + describeKept(keptRows), movedTo, keptRows};
 }
 
-bool SqliteStore::persist(const FrameChanges& changes) {
+std::string SqliteStore::backUp() { return rotateBackups(connection_->db.get(), path_); }
+
+std::string SqliteStore::restoreBackup(int number) {
+  std::vector<std::pair<std::string, PrefValue>> rows;
+  try {
+    rows = readBackup(backupPath(path_, number));
+  } catch (const OpenError& error) {
+    return "backup " + std::to_string(number) + " cannot be read: " + error.what();
+  }
+  if (const std::string failed = backUp(); !failed.empty()) {
+    return "the store could not be backed up first: " + failed;
+  }
+  deleteAll();
+  for (const auto& [key, value] : rows) {
+    value.type == PrefValue::Type::Int ? setInt(key, value.i) : setFloat(key, value.f);
+  }
+  return commit() ? std::string() : "the restored preferences could not be written: " + lastError_;
+}
+
+// Rows that cannot mean anything to us (an unknown kind) stay behind in the copy kept aside.
+std::size_t SqliteStore::carryOver(const std::filesystem::path& damaged) {
+  for (const SalvagedRow& row : salvageRows(damaged, kSchemaVersion)) {
+    const std::optional<PrefValue> value = decode(row.kind, row.value);
+    if (!value) continue;
+    value->type == PrefValue::Type::Int ? setInt(row.key, value->i) : setFloat(row.key, value->f);
+  }
+  // Should this fail, the rows stay pending in memory and the game's first frame writes them.
+  commit();
+  return size();
+}
+
+// Begins, writes and commits the frame; returns SQLITE_DONE, or the first error with nothing of
+// the frame left in the file.
+int SqliteStore::writeFrame(const FrameChanges& changes) {
   Connection& c = *connection_;
   sqlite3* db = c.db.get();
   int rc = run(c.begin.get());
@@ -397,16 +482,39 @@ bool SqliteStore::persist(const FrameChanges& changes) {
   if (rc == SQLITE_DONE) {
     rc = run(c.commit.get());
   }
-  if (rc == SQLITE_DONE) {
-    lastError_.clear();
-    return true;
+  if (rc != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db);
+    // A failed statement or COMMIT can leave the transaction open; none of the frame may stay.
+    if (sqlite3_get_autocommit(db) == 0) {
+      run(c.rollback.get());
+    }
   }
-  lastError_ = sqlite3_errmsg(db);
-  // A failed statement or COMMIT can leave the transaction open; none of the frame may stay.
-  if (sqlite3_get_autocommit(db) == 0) {
-    run(c.rollback.get());
+  return rc;
+}
+
+// Copies the log's frames into the database file and empties the log. The log only grows between
+// checkpoints, so on a nearly full disk this is what makes room for the next frame.
+bool SqliteStore::foldLogIntoFile() {
+  return sqlite3_wal_checkpoint_v2(connection_->db.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+         SQLITE_OK;
+}
+
+bool SqliteStore::persist(const FrameChanges& changes) {
+  int rc = writeFrame(changes);
+  if (lacksSpace(rc) && foldLogIntoFile()) {
+    rc = writeFrame(changes);
   }
-  return false;
+  if (rc != SQLITE_DONE) {
+    shortOfSpace_ = shortOfSpace_ || lacksSpace(rc);
+    return false;
+  }
+  if (shortOfSpace_) {
+    // Room came back: give the log's space back now, before the next frames need it again.
+    foldLogIntoFile();
+    shortOfSpace_ = false;
+  }
+  lastError_.clear();
+  return true;
 }
 
 SqliteStore::WriteStats SqliteStore::writeStats() const {

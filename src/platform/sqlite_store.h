@@ -23,7 +23,14 @@ class SqliteStore final : public MapStore {
     std::string notice;
     // Where an unreadable file was moved to, if one was.
     std::filesystem::path movedAside;
+    // How many preferences could still be read from that file and were carried into the fresh store.
+    std::size_t keptRows = 0;
+    // Another program (another game running) holds the store.
+    bool inUse = false;
   };
+
+  // Whether a clean open of a store that changed since its last backup backs it up.
+  enum class Backups { Rotate, Leave };
 
   // Figures SQLite itself keeps, so tests can see what a commit really wrote.
   struct WriteStats {
@@ -34,8 +41,9 @@ class SqliteStore final : public MapStore {
   static constexpr int kSchemaVersion = 1;
 
   // Creates missing parent folders. A file that is not a store of ours is moved aside under a new
-  // name and a fresh store started in its place, so nothing is thrown away unseen.
-  static OpenResult open(const std::filesystem::path& path);
+  // name and a fresh store started in its place, so nothing is thrown away unseen; whatever of it
+  // can still be read is carried into the fresh store.
+  static OpenResult open(const std::filesystem::path& path, Backups backups = Backups::Rotate);
 
   // Closing does not commit: the engine flushes at exit.
   ~SqliteStore() override;
@@ -47,6 +55,13 @@ class SqliteStore final : public MapStore {
   const std::string& lastError() const { return lastError_; }
   WriteStats writeStats() const;
 
+  // Copies what the last commit saved into backup 1, moving the older backups down. To be called
+  // before anything replaces the whole save. Empty on success, else why it failed.
+  std::string backUp();
+  // Replaces the whole store with backup `number`, after backing up the store as it is (so that
+  // backup 1 then undoes the restore). Empty on success, else why nothing was changed.
+  std::string restoreBackup(int number);
+
  protected:
   bool persist(const FrameChanges& changes) override;
 
@@ -57,10 +72,15 @@ class SqliteStore final : public MapStore {
   SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection);
   static Attempt attempt(const std::filesystem::path& path);
   void loadAll();
+  std::size_t carryOver(const std::filesystem::path& damaged);
+  int writeFrame(const FrameChanges& changes);
+  bool foldLogIntoFile();
 
   std::filesystem::path path_;
   std::unique_ptr<Connection> connection_;
   std::string lastError_;
+  // Set while commits fail for want of room, so the first one that lands hands the log's space back.
+  bool shortOfSpace_ = false;
 };
 
 }  // namespace casesim

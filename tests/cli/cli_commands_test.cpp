@@ -75,15 +75,17 @@ void fillStore(const fs::path& path, const std::vector<std::pair<std::string, Pr
   ASSERT_TRUE(store->flush());
 }
 
+// Looks without backing the store up, so the backups stay numbered as the test left them.
 std::string storeContents(const fs::path& path) {
-  auto store = SqliteStore::open(path).store;
+  auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
   std::ostringstream out;
   if (store) dumpStore(*store, out);
   return out.str();
 }
 
 TEST(CasesimCli, EveryCommandHasHelp) {
-  for (const std::string command : {"", "script", "store", "store dump", "store reset", "validate"}) {
+  for (const std::string command :
+       {"", "script", "store", "store dump", "store reset", "store backups", "store restore", "validate"}) {
     SCOPED_TRACE(command);
     const ProcessResult run = casesim(command + " --help");
     EXPECT_EQ(run.code, 0);
@@ -94,7 +96,8 @@ TEST(CasesimCli, EveryCommandHasHelp) {
 TEST(CasesimCli, AnUnknownCommandIsNamed) {
   const ProcessResult top = casesim("fly");
   EXPECT_NE(top.code, 0);
-  EXPECT_EQ(top.err, "casesim: unknown command 'fly' (expected one of: script, store, validate, odds, art; see --help)\n");
+  EXPECT_EQ(top.err,
+            "casesim: unknown command 'fly' (expected one of: script, store, validate, odds, art; see --help)\n");
   const ProcessResult store = casesim("store wipe --store x");
   EXPECT_NE(store.code, 0);
   EXPECT_THAT(store.err, StartsWith("casesim: unknown command 'wipe'"));
@@ -130,6 +133,60 @@ TEST(CasesimCli, StoreDumpOfAMissingFileCreatesNone) {
   EXPECT_EQ(dump.code, 1);
   EXPECT_EQ(dump.err, "casesim: no store at " + (dir / "none.sqlite3").string() + "\n");
   EXPECT_FALSE(fs::exists(dir / "none.sqlite3"));
+}
+
+// Three runs of the game, each opening the store cleanly, so the first two are backed up.
+void playThreeSessions(const fs::path& path) {
+  for (int session = 1; session <= 3; ++session) fillStore(path, {{"session", PrefValue::ofInt(session)}});
+}
+
+TEST(CasesimCli, StoreBackupsListsThemNewestFirst) {
+  ScratchDir dir;
+  const fs::path path = dir / "prefs.sqlite3";
+  const ProcessResult none = casesim("store backups --store " + path.string());
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "casesim: no backups of " + path.string() + "\n");
+
+  playThreeSessions(path);
+  const ProcessResult listed = casesim("store backups --store " + path.string());
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_THAT(listed.out, ::testing::MatchesRegex("1  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  [0-9]+ bytes  1 key\n"
+                                                  "2  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  [0-9]+ bytes  1 key\n"));
+}
+
+TEST(CasesimCli, StoreRestoreBringsBackABackupAndCanBeUndone) {
+  ScratchDir dir;
+  const fs::path path = dir / "prefs.sqlite3";
+  playThreeSessions(path);
+  const ProcessResult restored = casesim("store restore 2 --store " + path.string());
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.out,
+            "restored backup 2 (1 key) into " + path.string() + "; the store as it was is now backup 1\n");
+  EXPECT_EQ(storeContents(path), "session int 1\n");
+  const ProcessResult undone = casesim("store restore 1 --store " + path.string());
+  EXPECT_EQ(undone.code, 0) << undone.err;
+  EXPECT_EQ(storeContents(path), "session int 3\n");
+
+  const ProcessResult missing = casesim("store restore 3 --store " + (dir / "other.sqlite3").string());
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_THAT(missing.err, HasSubstr("there is no backup 3 of"));
+  EXPECT_NE(casesim("store restore 4 --store " + path.string()).code, 0);
+}
+
+TEST(CasesimCli, StoreRestoreIsRefusedWhileTheGameHoldsTheStore) {
+  ScratchDir dir;
+  const fs::path path = dir / "prefs.sqlite3";
+  playThreeSessions(path);
+  auto running = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+  ASSERT_TRUE(running);
+  running->setInt("session", 4);
+  ASSERT_TRUE(running->commit());
+  const ProcessResult refused = casesim("store restore 1 --store " + path.string());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "casesim: the store at " + path.string() +
+                             " is in use by a running game; close it and try again. Nothing was restored.\n");
+  running.reset();
+  EXPECT_EQ(storeContents(path), "session int 4\n");
 }
 
 TEST(CasesimCli, ARejectedScriptLeavesTheStoreFileAsItWas) {

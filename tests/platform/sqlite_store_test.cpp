@@ -21,65 +21,25 @@
 #include <thread>
 #include <vector>
 
+#include "store_test_files.h"
+
 namespace casesim {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "casesim-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-using Contents = std::map<std::string, PrefValue, std::less<>>;
-
-Contents contents(const PreferenceStore& store) {
-  Contents result;
-  store.forEach([&](std::string_view key, const PrefValue& value) { result.emplace(key, value); });
-  return result;
-}
+using testing::Contents;
+using testing::contents;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
 
 std::unique_ptr<SqliteStore> openCleanly(const fs::path& path) {
   SqliteStore::OpenResult opened = SqliteStore::open(path);
   EXPECT_EQ(opened.notice, "");
   EXPECT_TRUE(opened.store);
   return std::move(opened.store);
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Works on the file behind the store's back, the way another program or an old version would.
@@ -243,17 +203,21 @@ TEST(SqliteStore, StoreInUseIsLeftAlone) {
   const SqliteStore::OpenResult second = SqliteStore::open(path);
   EXPECT_FALSE(second.store);
   EXPECT_THAT(second.notice, HasSubstr("in use"));
+  EXPECT_TRUE(second.inUse);
   EXPECT_TRUE(second.movedAside.empty());
 
   first.reset();
   EXPECT_EQ(openCleanly(path)->getInt("a"), 1);
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"prefs.sqlite3"});
+  // Nothing moved aside; the clean open backed the store up.
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3.backup1"}));
 }
 
-// Each case leaves at the store's path a file that cannot be read as a store.
+// Each case leaves at the store's path a file that cannot be read as a store, of which `kept`
+// preferences can still be read and carried over.
 struct DamagedCase {
   const char* name;
   std::function<void(const fs::path&)> damage;
+  std::size_t kept = 0;
 };
 
 void writeValidStore(const fs::path& path, int keys) {
@@ -282,7 +246,8 @@ const std::vector<DamagedCase>& damagedCases() {
        [](const fs::path& p) {
          writeValidStore(p, 3);
          execRaw(p, "INSERT INTO prefs VALUES ('odd', 7, 1)");
-       }},
+       },
+       3},
       {"corrupted pages",
        [](const fs::path& p) {
          writeValidStore(p, 3000);
@@ -309,7 +274,8 @@ TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_THAT(opened.movedAside.filename().string(), ::testing::StartsWith("prefs.sqlite3.damaged-"));
     EXPECT_THAT(opened.notice, HasSubstr(opened.movedAside.string()));
     EXPECT_TRUE(readBytes(opened.movedAside) == damagedBytes) << "the copy kept aside differs from the file";
-    EXPECT_EQ(opened.store->size(), 0u);
+    EXPECT_EQ(opened.keptRows, damaged.kept);
+    EXPECT_EQ(opened.store->size(), damaged.kept);
 
     opened.store->setInt("fresh", 1);
     ASSERT_TRUE(opened.store->commit());

@@ -1,0 +1,114 @@
+#include "platform/sqlite_backups.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <system_error>
+
+namespace casesim {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path withSuffix(const fs::path& path, const std::string& suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+Database openDatabase(const fs::path& file, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  Database db(raw);
+  return rc == SQLITE_OK ? std::move(db) : Database();
+}
+
+std::optional<std::size_t> countKeys(const fs::path& file) {
+  const Database db = openDatabase(file, SQLITE_OPEN_READONLY);
+  sqlite3_stmt* raw = nullptr;
+  if (!db || sqlite3_prepare_v2(db.get(), "SELECT count(*) FROM prefs", -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return std::nullopt;
+  }
+  std::optional<std::size_t> count;
+  if (sqlite3_step(raw) == SQLITE_ROW) count = static_cast<std::size_t>(sqlite3_column_int64(raw, 0));
+  sqlite3_finalize(raw);
+  return count;
+}
+
+// Writes the whole database into `target` as a plain file without a log of its own. Empty on
+// success, else why not.
+std::string copyDatabase(sqlite3* db, const fs::path& target) {
+  const Database copy = openDatabase(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!copy) return "it could not be created";
+  sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db, "main");
+  if (backup == nullptr) return sqlite3_errmsg(copy.get());
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE || finished != SQLITE_OK) return sqlite3_errmsg(copy.get());
+  // The pages came from a store in WAL mode; a backup is read by itself, without a log beside it.
+  if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqlite3_errmsg(copy.get());
+  }
+  return {};
+}
+
+std::optional<fs::file_time_type> modified(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(file, ec);
+  return ec ? std::nullopt : std::optional<fs::file_time_type>(time);
+}
+
+}  // namespace
+
+fs::path backupPath(const fs::path& store, int number) { return withSuffix(store, ".backup" + std::to_string(number)); }
+
+std::vector<BackupInfo> listBackups(const fs::path& store) {
+  std::vector<BackupInfo> backups;
+  for (int number = 1; number <= kBackupCount; ++number) {
+    const fs::path file = backupPath(store, number);
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(file, ec);
+    const std::optional<fs::file_time_type> written = modified(file);
+    if (ec || !written) continue;
+    backups.push_back({number, file, *written, bytes, countKeys(file)});
+  }
+  return backups;
+}
+
+std::string rotateBackups(sqlite3* db, const fs::path& store) {
+  const fs::path fresh = withSuffix(store, ".backup-new");
+  std::error_code ec;
+  // Left by a run that stopped half-way through a backup.
+  fs::remove(fresh, ec);
+  fs::remove(withSuffix(fresh, "-journal"), ec);
+  const std::string failed = copyDatabase(db, fresh);
+  if (!failed.empty()) {
+    fs::remove(fresh, ec);
+    return failed;
+  }
+  for (int number = kBackupCount - 1; number >= 1; --number) {
+    const fs::path older = backupPath(store, number);
+    if (fs::exists(older, ec)) fs::rename(older, backupPath(store, number + 1), ec);
+    if (ec) return ec.message();
+  }
+  fs::rename(fresh, backupPath(store, 1), ec);
+  return ec ? ec.message() : std::string();
+}
+
+bool changedSinceLastBackup(const fs::path& store) {
+  const std::optional<fs::file_time_type> backedUp = modified(backupPath(store, 1));
+  if (!backedUp) return true;
+  for (const fs::path& file : {store, withSuffix(store, "-wal")}) {
+    const std::optional<fs::file_time_type> written = modified(file);
+    if (written && *written >= *backedUp) return true;
+  }
+  return false;
+}
+
+}  // namespace casesim

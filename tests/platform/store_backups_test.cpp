@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite_backups.h"
+#include "platform/sqlite_store.h"
+#include "store_test_files.h"
+
+namespace casesim {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Contents;
+using ::testing::ElementsAre;
+using testing::TempDir;
+
+// One run of the game: open (which may back the store up), play, close.
+void playSession(const fs::path& path, int session) {
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  ASSERT_TRUE(opened.store) << opened.notice;
+  EXPECT_EQ(opened.notice, "");
+  opened.store->setInt("session", session);
+  opened.store->setFloat("money." + std::to_string(session), static_cast<float>(session) * 1.5f);
+  ASSERT_TRUE(opened.store->commit());
+}
+
+// The "session" a backup file holds, read without touching the file.
+int sessionIn(const fs::path& file) {
+  sqlite3* db = nullptr;
+  int session = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'session'", -1, &row, nullptr);
+    if (sqlite3_step(row) == SQLITE_ROW) session = sqlite3_column_int(row, 0);
+    sqlite3_finalize(row);
+  }
+  sqlite3_close(db);
+  return session;
+}
+
+std::vector<int> backedUpSessions(const fs::path& path) {
+  std::vector<int> sessions;
+  for (const BackupInfo& backup : listBackups(path)) sessions.push_back(sessionIn(backup.file));
+  return sessions;
+}
+
+Contents contentsOf(const fs::path& path) {
+  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+  return opened.store ? testing::contents(*opened.store) : Contents{};
+}
+
+TEST(StoreBackups, EachCleanOpenKeepsTheThreeNewestSaves) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  playSession(path, 1);
+  EXPECT_TRUE(listBackups(path).empty()) << "a new store has nothing to back up";
+  for (int session = 2; session <= 5; ++session) playSession(path, session);
+
+  // Each open backed up the session before it; the oldest fell out.
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(4, 3, 2));
+  const std::vector<BackupInfo> backups = listBackups(path);
+  ASSERT_EQ(backups.size(), 3u);
+  for (const BackupInfo& backup : backups) {
+    EXPECT_EQ(backup.keys, static_cast<std::size_t>(6 - backup.number)) << "session, and one money key a session";
+    EXPECT_GT(backup.bytes, 0u);
+  }
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3.backup1", "prefs.sqlite3.backup2",
+                                                     "prefs.sqlite3.backup3"}));
+}
+
+TEST(StoreBackups, AStoreUnchangedSinceItsLastBackupIsNotBackedUpAgain) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  playSession(path, 1);
+  playSession(path, 2);
+  // As if the backup had been written well after the store last changed.
+  fs::last_write_time(backupPath(path, 1), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  ASSERT_TRUE(SqliteStore::open(path).store);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(1));
+}
+
+TEST(StoreBackups, ARestoreIsItselfBackedUpSoItCanBeUndone) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  for (int session = 1; session <= 4; ++session) playSession(path, session);
+  const Contents beforeRestore = contentsOf(path);
+  const Contents olderSave = [&] {
+    Contents c;
+    for (int session = 1; session <= 2; ++session) {
+      c["money." + std::to_string(session)] = PrefValue::ofFloat(static_cast<float>(session) * 1.5f);
+    }
+    c["session"] = PrefValue::ofInt(2);
+    return c;
+  }();
+  ASSERT_THAT(backedUpSessions(path), ElementsAre(3, 2, 1));
+
+  {
+    auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+    EXPECT_EQ(store->restoreBackup(2), "");
+    EXPECT_EQ(testing::contents(*store), olderSave);
+  }
+  EXPECT_EQ(contentsOf(path), olderSave);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(4, 3, 2));
+
+  {
+    auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+    EXPECT_EQ(store->restoreBackup(1), "");
+  }
+  EXPECT_EQ(contentsOf(path), beforeRestore);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(2, 4, 3));
+}
+
+TEST(StoreBackups, AMissingOrUnreadableBackupChangesNothing) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  playSession(path, 1);
+  playSession(path, 2);
+  testing::writeBytes(backupPath(path, 2), std::string(5000, '#'));
+  const Contents before = contentsOf(path);
+  auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+  EXPECT_THAT(store->restoreBackup(3), ::testing::StartsWith("backup 3 cannot be read"));
+  EXPECT_THAT(store->restoreBackup(2), ::testing::StartsWith("backup 2 cannot be read"));
+  EXPECT_EQ(testing::contents(*store), before);
+  store.reset();
+  EXPECT_EQ(contentsOf(path), before);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(1, -1));
+}
+
+}  // namespace
+}  // namespace casesim

@@ -5,6 +5,7 @@
 
 #include "content/content.h"
 #include "economy/keys.h"
+#include "economy/stored_values.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/rendering.h"
@@ -35,7 +36,9 @@ inline void showOnly(std::span<GameObject* const> caseObjects, std::size_t v) {
   caseObjects[v]->setActive(true);
 }
 
-inline void countOpening(PreferenceStore& store) { store.setInt(keys::caseCount, store.getInt(keys::caseCount) + 1); }
+inline void countOpening(PreferenceStore& store) {
+  store.setInt(keys::caseCount, stored::increment(store.getInt(keys::caseCount)));
+}
 
 // The opened case's screen turns to the unlocked picture and the roll learns which case it is.
 template <class Roll, class Opener>

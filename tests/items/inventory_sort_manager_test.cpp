@@ -159,8 +159,7 @@ TEST_P(InventorySortManagerAfterRecollection, MovesTheCardsAsTheLiteralStepsDo) 
       fast.sorter().SortByDate();
       literalSortByDate(literal.sorter());
     } else {
-      if (op == 'V') fast.sorter().SortByValue();
-      else fast.sorter().SortByValueReverse();
+      op == 'V' ? fast.sorter().SortByValue() : fast.sorter().SortByValueReverse();
       literalSort(literal.sorter(), op == 'V');
     }
     ASSERT_EQ(fast.shown(), literal.shown()) << "after " << op;
@@ -170,13 +169,12 @@ TEST_P(InventorySortManagerAfterRecollection, MovesTheCardsAsTheLiteralStepsDo) 
   EXPECT_EQ(fast.shown(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InventorySortManager, InventorySortManagerAfterRecollection,
-    ::testing::Values(SortCase{{3, 1, 2}, "GV", "ABC"}, SortCase{{3, 1, 2}, "GR", "BAC"},
-                      SortCase{{3, 1, 2}, "GVD", "ABC"}, SortCase{{2, 3, 2, 3}, "GV", "ABCD"},
-                      SortCase{{1, 2, 3}, "VGD", "CBA"}, SortCase{{2, 1}, "LV", "ABC"},
-                      SortCase{{2, 1}, "LGR", "BCA"}, SortCase{{5, 5, 5}, "GV", "ABC"},
-                      SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}));
+INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerAfterRecollection,
+                         ::testing::Values(SortCase{{3, 1, 2}, "GV", "ABC"}, SortCase{{3, 1, 2}, "GR", "BAC"},
+                                           SortCase{{3, 1, 2}, "GVD", "ABC"}, SortCase{{2, 3, 2, 3}, "GV", "ABCD"},
+                                           SortCase{{1, 2, 3}, "VGD", "CBA"}, SortCase{{2, 1}, "LV", "ABC"},
+                                           SortCase{{2, 1}, "LGR", "BCA"}, SortCase{{5, 5, 5}, "GV", "ABC"},
+                                           SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}));
 
 TEST(InventorySortManager, ReadsLabelsInTheCultureThatWroteThem) {
   SortScene s({1.5f, 10.25f, 3.0f}, NumberCulture{','});

@@ -14,7 +14,8 @@ std::atomic<std::size_t> largestAllocation{0};
 void noteAllocation(std::size_t size) {
   if (!armed.load(std::memory_order_relaxed)) return;
   allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size > largestAllocation.load(std::memory_order_relaxed)) largestAllocation.store(size, std::memory_order_relaxed);
+  if (size > largestAllocation.load(std::memory_order_relaxed))
+    largestAllocation.store(size, std::memory_order_relaxed);
 }
 
 }  // namespace

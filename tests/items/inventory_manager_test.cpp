@@ -473,8 +473,9 @@ TEST_P(TamperedCount, ListsUpToTheLastRecordPresentWithOneLogLine) {
   EXPECT_EQ(cardsOf(inv).size(), 3u);
   EXPECT_EQ(inv.valueText->text, "Inventory Value \n$321.75");
   EXPECT_EQ(logLinesNaming(game, "itemCount"), 1);
-  // Three cards and a scene need nothing near a buffer per claimed record.
-  EXPECT_LT(allocations.largest(), std::size_t{64} << 10);
+  // Three cards and a scene need nothing near a buffer per claimed record (10 M of them would
+  // take over 100 MB); the engine's own pools take blocks of a few hundred KiB.
+  EXPECT_LT(allocations.largest(), std::size_t{4} << 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(InventoryManager, TamperedCount,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -151,6 +152,9 @@ struct Layout {
   std::string name;
   void (*apply)(PreferenceStore&, const Hostile&);
 };
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
+void PrintTo(const Hostile& hostile, std::ostream* os) { *os << hostile.name; }
 
 class HostileStore : public ::testing::TestWithParam<std::tuple<Layout, Hostile>> {
  protected:

@@ -57,7 +57,7 @@ void CaseOpener::start() {
     showCase(0);
     store.setFloat(keys::scrollXPos, 0.0f);
   }
-  caseScrollTransform->position = {store.getFloat(keys::scrollXPos), caseScrollTransform->position.y, 0.0f};
+  caseScrollTransform->position = {stored::finiteFloat(store, keys::scrollXPos), caseScrollTransform->position.y, 0.0f};
 }
 
 void CaseOpener::update() {

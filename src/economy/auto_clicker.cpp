@@ -12,8 +12,8 @@ void AutoClicker::update() {
   timer = timer + engine().deltaTime();
   if (timer < 1.0f) return;
   const float pay = autoClickerLvl / 1000.0f;
-  store.setFloat(keys::moneyValue, stored::finiteFloat(store, keys::moneyValue) + pay);
-  store.setFloat(keys::totalCollectedMoney, store.getFloat(keys::totalCollectedMoney) + pay);
+  store.setFloat(keys::moneyValue, stored::add(stored::finiteFloat(store, keys::moneyValue), pay));
+  store.setFloat(keys::totalCollectedMoney, stored::add(stored::finiteFloat(store, keys::totalCollectedMoney), pay));
   // The excess over the second is dropped, as the clicker's own tick does.
   timer = 0.0f;
 }

@@ -48,9 +48,10 @@ void ClickerManager::update() {
 void ClickerManager::payPassiveIncome() {
   timer = timer + engine().deltaTime();
   if (timer < 1.0f) return;
-  moneyValue = moneyValue + moneyAutoIncreaseValue;
+  moneyValue = stored::add(moneyValue, moneyAutoIncreaseValue);
   PreferenceStore& store = engine().store();
-  store.setFloat(keys::totalCollectedMoney, store.getFloat(keys::totalCollectedMoney) + moneyAutoIncreaseValue);
+  store.setFloat(keys::totalCollectedMoney,
+                 stored::add(stored::finiteFloat(store, keys::totalCollectedMoney), moneyAutoIncreaseValue));
   // The time beyond the second is dropped on purpose: a tick never comes early.
   timer = 0.0f;
 }
@@ -68,7 +69,7 @@ void ClickerManager::refreshLabels() {
 
 void ClickerManager::MoneyClicker() {
   // Every sum is left to right in float, as the wallet has always been summed.
-  moneyValue = moneyValue + moneyDefInc + moneyIncreaseValue;
+  moneyValue = stored::add(stored::add(moneyValue, moneyDefInc), moneyIncreaseValue);
 
   clickSound->pitch = engine().random().range(kClickPitchLow, kClickPitchHigh);
   clickSound->play();
@@ -80,7 +81,8 @@ void ClickerManager::MoneyClicker() {
   }
   PreferenceStore& store = engine().store();
   store.setInt(keys::clickCount, clickCount);
-  store.setFloat(keys::totalCollectedMoney, store.getFloat(keys::totalCollectedMoney) + moneyDefInc + moneyIncreaseValue);
+  const float collected = stored::finiteFloat(store, keys::totalCollectedMoney);
+  store.setFloat(keys::totalCollectedMoney, stored::add(stored::add(collected, moneyDefInc), moneyIncreaseValue));
   store.setInt(keys::totalClick, stored::increment(store.getInt(keys::totalClick)));
 }
 
@@ -95,7 +97,7 @@ void ClickerManager::buyUpgrade(float& level) {
   level = price;
   buySound->play();
   PreferenceStore& store = engine().store();
-  store.setFloat(keys::totalSpendedMoney, price + store.getFloat(keys::totalSpendedMoney));
+  store.setFloat(keys::totalSpendedMoney, stored::add(price, stored::finiteFloat(store, keys::totalSpendedMoney)));
 }
 
 void ClickerManager::LoadData() {

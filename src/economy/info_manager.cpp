@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "economy/keys.h"
+#include "economy/stored_values.h"
 #include "platform/engine.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
@@ -30,10 +31,10 @@ void setMoneyLabel(Text& label, std::string_view caption, float value, const Num
 void InfoManager::update() {
   const PreferenceStore& store = engine().store();
   const std::int32_t clicks = store.getInt(keys::totalClick);
-  const float collected = store.getFloat(keys::totalCollectedMoney);
+  const float collected = stored::finiteFloat(store, keys::totalCollectedMoney);
   const std::int32_t opened = store.getInt(keys::totalCaseOpened);
-  const float spent = store.getFloat(keys::totalSpendedMoney);
-  const float earned = store.getFloat(keys::totalEarnedMoney);
+  const float spent = stored::finiteFloat(store, keys::totalSpendedMoney);
+  const float earned = stored::finiteFloat(store, keys::totalEarnedMoney);
 
   const NumberCulture& culture = engine().culture();
   setCountLabel(*infoTexts[0], "TOTAL CLICK \n", clicks);

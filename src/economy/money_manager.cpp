@@ -1,6 +1,7 @@
 #include "economy/money_manager.h"
 
 #include "economy/keys.h"
+#include "economy/stored_values.h"
 #include "platform/engine.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
@@ -24,8 +25,10 @@ void MoneyManager::start() {
 
 void MoneyManager::update() {
   const PreferenceStore& store = engine().store();
-  money = store.getFloat(keys::moneyValue);
-  kestrinPoint = store.getFloat(keys::kestrinPoint);
+  money = stored::finiteFloat(store, keys::moneyValue);
+  // The case scene tests and lowers this copy, so a damaged balance is 0 there too and the next
+  // payment or purchase writes a sound one back.
+  kestrinPoint = stored::finiteFloat(store, keys::kestrinPoint);
   setNumberLabel(*moneyText, money, "0.00", engine().culture());
   setNumberLabel(*kestrinPointText, kestrinPoint, "0", engine().culture());
 }

@@ -27,10 +27,11 @@ void StoreManager::BuyKestrinPoint() {
   // copy (the passive ticker pays between frames' updates) must not be written away.
   playerMoney = stored::finiteFloat(store, keys::moneyValue);
   if (playerMoney < kpCost) return;
-  store.setFloat(keys::kestrinPoint, store.getFloat(keys::kestrinPoint) + kpValue);
+  store.setFloat(keys::kestrinPoint, stored::add(stored::finiteFloat(store, keys::kestrinPoint), kpValue));
   playerMoney = playerMoney - kpCost;
   store.setFloat(keys::moneyValue, playerMoney);
-  store.setFloat(keys::totalSpendedMoney, store.getFloat(keys::totalSpendedMoney) + (kpCost + kSpendingSurcharge));
+  store.setFloat(keys::totalSpendedMoney,
+                 stored::add(stored::finiteFloat(store, keys::totalSpendedMoney), kpCost + kSpendingSurcharge));
   buySoundEffect->play();
 }
 

@@ -7,13 +7,20 @@
 
 #include "platform/preference_store.h"
 
-// Reading and counting stored values that a tampered or old store may hold out of range.
+// Reading, summing and counting stored values that a tampered or old store may hold out of range.
 namespace casesim::stored {
 
-// A wallet or level that is NaN or infinite would poison every sum it enters; it reads as absent.
-inline float finiteFloat(const PreferenceStore& store, std::string_view key) {
-  const float value = store.getFloat(key);
-  return std::isfinite(value) ? value : 0.0f;
+// The one guard every shown or summed float passes: NaN or infinity would poison every sum it
+// enters and show as a word in a label, so it counts and shows as 0.
+inline float finite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+inline float finiteFloat(const PreferenceStore& store, std::string_view key) { return finite(store.getFloat(key)); }
+
+// Money sums stop at the largest float instead of overflowing to infinity, which the guard above
+// would then read back as 0 and so wipe a wallet or a total.
+inline float add(float a, float b) {
+  const float sum = finite(a) + finite(b);
+  return std::isfinite(sum) ? sum : std::copysign(std::numeric_limits<float>::max(), sum);
 }
 
 // Counters stop at the largest int instead of wrapping to a negative count.

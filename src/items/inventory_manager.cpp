@@ -25,8 +25,9 @@ constexpr float kFirstOfferLower = -0.25f;
 constexpr float kNewOfferLower = -0.35f;
 constexpr float kOfferUpper = 0.1f;
 
-// The range ends are v + v × f in float, as every offer and the panel compute them.
-float rangeEnd(float v, float factor) { return v + v * factor; }
+// The range ends are v + v × f in float, as every offer and the panel compute them; near the top
+// of the float range the sum stops at the largest float, so an offer is always a number.
+float rangeEnd(float v, float factor) { return stored::add(v, v * factor); }
 
 // clear() and append() rather than assign(): GCC 12 at -O3 misreads assign() of a short text as
 // an overlapping copy (-Wrestrict), and the label keeps its buffer either way.
@@ -56,6 +57,7 @@ void InventoryManager::start() {
   // win becomes record 1 instead of landing on a key no listing would ever reach.
   itemCount = std::max(engine().store().getInt(keys::itemCount), std::int32_t{0});
   if (!inInventoryScene()) return;
+  itemCount = recordsInUse(itemCount);
   LoadInventory();
   showValue();
   if (itemCount == 0) sellUIButton->setActive(false);
@@ -72,13 +74,30 @@ void InventoryManager::update() {
 
 void InventoryManager::SaveInventory() {
   PreferenceStore& store = engine().store();
-  const std::int32_t n = stored::increment(itemCount);
+  const std::int32_t n = stored::increment(recordsInUse(itemCount));
   store.setInt(keys::itemKey(n, keyBuffer_), ItemManagerScript->ItemNumber);
   store.setFloat(keys::itemValueKey(n, keyBuffer_), ItemManagerScript->ItemValue);
   store.setInt(keys::itemCount, n);
   // Advancing here lets a second win in the same visit take the next record instead of
   // overwriting this one.
   itemCount = n;
+}
+
+// A count above the number of keys in the store cannot be true, since every record present holds
+// a key of its own; the inventory then ends at the last record present, so a tampered count neither
+// makes the scene scan or reserve for records that are not there nor strands the next win beyond
+// what the listing reaches.
+std::int32_t InventoryManager::recordsInUse(std::int32_t count) {
+  const PreferenceStore& store = engine().store();
+  const std::size_t keyCount = store.size();
+  if (static_cast<std::size_t>(count) <= keyCount) return count;
+  std::int32_t last = static_cast<std::int32_t>(keyCount);
+  while (last > 0 && !store.hasKey(keys::itemKey(last, keyBuffer_)) &&
+         !store.hasKey(keys::itemValueKey(last, keyBuffer_)))
+    --last;
+  engine().log().write("itemCount " + std::to_string(count) +
+                       " is more than the store holds; the inventory ends at record " + std::to_string(last));
+  return last;
 }
 
 void InventoryManager::LoadInventory() {
@@ -99,7 +118,7 @@ std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
     if (!ItemManagerScript->hasEntry(address)) continue;
     const float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
     // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-    items.push_back({address, std::isfinite(value) ? value : 0.0f});
+    items.push_back({address, stored::finite(value)});
   }
   return items;
 }
@@ -107,7 +126,7 @@ std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
 void InventoryManager::listItem(const ListedItem& item) {
   const ItemAddress address = item.address;
   const float value = item.value;
-  inventoryValue += value;
+  inventoryValue = stored::add(inventoryValue, value);
 
   GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);
   labelBuffer_.clear();
@@ -130,15 +149,17 @@ void InventoryManager::setUpOffer() {
   PreferenceStore& store = engine().store();
   if (!store.hasKey(keys::offerNumber)) store.setInt(keys::offerNumber, kOfferDraws);
   offerNumber = store.getInt(keys::offerNumber);
-  const float stored = store.getFloat(keys::offer);
-  // A non-finite offer can only come from a damaged store; selling it would poison the wallet.
-  if (stored != 0.0f && std::isfinite(stored)) offer = stored;
+  const float storedOffer = store.getFloat(keys::offer);
+  // A non-finite or negative offer can only come from a damaged store; selling it would poison or
+  // lower the wallet, so a fresh one is drawn as for no offer at all.
+  if (storedOffer > 0.0f && std::isfinite(storedOffer)) offer = storedOffer;
   else drawOffer(kFirstOfferLower);
 }
 
 void InventoryManager::drawOffer(float lowerFactor) {
   const float v = inventoryValue;
-  offer = engine().random().range(rangeEnd(v, lowerFactor), rangeEnd(v, kOfferUpper));
+  // Item values below 0 only come from a damaged store; they must not make the sale take money.
+  offer = std::max(engine().random().range(rangeEnd(v, lowerFactor), rangeEnd(v, kOfferUpper)), 0.0f);
   engine().store().setFloat(keys::offer, offer);
 }
 
@@ -195,20 +216,28 @@ void InventoryManager::SellInventory() {
   PreferenceStore& store = engine().store();
   RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, offer);
   store.setInt(keys::itemCount, 0);
-  store.setFloat(keys::moneyValue, stored::finiteFloat(store, keys::moneyValue) + offer);
+  store.setFloat(keys::moneyValue, stored::add(stored::finiteFloat(store, keys::moneyValue), offer));
   store.setInt(keys::offerNumber, kOfferDraws);
   store.setFloat(keys::offer, 0.0f);
-  store.setFloat(keys::totalEarnedMoney, store.getFloat(keys::totalEarnedMoney) + offer);
+  store.setFloat(keys::totalEarnedMoney, stored::add(stored::finiteFloat(store, keys::totalEarnedMoney), offer));
   // The frame finishes before the reload, so the rank component still saves the points above.
   engine().loadScene(kInventorySceneBuildIndex);
 }
 
 const ClassInfo& InventoryManager::classInfo() const {
+  // The case scene wires only what recording a win needs; the listing, the pages and the sale panel
+  // exist in the inventory scene alone.
+  static constexpr std::string_view kPages = "inventoryScreenGO collectionScreenGO";
+  static constexpr std::string_view kSalePanel = "sellUI sellUIButton clickSound";
   static const Operation ops[] = {
-      CASESIM_OPERATION(InventoryManager, SaveInventory), CASESIM_OPERATION(InventoryManager, LoadInventory),
-      CASESIM_OPERATION(InventoryManager, OpenInventory), CASESIM_OPERATION(InventoryManager, OpenCollection),
-      CASESIM_OPERATION(InventoryManager, OpenSellUI),    CASESIM_OPERATION(InventoryManager, CloseSellUI),
-      CASESIM_OPERATION(InventoryManager, GetNewOffer),   CASESIM_OPERATION(InventoryManager, SellInventory),
+      CASESIM_OPERATION_NEEDING(InventoryManager, SaveInventory, "ItemManagerScript"),
+      CASESIM_OPERATION_NEEDING(InventoryManager, LoadInventory, "ItemManagerScript itemGO parentTransform"),
+      CASESIM_OPERATION_NEEDING(InventoryManager, OpenInventory, kPages),
+      CASESIM_OPERATION_NEEDING(InventoryManager, OpenCollection, kPages),
+      CASESIM_OPERATION_NEEDING(InventoryManager, OpenSellUI, kSalePanel),
+      CASESIM_OPERATION_NEEDING(InventoryManager, CloseSellUI, kSalePanel),
+      CASESIM_OPERATION_NEEDING(InventoryManager, GetNewOffer, "clickSound"),
+      CASESIM_OPERATION_NEEDING(InventoryManager, SellInventory, "RankManagerScript"),
   };
   static const ClassInfo info{"InventoryManager", ops};
   return info;

@@ -66,6 +66,7 @@ class InventoryManager : public Component {
 
  private:
   bool inInventoryScene() const;
+  std::int32_t recordsInUse(std::int32_t count);
   void showValue();
   std::string_view tierSymbol(std::int32_t tier) const;
   void setUpOffer();

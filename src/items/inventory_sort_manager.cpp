@@ -1,8 +1,10 @@
 #include "items/inventory_sort_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -64,10 +66,47 @@ void InventorySortManager::show(const std::vector<std::int32_t>& display) {
   itemListObject->reorderChildren(order);
 }
 
-void InventorySortManager::sort(SortDirection direction) {
-  // The fast sort works on date ids; the lists keep their cards and are written back in its order.
-  if (itemObjects.size() != sortedByDate.size() || itemObjects.size() != itemListObject->childCount()) return;
+// Whether the date list holds every card of the container exactly once, which the fast sorts need.
+bool InventorySortManager::datesMatchContainer() {
+  const std::size_t n = itemListObject->childCount();
+  if (sortedByDate.size() != n) return false;
   indexDates();
+  if (dateIdOf_.size() != n) return false;
+  for (std::size_t p = 0; p < n; ++p)
+    if (!dateIdOf_.contains(itemListObject->child(p))) return false;
+  return true;
+}
+
+// The value lists are permutations of the date list, as every sort only reorders them.
+bool InventorySortManager::listsMatchContainer() {
+  const std::size_t n = itemListObject->childCount();
+  return itemObjects.size() == n && sortedByValue.size() == n && datesMatchContainer();
+}
+
+// The exchange sort step by step on the real container. Only a second collection (or a second
+// listing) makes the lists and the container disagree; the fast sort assumes one entry per card, so
+// then the cards move exactly as the steps move them, a move past the last child landing last.
+// Quadratic, with a sibling search per move: fine for the lists a repeated collection makes.
+void InventorySortManager::replaySort(SortDirection direction) {
+  const auto swaps = [direction](float a, float b) { return direction == SortDirection::HighestFirst ? a > b : a < b; };
+  for (std::size_t i = 0; i < std::min(sortedByValue.size(), itemObjects.size()); ++i) {
+    for (std::size_t j = 0; j < std::min(sortedByValue.size(), itemObjects.size()); ++j) {
+      if (!swaps(sortedByValue[i], sortedByValue[j])) continue;
+      std::swap(sortedByValue[i], sortedByValue[j]);
+      itemObjects[i]->setSiblingIndex(j);
+      std::swap(itemObjects[i], itemObjects[j]);
+    }
+  }
+}
+
+void InventorySortManager::replaySortByDate() {
+  for (std::size_t k = 0; k < sortedByDate.size(); ++k)
+    if (sortedByDate[k]->siblingIndex() != k) sortedByDate[k]->setSiblingIndex(k);
+}
+
+void InventorySortManager::sort(SortDirection direction) {
+  if (!listsMatchContainer()) return replaySort(direction);
+  // The fast sort works on date ids; the lists keep their cards and are written back in its order.
   SortLists lists;
   lists.itemObjects.reserve(itemObjects.size());
   for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
@@ -84,7 +123,7 @@ void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
 void InventorySortManager::SortByValueReverse() { sort(SortDirection::LowestFirst); }
 
 void InventorySortManager::SortByDate() {
-  if (sortedByDate.size() != itemListObject->childCount()) return;
+  if (!datesMatchContainer()) return replaySortByDate();
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
   show(display);

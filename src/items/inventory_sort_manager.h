@@ -33,6 +33,10 @@ class InventorySortManager : public Component {
  private:
   float cardValue(const GameObject& card) const;
   void indexDates();
+  bool datesMatchContainer();
+  bool listsMatchContainer();
+  void replaySort(SortDirection direction);
+  void replaySortByDate();
   void sort(SortDirection direction);
   // The container's current order as date ids.
   std::vector<std::int32_t> displayIds() const;

@@ -169,6 +169,75 @@ Engine& Component::engine() const { return owner_->scene().engine(); }
 
 bool Component::isActiveAndEnabled() const { return enabled && owner_ && owner_->activeInHierarchy(); }
 
+namespace {
+
+// Looks at the fields an operation needs as the component lists them.
+class WiringVisitor final : public FieldVisitor {
+ public:
+  explicit WiringVisitor(std::string_view needs) {
+    for (std::size_t at = 0; at < needs.size();) {
+      const std::size_t end = std::min(needs.find(' ', at), needs.size());
+      if (end > at) needed_.push_back({needs.substr(at, end - at)});
+      at = end + 1;
+    }
+  }
+
+  void visit(FieldId id, std::int32_t&) override { note(id.name, true); }
+  void visit(FieldId id, float&) override { note(id.name, true); }
+  void visit(FieldId id, bool&) override { note(id.name, true); }
+  void visit(FieldId id, std::string&) override { note(id.name, true); }
+  void visit(FieldId id, Color&) override { note(id.name, true); }
+  void visit(FieldId id, GameObject*& value) override { note(id.name, value != nullptr); }
+  void visit(FieldId id, Component*& value) override { note(id.name, value != nullptr); }
+  void visit(FieldId id, Material*& value) override { note(id.name, value != nullptr); }
+  void array(std::string_view name, std::size_t size) override { note(name, size > 0); }
+
+  std::string unwired() const {
+    std::string names;
+    for (const Need& need : needed_) {
+      if (need.listed && need.wired) continue;
+      if (!names.empty()) names += ", ";
+      names += need.name;
+    }
+    return names;
+  }
+
+ private:
+  struct Need {
+    std::string_view name;
+    bool listed = false;
+    bool wired = true;
+  };
+
+  void note(std::string_view name, bool wired) {
+    for (Need& need : needed_)
+      if (need.name == name) {
+        need.listed = true;
+        need.wired = need.wired && wired;
+      }
+  }
+
+  std::vector<Need> needed_;
+};
+
+}  // namespace
+
+std::string unwiredFields(Component& target, std::string_view needs) {
+  if (needs.empty()) return {};
+  WiringVisitor wiring(needs);
+  target.visitFields(wiring);
+  return wiring.unwired();
+}
+
+void Operation::invoke(Component& target) const {
+  if (const std::string missing = unwiredFields(target, needs); !missing.empty()) {
+    target.engine().log().write(std::string(target.classInfo().name) + "." + std::string(name) +
+                                " did not run: its fields " + missing + " are not wired in this scene");
+    return;
+  }
+  run(target);
+}
+
 // ---- Scene ----
 
 Scene::Scene(Engine& engine, int buildIndex, Vec2 canvas)

@@ -78,8 +78,21 @@ inline void field(FieldVisitor& v, std::string_view name, std::vector<bool>& val
 // A public operation: no arguments, no result; bound to buttons, delayed calls and scripts.
 struct Operation {
   std::string_view name;
-  void (*invoke)(Component&);
+  void (*run)(Component&);
+  // The reference fields the operation follows, separated by blanks. A scene may leave fields of a
+  // component unwired where it never presses the buttons that need them, yet a script or a stale
+  // binding can still call the operation there.
+  std::string_view needs = {};
+
+  // Runs the operation on `target`, or, when a field it needs holds nothing, writes which ones to
+  // the debug log and leaves everything as it was.
+  void invoke(Component& target) const;
 };
+
+// The fields among `needs` (blank-separated) that hold no reference in `target`, or that `target`
+// does not list at all, separated by ", "; empty when every one is wired. An array counts as
+// unwired when it is empty or one of its elements is.
+std::string unwiredFields(Component& target, std::string_view needs);
 
 template <class T, void (T::*Member)()>
 void invokeMember(Component& c) {
@@ -88,6 +101,10 @@ void invokeMember(Component& c) {
 
 #define CASESIM_OPERATION(Class, Name) \
   ::casesim::Operation { #Name, &::casesim::invokeMember<Class, &Class::Name> }
+
+// An operation that follows the reference fields named in `Fields` ("sellUI clickSound").
+#define CASESIM_OPERATION_NEEDING(Class, Name, Fields) \
+  ::casesim::Operation { #Name, &::casesim::invokeMember<Class, &Class::Name>, Fields }
 
 struct ClassInfo {
   std::string_view name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,17 @@ TEST(InfoManager, OnePackPricedTenShowsAsTenPointZeroOneSpent) {
 
   game.load(kStatisticsScene);
   EXPECT_EQ(labels(game)[3], "TOTAL SPENDED MONEY \n10.01");
+}
+
+TEST(InfoManager, DamagedMoneyCountersShowZero) {
+  TestGame game(statisticsAndStore());
+  game.store.setFloat(keys::totalCollectedMoney, std::numeric_limits<float>::quiet_NaN());
+  game.store.setFloat(keys::totalSpendedMoney, std::numeric_limits<float>::infinity());
+  game.store.setFloat(keys::totalEarnedMoney, -std::numeric_limits<float>::infinity());
+  game.load(kStatisticsScene);
+  const std::vector<std::string> expected = {"TOTAL CLICK \n0", "TOTAL COLLECTED MONEY \n0.00", "TOTAL CASE OPENED \n0",
+                                             "TOTAL SPENDED MONEY \n0.00", "TOTAL EARNED MONEY \n0.00"};
+  EXPECT_EQ(labels(game), expected);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "economy/economy_rig.h"
 #include "economy/keys.h"
 #include "support/test_game.h"
@@ -51,6 +53,26 @@ TEST(MoneyManager, ShowsTheStoreEveryFrame) {
   EXPECT_EQ(wallet.moneyText->text, "12.35");
   EXPECT_EQ(wallet.kestrinPointText->text, "1235");
 }
+
+class MoneyManagerDamagedBalance : public ::testing::TestWithParam<float> {};
+
+// The case scene tests and lowers the copy, so it must be a number as well as the label.
+TEST_P(MoneyManagerDamagedBalance, ShowsAndCountsAsZero) {
+  TestGame game(walletScene());
+  game.store.setFloat(keys::moneyValue, GetParam());
+  game.store.setFloat(keys::kestrinPoint, GetParam());
+  game.load(0);
+  const auto& wallet = game.live<MoneyManager>();
+  EXPECT_EQ(wallet.moneyText->text, "0.00");
+  EXPECT_EQ(wallet.kestrinPointText->text, "0");
+  EXPECT_EQ(wallet.money, 0.0f);
+  EXPECT_EQ(wallet.kestrinPoint, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyManager, MoneyManagerDamagedBalance,
+                         ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity()));
 
 }  // namespace
 }  // namespace casesim

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "economy/economy_rig.h"
 #include "economy/keys.h"
 #include "platform/audio.h"
@@ -101,6 +103,27 @@ TEST(StoreManager, PurchaseTestsTheWalletAsItIsNow) {
   buy(game);
   EXPECT_EQ(game.store.findFloat(keys::moneyValue), 4.0f);
   EXPECT_FALSE(game.store.hasKey(keys::kestrinPoint));
+}
+
+TEST(StoreManager, APurchaseRepairsADamagedPremiumBalanceAndTotal) {
+  TestGame game(storeScene({10.0f, 100.0f}));
+  game.store.setFloat(keys::moneyValue, 25.0f);
+  game.store.setFloat(keys::kestrinPoint, std::numeric_limits<float>::quiet_NaN());
+  game.store.setFloat(keys::totalSpendedMoney, std::numeric_limits<float>::infinity());
+  game.load(0);
+  buy(game);
+  EXPECT_EQ(game.store.findFloat(keys::moneyValue), 15.0f);
+  EXPECT_EQ(game.store.findFloat(keys::kestrinPoint), 100.0f);
+  EXPECT_EQ(game.store.findFloat(keys::totalSpendedMoney), 10.0f + 0.005f);
+}
+
+TEST(StoreManager, APremiumBalanceAtTheTopOfTheFloatRangeStaysThere) {
+  TestGame game(storeScene({10.0f, 3.4e38f}));
+  game.store.setFloat(keys::moneyValue, 25.0f);
+  game.store.setFloat(keys::kestrinPoint, 3.4e38f);
+  game.load(0);
+  buy(game);
+  EXPECT_EQ(game.store.findFloat(keys::kestrinPoint), std::numeric_limits<float>::max());
 }
 
 }  // namespace

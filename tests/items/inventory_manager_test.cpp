@@ -11,6 +11,7 @@
 #include "economy/keys.h"
 #include "items/inventory_rig.h"
 #include "items/item_card.h"
+#include "support/allocation_counter.h"
 #include "support/scripted_random.h"
 #include "support/test_game.h"
 
@@ -450,6 +451,113 @@ TEST(InventoryManager, WinAfterASaleTakesTheFirstRecordAndStaleOnesStayUnlisted)
   const auto& inv = game.live<InventoryManager>();
   EXPECT_EQ(cardsOf(inv), std::vector<CardView>{expectedCard(kGreen, 1, 0, "$2.00")});
   EXPECT_EQ(inv.valueText->text, "Inventory Value \n$2.00");
+}
+
+int logLinesNaming(TestGame& game, std::string_view word) {
+  int lines = 0;
+  for (const std::string& line : game.engine->log().lines) lines += line.find(word) != std::string::npos ? 1 : 0;
+  return lines;
+}
+
+class TamperedCount : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(TamperedCount, ListsUpToTheLastRecordPresentWithOneLogLine) {
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, 1.5f}, {11005, 20.25f}, {17003, 300.0f}});
+  game.store.setInt(keys::itemCount, GetParam());
+  const testing::AllocationCounter allocations;
+  game.load(testing::kInventoryRigScene);
+
+  const auto& inv = game.live<InventoryManager>();
+  EXPECT_EQ(inv.itemCount, 3);
+  EXPECT_EQ(cardsOf(inv).size(), 3u);
+  EXPECT_EQ(inv.valueText->text, "Inventory Value \n$321.75");
+  EXPECT_EQ(logLinesNaming(game, "itemCount"), 1);
+  // Three cards and a scene need nothing near a buffer per claimed record (10 M of them would
+  // take over 100 MB); the engine's own pools take blocks of a few hundred KiB.
+  EXPECT_LT(allocations.largest(), std::size_t{4} << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(InventoryManager, TamperedCount,
+                         ::testing::Values(10'000'000, std::numeric_limits<std::int32_t>::max(), 100));
+
+TEST(InventoryManager, ATamperedCountEndsAtTheLastRecordEvenPastAGap) {
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, 1.0f}, {1000, 2.0f}, {0, 3.0f}, {11005, 4.0f}});
+  game.store.setFloat(keys::itemValueKey(3), 0.0f);
+  game.store.setInt(keys::itemKey(3), 0);
+  game.store.setInt(keys::itemCount, 5'000'000);
+  game.load(testing::kInventoryRigScene);
+  EXPECT_EQ(game.live<InventoryManager>().itemCount, 4);
+  EXPECT_EQ(cardsOf(game.live<InventoryManager>()).back().price, "$4.00");
+}
+
+TEST(InventoryManager, AWinAfterATamperedCountLandsWhereTheListingReachesIt) {
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, 1.5f}, {1000, 2.5f}});
+  game.store.setInt(keys::itemCount, std::numeric_limits<std::int32_t>::max());
+  game.load(testing::kCaseRigScene);
+  auto& items = *game.live<InventoryManager>().ItemManagerScript;
+  items.ItemNumber = 11005;
+  items.ItemValue = 7.0f;
+  run(game, &InventoryManager::SaveInventory);
+  EXPECT_EQ(game.store.findInt(keys::itemCount), 3);
+  EXPECT_EQ(game.store.findInt(keys::itemKey(3)), 11005);
+
+  game.load(testing::kInventoryRigScene);
+  EXPECT_EQ(cardsOf(game.live<InventoryManager>()).size(), 3u);
+}
+
+TEST(InventoryManager, TheLargestFiniteValuesMakeAFiniteOfferAndTheSaleKeepsTheWallet) {
+  constexpr float kHuge = 3.4e38f;
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, kHuge}, {1000, kHuge}, {11005, kHuge}});
+  game.store.setFloat(keys::moneyValue, kHuge);
+  game.store.setFloat(keys::totalEarnedMoney, kHuge);
+  game.load(testing::kInventoryRigScene);
+
+  const auto& inv = game.live<InventoryManager>();
+  EXPECT_TRUE(std::isfinite(inv.inventoryValue));
+  EXPECT_TRUE(std::isfinite(inv.offer));
+  EXPECT_GT(inv.offer, 0.0f);
+  for (const Text* label : {inv.offerText, inv.offerMaxText, inv.offerMinText, inv.valueText})
+    EXPECT_EQ(label->text.find("Infinity"), std::string::npos) << label->text;
+
+  run(game, &InventoryManager::SellInventory);
+  EXPECT_EQ(game.store.findFloat(keys::moneyValue), std::numeric_limits<float>::max());
+  EXPECT_EQ(game.store.findFloat(keys::totalEarnedMoney), std::numeric_limits<float>::max());
+}
+
+TEST(InventoryManager, NegativeValuesAndOffersNeverMakeTheSaleTakeMoney) {
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, -50.0f}, {1000, -1.0f}});
+  game.store.setFloat(keys::moneyValue, 10.0f);
+  game.store.setFloat(keys::offer, -5.0f);
+  game.load(testing::kInventoryRigScene);
+  EXPECT_EQ(game.live<InventoryManager>().offer, 0.0f);
+
+  run(game, &InventoryManager::GetNewOffer);
+  EXPECT_EQ(game.live<InventoryManager>().offer, 0.0f);
+  run(game, &InventoryManager::SellInventory);
+  EXPECT_EQ(game.store.findFloat(keys::moneyValue), 10.0f);
+}
+
+// The case scene wires the catalogue only; the listing, the pages and the sale panel are not there.
+TEST(InventoryManager, OperationsNeedingUnwiredFieldsLogAndDoNothingInTheCaseScene) {
+  TestGame game(testing::inventoryRig(catalogue()));
+  storeRecords(game.store, {{0, 1.5f}, {1000, 2.5f}});
+  game.load(testing::kCaseRigScene);
+  auto& inv = game.live<InventoryManager>();
+  for (std::string_view op : {"LoadInventory", "OpenInventory", "OpenCollection", "OpenSellUI", "CloseSellUI"}) {
+    const Operation* operation = inv.classInfo().findOperation(op);
+    ASSERT_NE(operation, nullptr) << op;
+    game.engine->queueAction([&inv, operation] { operation->invoke(inv); });
+    game.frame();
+    EXPECT_EQ(logLinesNaming(game, "InventoryManager." + std::string(op) + " did not run"), 1) << op;
+  }
+  EXPECT_EQ(inv.inventoryValue, 0.0f);
+  const std::string& last = game.engine->log().lines.back();
+  EXPECT_NE(last.find("sellUI, sellUIButton, clickSound"), std::string::npos) << last;
 }
 
 }  // namespace

@@ -127,6 +127,55 @@ TEST(InventorySortManager, MatchesTheLiteralStepsOnTheRealContainer) {
   }
 }
 
+std::string namesOf(const std::vector<GameObject*>& cards) {
+  std::string names;
+  for (const GameObject* card : cards) names += card->name.substr(0, 1);
+  return names;
+}
+
+// A card appended to the container as a second listing would append it, worth `value`.
+void appendCard(SortScene& s, float value) {
+  GameObject& container = *s.sorter().itemListObject;
+  GameObject& card = container.addChild(std::string(1, static_cast<char>('A' + container.childCount())) + "0");
+  for (int c = 0; c < 5; ++c) card.addChild("part").addComponent<Text>();
+  card.child(3)->getComponent<Text>()->text = "$" + formatNumber(value, "0.00", {});
+}
+
+// G = a second GetInventoryItems, L = a card listed again, V, R, D as above.
+class InventorySortManagerAfterRecollection : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(InventorySortManagerAfterRecollection, MovesTheCardsAsTheLiteralStepsDo) {
+  const SortCase& c = GetParam();
+  SortScene fast(c.values), literal(c.values);
+  for (char op : c.ops) {
+    if (op == 'G') {
+      fast.sorter().GetInventoryItems();
+      literal.sorter().GetInventoryItems();
+    } else if (op == 'L') {
+      const float value = 0.5f + static_cast<float>(fast.sorter().itemListObject->childCount());
+      appendCard(fast, value);
+      appendCard(literal, value);
+    } else if (op == 'D') {
+      fast.sorter().SortByDate();
+      literalSortByDate(literal.sorter());
+    } else {
+      op == 'V' ? fast.sorter().SortByValue() : fast.sorter().SortByValueReverse();
+      literalSort(literal.sorter(), op == 'V');
+    }
+    ASSERT_EQ(fast.shown(), literal.shown()) << "after " << op;
+    ASSERT_EQ(fast.sorter().sortedByValue, literal.sorter().sortedByValue) << "after " << op;
+    ASSERT_EQ(namesOf(fast.sorter().itemObjects), namesOf(literal.sorter().itemObjects)) << "after " << op;
+  }
+  EXPECT_EQ(fast.shown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerAfterRecollection,
+                         ::testing::Values(SortCase{{3, 1, 2}, "GV", "ABC"}, SortCase{{3, 1, 2}, "GR", "BAC"},
+                                           SortCase{{3, 1, 2}, "GVD", "ABC"}, SortCase{{2, 3, 2, 3}, "GV", "ABCD"},
+                                           SortCase{{1, 2, 3}, "VGD", "CBA"}, SortCase{{2, 1}, "LV", "ABC"},
+                                           SortCase{{2, 1}, "LGR", "BCA"}, SortCase{{5, 5, 5}, "GV", "ABC"},
+                                           SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}));
+
 TEST(InventorySortManager, ReadsLabelsInTheCultureThatWroteThem) {
   SortScene s({1.5f, 10.25f, 3.0f}, NumberCulture{','});
   EXPECT_EQ(s.sorter().itemValues, (std::vector<float>{1.5f, 10.25f, 3.0f}));

@@ -4,7 +4,7 @@
 
 namespace casesim::testing {
 
-// Counts the heap allocations made while it lives, so a test can say that a piece of per-frame
+// Counts the heap allocations made while it lives, and notes the largest, so a test can say that a piece of per-frame
 // work reuses its buffers. One counter at a time; the tests run on one thread.
 class AllocationCounter {
  public:
@@ -14,6 +14,8 @@ class AllocationCounter {
   ~AllocationCounter();
 
   std::size_t count() const;
+  // The size in bytes of the largest single allocation counted.
+  std::size_t largest() const;
 };
 
 }  // namespace casesim::testing

@@ -19,8 +19,8 @@ inline constexpr std::int32_t kNone = -1;
 
 struct Opening {
   std::int32_t caseIndex = kNone;
-  float price = 0.0f;               // KP charged; 0 for an opening by advertisement
-  std::int32_t kind = kNone;        // the won kind once the roll has ended
+  float price = 0.0f;         // KP charged; 0 for an opening by advertisement
+  std::int32_t kind = kNone;  // the won kind once the roll has ended
 };
 
 // The pending opening, as stored; empty when there is none.

@@ -28,7 +28,8 @@ BuildList makePhoneBuild(const Content& content) {
   BuildList build;
   build.canvas = {phone::kWidth, phone::kHeight};
   auto started = std::make_shared<bool>(false);
-  for (SceneBuild builder : {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
+  for (SceneBuild builder :
+       {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
     build.scenes.push_back([builder, &content, started](Scene& scene) {
       if (goesStraightToTheCase(scene, !std::exchange(*started, true))) return;
       builder(scene, content);

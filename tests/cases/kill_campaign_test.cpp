@@ -199,11 +199,14 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   const fs::path dir = fs::temp_directory_path() / ("casesim-kills-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path path = dir / "prefs.sqlite3";
-  auto runChild = [&] {
+  // A child that played to the end waits to be killed when asked to, so every kill counts, late
+  // ones included.
+  auto runChild = [&](bool waitForTheKill) {
     const pid_t child = fork();
     if (child == 0) {
       auto store = SqliteStore::open(path).store;
       if (store) play(*store, script);
+      while (waitForTheKill) pause();
       _exit(store ? 0 : 3);
     }
     return child;
@@ -212,7 +215,7 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   // Uninterrupted, the child ends where the reference ended; its time sets the span of the kills.
   removeStore(path);
   const auto started = std::chrono::steady_clock::now();
-  const pid_t whole = runChild();
+  const pid_t whole = runChild(false);
   ASSERT_GT(whole, 0);
   int status = 0;
   ASSERT_EQ(waitpid(whole, &status, 0), whole);
@@ -221,19 +224,18 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   ASSERT_EQ(contents(*SqliteStore::open(path).store), states.back());
 
   std::mt19937 killTimes(kKillSeed);
-  // A later run may go a little faster than the timed one; kills past its end would be wasted.
-  std::uniform_int_distribution<std::int64_t> after(0, span.count() * 3 / 4);
+  std::uniform_int_distribution<std::int64_t> after(0, span.count());
   int kills = 0, midOpening = 0, lost = 0;
   std::int32_t openings = 0;
   for (int k = 0; k < kKills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k));
     removeStore(path);
-    const pid_t child = runChild();
+    const pid_t child = runChild(true);
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(after(killTimes)));
     kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (!WIFSIGNALED(status)) continue;  // it had finished before the kill came
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
     ++kills;
 
     State killed;
@@ -264,7 +266,6 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   std::printf("kill campaign: %d kills (%d during an opening), %d paid openings, %d lost\n", kills, midOpening,
               openings, lost);
   EXPECT_EQ(lost, 0);
-  EXPECT_GE(kills, kKills / 2);
   EXPECT_GT(midOpening, 0);
 }
 

@@ -33,6 +33,8 @@ constexpr std::array kFixedKeys = {
     KeyType{keys::adsPlayTime, Type::Int},          KeyType{keys::offer, Type::Float},
     KeyType{keys::offerNumber, Type::Int},          KeyType{keys::itemCount, Type::Int},
     KeyType{keys::caseCount, Type::Int},
+    KeyType{keys::pendingCase, Type::Int},          KeyType{keys::pendingPrice, Type::Float},
+    KeyType{keys::pendingKind, Type::Int},
 };
 
 constexpr std::string_view kItemPrefix = "item";

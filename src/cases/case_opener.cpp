@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ads/ads_interstitial.h"
+#include "cases/pending_opening.h"
 #include "cases/weapon_roll.h"
 #include "content/content.h"
 #include "economy/keys.h"
@@ -58,6 +59,23 @@ void CaseOpener::start() {
     store.setFloat(keys::scrollXPos, 0.0f);
   }
   caseScrollTransform->position = {stored::finiteFloat(store, keys::scrollXPos), caseScrollTransform->position.y, 0.0f};
+  resumePendingOpening();
+}
+
+// An opening charged before the game closed plays again from its roll, uncharged and uncounted;
+// one that this content can no longer play is given up and its price refunded.
+void CaseOpener::resumePendingOpening() {
+  PreferenceStore& store = engine().store();
+  const std::optional<pending::Opening> opening = pending::read(store);
+  if (!opening) return;
+  if (const std::optional<std::string> why = pending::unplayable(*opening)) {
+    pending::abandon(store, engine().log(), *opening, *why);
+    return;
+  }
+  store.setInt(keys::activeCase, opening->caseIndex);
+  showCase(opening->caseIndex);
+  lockControls();
+  startOpening(opening->caseIndex);
 }
 
 void CaseOpener::update() {
@@ -136,7 +154,28 @@ void CaseOpener::OpenCaseWithAds() {
 }
 
 // Nothing here tests the balance or the rank: the buttons' interactable state is the only guard.
+// The charge and the pending record are written in the same frame, so the store never holds one
+// without the other.
 void CaseOpener::open(bool paid) {
+  lockControls();
+  PreferenceStore& store = engine().store();
+  const std::int32_t a = storedActiveCase(store);
+  const auto opened = static_cast<std::size_t>(a);
+  const float price = paid ? static_cast<float>(caseCosts[opened]) : 0.0f;
+  if (paid) {
+    MoneyManagerScript->kestrinPoint = MoneyManagerScript->kestrinPoint - price;
+    store.setFloat(keys::kestrinPoint, MoneyManagerScript->kestrinPoint);
+  }
+  pending::begin(store, a, price);
+  RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
+  startOpening(a);
+
+  if (!paid) store.setInt(keys::adsPlayTime, 0);
+  store.setFloat(keys::offer, 0.0f);
+  store.setInt(keys::totalCaseOpened, stored::increment(store.getInt(keys::totalCaseOpened)));
+}
+
+void CaseOpener::lockControls() {
   for (std::size_t i = 0; i < caseObjects.size(); ++i) {
     unlockButton->setActive(false);
     caseSelectButtons[i]->enabled = false;
@@ -146,23 +185,16 @@ void CaseOpener::open(bool paid) {
   fastUnlockButton->setActive(false);
   rankInfo->setActive(false);
   for (Button* button : topBarButtons) button->interactable = false;
+}
 
-  PreferenceStore& store = engine().store();
-  const std::int32_t a = storedActiveCase(store);
+// The opened case's screen lights up, the roll is told which case it draws for, and it starts a
+// second later.
+void CaseOpener::startOpening(std::int32_t a) {
   const auto opened = static_cast<std::size_t>(a);
-  if (paid) {
-    MoneyManagerScript->kestrinPoint = MoneyManagerScript->kestrinPoint - static_cast<float>(caseCosts[opened]);
-    store.setFloat(keys::kestrinPoint, MoneyManagerScript->kestrinPoint);
-  }
   screenRenderers[opened]->setMaterial(unlockedMaterial);
-  RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
   if (WeaponRoll* roll = engine().find<WeaponRoll>()) roll->activeCase[opened] = true;
   openingSound->play();
   engine().invoke(*this, "RollWeapon", kRollDelay);
-
-  if (!paid) store.setInt(keys::adsPlayTime, 0);
-  store.setFloat(keys::offer, 0.0f);
-  store.setInt(keys::totalCaseOpened, stored::increment(store.getInt(keys::totalCaseOpened)));
 }
 
 void CaseOpener::RollWeapon() {

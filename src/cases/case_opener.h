@@ -89,6 +89,9 @@ class CaseOpener : public Component {
   void showCase(std::int32_t a);
   void chooseCase(std::int32_t c);
   void open(bool paid);
+  void lockControls();
+  void startOpening(std::int32_t a);
+  void resumePendingOpening();
   bool rankSuffices(std::int32_t a) const;
   void showRankNote(std::int32_t a);
   void updateOpeningButtons(std::int32_t a);

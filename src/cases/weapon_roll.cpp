@@ -4,6 +4,7 @@
 
 #include "cases/case_opener.h"
 #include "cases/draw.h"
+#include "cases/pending_opening.h"
 #include "cases/reveal.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
@@ -50,8 +51,23 @@ void WeaponRoll::rollStep() {
 }
 
 void WeaponRoll::handOver() {
+  pinWonKind();
   engine().invoke(*this, "GetRandomSkin", kRevealDelay);
   isCaseOpened = false;
+}
+
+// The kind the roll ended on is kept with the pending opening, so a game closed before the reveal
+// wins that kind when it plays the opening again; a replay ends on the kept kind.
+void WeaponRoll::pinWonKind() {
+  PreferenceStore& store = engine().store();
+  const std::optional<pending::Opening> opening = pending::read(store);
+  if (!opening) return;
+  if (opening->kind == pending::kNone) {
+    pending::pinKind(store, weaponNumber);
+    return;
+  }
+  weaponNumber = opening->kind;
+  showOnGunScreens();
 }
 
 void WeaponRoll::RollWeapon() {
@@ -89,6 +105,8 @@ void WeaponRoll::GetRandomSkin() {
     // Content changed under an old save can leave a kind with nothing this case may draw. The
     // reveal then records nothing; the reveal screen is up, so the player can reload and go on.
     reveal::logNothingToReveal(engine().log(), weaponNumber);
+    if (const std::optional<pending::Opening> opening = pending::read(engine().store()))
+      pending::abandon(engine().store(), engine().log(), *opening, "no skin of the won kind to give");
     return;
   }
   const reveal::WonSkin won = reveal::showSkin(shown, *ItemManagerScript, weaponNumber, *s);
@@ -116,7 +134,11 @@ reveal::Display WeaponRoll::display() const {
 void WeaponRoll::recordWin() {
   ItemManagerScript->ItemNumber = itemNumber;
   ItemManagerScript->ItemValue = weaponPrice;
-  if (InventoryManager* inventory = engine().find<InventoryManager>()) inventory->SaveInventory();
+  // The record and the end of the pending opening land in the same frame: exactly once.
+  if (InventoryManager* inventory = engine().find<InventoryManager>()) {
+    inventory->SaveInventory();
+    pending::finish(engine().store());
+  }
 }
 
 const ClassInfo& WeaponRoll::classInfo() const {

@@ -85,6 +85,7 @@ class WeaponRoll : public Component, public RollTiming {
  private:
   void rollStep();
   void handOver();
+  void pinWonKind();
   void drawKinds();
   void showOnGunScreens();
   reveal::Display display() const;

@@ -27,6 +27,17 @@ inline constexpr std::string_view offerNumber = "offerNumber";
 inline constexpr std::string_view itemCount = "itemCount";
 inline constexpr std::string_view caseCount = "caseCount";
 
+// Our own: the phone opening that has been paid for (or granted by an ad) and not yet recorded
+// in the inventory. Written in the unlock tap's frame together with the charge, cleared in the
+// reveal's frame together with the inventory record, so a game closed during the roll finishes
+// the same opening at its next start instead of losing it.
+//   "pendingCase"  int   the opened case's index; -1 (or absent) when no opening is pending
+//   "pendingPrice" float the KP charged for it; 0.0 for an opening by advertisement
+//   "pendingKind"  int   the won weapon kind once the roll has ended; -1 while it still rolls
+inline constexpr std::string_view pendingCase = "pendingCase";
+inline constexpr std::string_view pendingPrice = "pendingPrice";
+inline constexpr std::string_view pendingKind = "pendingKind";
+
 // The inventory record families: "item" + n and "item" + n + "Value", n from 1, plain decimal.
 std::string itemKey(std::int32_t n);
 std::string itemValueKey(std::int32_t n);

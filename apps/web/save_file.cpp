@@ -1,7 +1,6 @@
 #include "save_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -16,54 +15,7 @@ namespace {
 using Json = nlohmann::json;
 using Type = PrefValue::Type;
 
-struct KeyType {
-  std::string_view key;
-  Type type;
-};
-
-// The game's fixed keys with the one type each is written with.
-constexpr std::array kFixedKeys = {
-    KeyType{keys::moneyValue, Type::Float},        KeyType{keys::moneyUpdateLvl, Type::Float},
-    KeyType{keys::moneyUpdateAutoLvl, Type::Float}, KeyType{keys::clickCount, Type::Int},
-    KeyType{keys::totalClick, Type::Int},           KeyType{keys::totalCollectedMoney, Type::Float},
-    KeyType{keys::totalSpendedMoney, Type::Float},  KeyType{keys::totalEarnedMoney, Type::Float},
-    KeyType{keys::totalCaseOpened, Type::Int},      KeyType{keys::kestrinPoint, Type::Float},
-    KeyType{keys::rankNumber, Type::Int},           KeyType{keys::rankPoint, Type::Int},
-    KeyType{keys::activeCase, Type::Int},           KeyType{keys::scrollXPos, Type::Float},
-    KeyType{keys::adsPlayTime, Type::Int},          KeyType{keys::offer, Type::Float},
-    KeyType{keys::offerNumber, Type::Int},          KeyType{keys::itemCount, Type::Int},
-    KeyType{keys::caseCount, Type::Int},
-};
-
-constexpr std::string_view kItemPrefix = "item";
-constexpr std::string_view kValueSuffix = "Value";
-
 std::string_view typeName(Type type) { return type == Type::Int ? "a whole number" : "a decimal number"; }
-
-// "item" + N with N as the game writes it: plain decimal from 1, no sign, no leading zero.
-bool isRecordNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 10 || digits.front() == '0') return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return std::stoll(std::string(digits)) <= std::numeric_limits<std::int32_t>::max();
-}
-
-std::optional<Type> familyType(std::string_view key) {
-  if (!key.starts_with(kItemPrefix)) return std::nullopt;
-  std::string_view rest = key.substr(kItemPrefix.size());
-  Type type = Type::Int;
-  if (rest.ends_with(kValueSuffix)) {
-    rest.remove_suffix(kValueSuffix.size());
-    type = Type::Float;
-  }
-  if (!isRecordNumber(rest)) return std::nullopt;
-  return type;
-}
-
-std::optional<Type> expectedType(std::string_view key) {
-  for (const KeyType& k : kFixedKeys)
-    if (k.key == key) return k.type;
-  return familyType(key);
-}
 
 // Digits and a point where the number is of everyday size, else an exponent, as JSON allows.
 std::string floatText(float value) {
@@ -124,7 +76,8 @@ std::string inQuotes(std::string_view key) { return "'" + std::string(key) + "'"
 
 // One entry {"t": ..., "v": ...}; on a fault says why in `error`.
 std::optional<PrefValue> readEntry(const std::string& key, const Json& entry, std::string& error) {
-  if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") || !entry["t"].is_string()) {
+  if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") ||
+      !entry["t"].is_string()) {
     error = "The entry " + inQuotes(key) + " is not in the form of a save.";
     return std::nullopt;
   }
@@ -149,10 +102,9 @@ ParsedSave refused(std::string why) { return {{}, std::move(why)}; }
 }  // namespace
 
 std::string keyProblem(std::string_view key, Type type) {
-  const std::optional<Type> expected = expectedType(key);
+  const std::optional<Type> expected = keys::typeOf(key);
   if (!expected) return "The save holds an entry this game does not know: " + inQuotes(key) + ".";
-  if (*expected != type)
-    return "The entry " + inQuotes(key) + " must hold " + std::string(typeName(*expected)) + ".";
+  if (*expected != type) return "The entry " + inQuotes(key) + " must hold " + std::string(typeName(*expected)) + ".";
   return {};
 }
 
@@ -161,7 +113,8 @@ std::string exportSave(const PreferenceStore& store) {
   records.reserve(store.size());
   store.forEach([&](std::string_view key, const PrefValue& value) { records.emplace_back(std::string(key), value); });
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out = "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
+  std::string out =
+      "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& [key, value] = records[i];
     if (i > 0) out += ',';

@@ -254,7 +254,12 @@ test('the store holds an inventory of 100,000 items across a reload', async () =
       await loaded;
     });
     assert.equal(await scene(page), 3);
-    console.log(`# 200,001 keys: written in ${savedIn} ms, page reloaded with them in ${loadedIn} ms`);
+    // The start keeps the save as read among the backups, as one record beside the game.
+    const backupMs = await page.evaluate(async () => {
+      while (performance.getEntriesByName('casesim-backup').length === 0) await new Promise((r) => setTimeout(r, 20));
+      return performance.getEntriesByName('casesim-backup')[0].duration;
+    });
+    console.log(`# 200,001 keys: written in ${savedIn} ms, page reloaded with them in ${loadedIn} ms, backup kept in ${Math.round(backupMs)} ms`);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();

@@ -14,15 +14,11 @@ export class BackupsMenu {
     this.box = document.getElementById('backup-list');
     this.list = list;
     this.restore = restore;
-    this.button.addEventListener('click', () => this.toggle());
+    this.button.addEventListener('click', () => this.show());
   }
 
-  async toggle() {
-    if (!this.box.hidden) {
-      this.box.hidden = true;
-      this.button.setAttribute('aria-expanded', 'false');
-      return;
-    }
+  // Reads the list afresh each time: a backup may have been kept since.
+  async show() {
     this.box.replaceChildren(line('Reading the backups…'));
     this.box.hidden = false;
     this.button.setAttribute('aria-expanded', 'true');

@@ -354,7 +354,13 @@ class App {
       await this.saves.replaceAll(records, saveName, backup);
     } catch (error) {
       this.frozen = false;
-      this.menu.notify(`The save could not be ${failed} (${error?.message || error?.name || error}). Your game is unchanged.`, 'warning');
+      // A write of the game stuck behind the same trouble is given up now, so this notice stays.
+      this.saves.flush();
+      const alsoSaving = this.saves.failing ? ' Saving is not getting through either; the game keeps trying.' : '';
+      this.menu.notify(
+        `The save could not be ${failed} (${error?.message || error?.name || error}). Your game is unchanged.${alsoSaving}`,
+        'warning',
+      );
       return { ok: false, error: String(error) };
     }
     if (done) carryNotice(done);

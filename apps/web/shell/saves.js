@@ -118,6 +118,14 @@ function stalledError(what) {
   return error;
 }
 
+function abortQuietly(tx) {
+  try {
+    tx?.abort();
+  } catch {
+    // It has ended already; its own event tells how.
+  }
+}
+
 // Runs one transaction over `stores`: fill(tx, progress) makes its requests, calling progress()
 // as they go. Resolves once it is committed; rejects when it aborts, cannot start, or goes
 // STALL_MS without progress (it is then aborted, if it still can be).
@@ -137,11 +145,7 @@ function runTransaction(db, stores, fill, what) {
         lastProgress = performance.now();
       });
     } catch (error) {
-      try {
-        tx?.abort();
-      } catch {
-        // It ended already.
-      }
+      abortQuietly(tx);
       finish(error);
       return;
     }
@@ -149,11 +153,7 @@ function runTransaction(db, stores, fill, what) {
     tx.onabort = () => finish(tx.error ?? new Error('the write was cancelled'));
     watchdog = setInterval(() => {
       if (performance.now() - lastProgress < STALL_MS) return;
-      try {
-        tx.abort();
-      } catch {
-        // It ended already; its own event settles the promise, and the first one counts.
-      }
+      abortQuietly(tx);
       finish(stalledError(what));
     }, STALL_MS / 8);
   });
@@ -237,6 +237,7 @@ export class SaveStore {
     this.onRecovered = () => {};
     this.failing = false;
     this.writingSince = 0;
+    this.writingTx = null;
     this.suspended = false; // while the whole save is replaced, and for good once it has been
   }
 
@@ -281,31 +282,49 @@ export class SaveStore {
     this.writing = batch;
     this.writingSince = now;
     let tx;
+    // A transaction given up as stalled may still end later; it then speaks for nothing.
+    const current = () => this.writingTx === tx;
+    const progress = () => {
+      if (current()) this.writingSince = performance.now();
+    };
     try {
       tx = this.db.transaction(OBJECT_STORE, 'readwrite');
       const store = tx.objectStore(OBJECT_STORE);
       if (batch.clear) store.clear();
-      for (const [key, value] of batch.entries) store.put(value, key);
+      let n = 0;
+      for (const [key, value] of batch.entries) {
+        const put = store.put(value, key);
+        if (++n % PROGRESS_EVERY === 0) put.onsuccess = progress;
+      }
     } catch (error) {
+      // Half a batch must not commit on its own (a clear without the puts after it).
+      abortQuietly(tx);
       this.failed(batch, error, now);
       return;
     }
+    this.writingTx = tx;
     tx.oncomplete = () => {
-      this.writing = null;
+      if (!current()) return;
+      this.writing = this.writingTx = null;
       if (this.failing) {
         this.failing = false;
         this.onRecovered();
       }
       this.flush();
     };
-    tx.onabort = () => this.failed(batch, tx.error, performance.now());
+    tx.onabort = () => {
+      if (current()) this.failed(batch, tx.error, performance.now());
+    };
   }
 
-  // A write that neither ends nor fails keeps everything after it waiting: the player is told.
+  // A write that goes STALL_MS without progress would keep everything after it waiting: it is given up
+  // (aborted, if it still can be) and its batch is tried again.
   reportStall(now) {
-    if (this.failing || now - this.writingSince < STALL_MS) return;
-    this.failing = true;
-    this.onProblem(stalledError('a save'));
+    if (now - this.writingSince < STALL_MS) return;
+    const tx = this.writingTx;
+    this.writingTx = null;
+    abortQuietly(tx);
+    this.failed(this.writing, stalledError('a save'), now);
   }
 
   // A write that did not happen goes back under whatever came after it and is tried again.
@@ -314,6 +333,7 @@ export class SaveStore {
     for (const [key, value] of batch.entries) if (!this.pending.has(key)) this.pending.set(key, value);
     if (batch.clear) this.pendingClear = true;
     this.retryAt = now + 1000;
+    if (this.failing) return;
     this.failing = true;
     this.onProblem(error);
   }

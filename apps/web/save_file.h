@@ -20,8 +20,8 @@ namespace casesim::web {
 // repaired.
 inline constexpr std::string_view kSaveGame = "casesim";
 inline constexpr int kSaveVersion = 1;
-// Far above a save of a million items (about 75 MB would be ten million); the page refuses a
-// larger file before the module sees it.
+// The page refuses a larger file before the module sees it. The game's export takes about 68
+// bytes an item: 200,000 items are 13.6 MB, 900,000 are 61.7 MB and parse in a heap of 600 MB.
 inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 
 using SaveRecords = std::vector<std::pair<std::string, PrefValue>>;

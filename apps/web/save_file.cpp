@@ -1,7 +1,6 @@
 #include "save_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -16,56 +15,7 @@ namespace {
 using Json = nlohmann::json;
 using Type = PrefValue::Type;
 
-struct KeyType {
-  std::string_view key;
-  Type type;
-};
-
-// The game's fixed keys with the one type each is written with.
-constexpr std::array kFixedKeys = {
-    KeyType{keys::moneyValue, Type::Float},        KeyType{keys::moneyUpdateLvl, Type::Float},
-    KeyType{keys::moneyUpdateAutoLvl, Type::Float}, KeyType{keys::clickCount, Type::Int},
-    KeyType{keys::totalClick, Type::Int},           KeyType{keys::totalCollectedMoney, Type::Float},
-    KeyType{keys::totalSpendedMoney, Type::Float},  KeyType{keys::totalEarnedMoney, Type::Float},
-    KeyType{keys::totalCaseOpened, Type::Int},      KeyType{keys::kestrinPoint, Type::Float},
-    KeyType{keys::rankNumber, Type::Int},           KeyType{keys::rankPoint, Type::Int},
-    KeyType{keys::activeCase, Type::Int},           KeyType{keys::scrollXPos, Type::Float},
-    KeyType{keys::adsPlayTime, Type::Int},          KeyType{keys::offer, Type::Float},
-    KeyType{keys::offerNumber, Type::Int},          KeyType{keys::itemCount, Type::Int},
-    KeyType{keys::caseCount, Type::Int},
-    KeyType{keys::pendingCase, Type::Int},          KeyType{keys::pendingPrice, Type::Float},
-    KeyType{keys::pendingKind, Type::Int},
-};
-
-constexpr std::string_view kItemPrefix = "item";
-constexpr std::string_view kValueSuffix = "Value";
-
 std::string_view typeName(Type type) { return type == Type::Int ? "a whole number" : "a decimal number"; }
-
-// "item" + N with N as the game writes it: plain decimal from 1, no sign, no leading zero.
-bool isRecordNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 10 || digits.front() == '0') return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return std::stoll(std::string(digits)) <= std::numeric_limits<std::int32_t>::max();
-}
-
-std::optional<Type> familyType(std::string_view key) {
-  if (!key.starts_with(kItemPrefix)) return std::nullopt;
-  std::string_view rest = key.substr(kItemPrefix.size());
-  Type type = Type::Int;
-  if (rest.ends_with(kValueSuffix)) {
-    rest.remove_suffix(kValueSuffix.size());
-    type = Type::Float;
-  }
-  if (!isRecordNumber(rest)) return std::nullopt;
-  return type;
-}
-
-std::optional<Type> expectedType(std::string_view key) {
-  for (const KeyType& k : kFixedKeys)
-    if (k.key == key) return k.type;
-  return familyType(key);
-}
 
 // Digits and a point where the number is of everyday size, else an exponent, as JSON allows.
 std::string floatText(float value) {
@@ -85,11 +35,10 @@ std::string floatText(float value) {
   return out + std::string(d.substr(0, whole)) + "." + std::string(d.substr(whole));
 }
 
+// Exports hold finite floats only (bringIntoRange runs first).
 std::string floatJson(float value) {
   // JSON readers take "-0" for the integer 0; the point keeps the sign.
   if (value == 0.0f && std::signbit(value)) return "-0.0";
-  if (std::isnan(value)) return "\"NaN\"";
-  if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
   return floatText(value);
 }
 
@@ -122,11 +71,65 @@ std::optional<std::int32_t> readInt(const Json& v) {
   return static_cast<std::int32_t>(i);
 }
 
-std::string inQuotes(std::string_view key) { return "'" + std::string(key) + "'"; }
+std::string hexEscape(unsigned char c) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  return {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+}
+
+// A key as the player is shown it: at most kMaxKeyShown characters, everything but printable ASCII
+// escaped, so that a file cannot write line breaks or sentences of its own into the notice.
+constexpr std::size_t kMaxKeyShown = 40;
+std::string inQuotes(std::string_view key) {
+  std::string shown;
+  for (const char ch : key) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = c >= 0x20 && c < 0x7F && c != '\'' && c != '\\';
+    const std::string piece = plain ? std::string(1, ch) : hexEscape(c);
+    if (shown.size() + piece.size() > kMaxKeyShown) return "'" + shown + "…'";
+    shown += piece;
+  }
+  return "'" + shown + "'";
+}
+
+// The highest n of an "item" + n record present, 0 when there is none.
+std::int32_t lastItemPresent(const SaveRecords& records) {
+  std::int32_t last = 0;
+  for (const auto& [key, value] : records)
+    if (const auto item = keys::parseItemKey(key); item && !item->isValue) last = std::max(last, item->number);
+  return last;
+}
+
+// Sets every value the game cannot use to one it can (keys::inRange, and "itemCount" no higher than
+// the last record present); returns the keys it changed.
+std::vector<std::string> bringIntoRange(SaveRecords& records) {
+  const std::int32_t lastItem = lastItemPresent(records);
+  std::vector<std::string> changed;
+  for (auto& [key, value] : records) {
+    PrefValue fixed = keys::inRange(key, value);
+    if (key == keys::itemCount && fixed.type == Type::Int) fixed.i = std::min(fixed.i, lastItem);
+    if (fixed == value) continue;
+    value = fixed;
+    changed.push_back(key);
+  }
+  return changed;
+}
+
+constexpr std::size_t kRepairsNamed = 3;
+std::string repairNotice(const std::vector<std::string>& repaired) {
+  if (repaired.empty()) return {};
+  std::string names;
+  for (std::size_t i = 0; i < repaired.size() && i < kRepairsNamed; ++i)
+    names += (i > 0 ? ", " : "") + inQuotes(repaired[i]);
+  if (repaired.size() > kRepairsNamed) names += " and " + std::to_string(repaired.size() - kRepairsNamed) + " more";
+  return "The save was imported. " + std::to_string(repaired.size()) +
+         (repaired.size() == 1 ? " value it held was" : " values it held were") +
+         " out of range and set to what the game can use (0, or the number of items present): " + names + ".";
+}
 
 // One entry {"t": ..., "v": ...}; on a fault says why in `error`.
 std::optional<PrefValue> readEntry(const std::string& key, const Json& entry, std::string& error) {
-  if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") || !entry["t"].is_string()) {
+  if (!entry.is_object() || entry.size() != 2 || !entry.contains("t") || !entry.contains("v") ||
+      !entry["t"].is_string()) {
     error = "The entry " + inQuotes(key) + " is not in the form of a save.";
     return std::nullopt;
   }
@@ -146,15 +149,18 @@ std::optional<PrefValue> readEntry(const std::string& key, const Json& entry, st
   return std::nullopt;
 }
 
-ParsedSave refused(std::string why) { return {{}, std::move(why)}; }
+ParsedSave refused(std::string why) { return {{}, std::move(why), {}}; }
 
 }  // namespace
 
+std::string tooLargeMessage() {
+  return "The file is larger than " + std::to_string(kMaxSaveBytes >> 20) + " MB, far more than any save of this game.";
+}
+
 std::string keyProblem(std::string_view key, Type type) {
-  const std::optional<Type> expected = expectedType(key);
+  const std::optional<Type> expected = keys::typeOf(key);
   if (!expected) return "The save holds an entry this game does not know: " + inQuotes(key) + ".";
-  if (*expected != type)
-    return "The entry " + inQuotes(key) + " must hold " + std::string(typeName(*expected)) + ".";
+  if (*expected != type) return "The entry " + inQuotes(key) + " must hold " + std::string(typeName(*expected)) + ".";
   return {};
 }
 
@@ -162,8 +168,10 @@ std::string exportSave(const PreferenceStore& store) {
   SaveRecords records;
   records.reserve(store.size());
   store.forEach([&](std::string_view key, const PrefValue& value) { records.emplace_back(std::string(key), value); });
+  bringIntoRange(records);
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out = "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
+  std::string out =
+      "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& [key, value] = records[i];
     if (i > 0) out += ',';
@@ -175,6 +183,7 @@ std::string exportSave(const PreferenceStore& store) {
 }
 
 ParsedSave parseSave(std::string_view text) {
+  if (text.size() > kMaxSaveBytes) return refused(tooLargeMessage());
   const Json file = Json::parse(text, nullptr, false);
   if (file.is_discarded() || !file.is_object()) return refused("This file is not a save of this game.");
   const auto game = file.find("game");
@@ -193,6 +202,7 @@ ParsedSave parseSave(std::string_view text) {
     if (!value) return refused(std::move(parsed.error));
     parsed.records.emplace_back(key, *value);
   }
+  parsed.notice = repairNotice(bringIntoRange(parsed.records));
   return parsed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,10 +13,16 @@ namespace casesim::web {
 // The file a player exports and imports: one JSON object,
 //   {"game": "casesim", "version": 1, "records": {"moneyValue": {"t": "f", "v": 12.5}, ...}}
 // with "t" "i" for an int and "f" for a float. Floats are written in their shortest form that
-// reads back exactly; NaN and the infinities, which a damaged store may hold, as the strings
-// "NaN", "Infinity" and "-Infinity", so that an export always imports as it was.
+// reads back exactly. A value out of its key's range (keys::inRange: NaN, the infinities, a
+// negative balance, an "itemCount" beyond the records present) is written as the game would
+// read it, so an export never holds a non-finite number and always imports again. Older exports
+// wrote NaN and the infinities as the strings "NaN", "Infinity" and "-Infinity"; they import,
+// repaired.
 inline constexpr std::string_view kSaveGame = "casesim";
 inline constexpr int kSaveVersion = 1;
+// The page refuses a larger file before the module sees it. The game's export takes about 68
+// bytes an item: 200,000 items are 13.6 MB, 900,000 are 61.7 MB and parse in a heap of 600 MB.
+inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 
 using SaveRecords = std::vector<std::pair<std::string, PrefValue>>;
 
@@ -24,12 +31,16 @@ std::string exportSave(const PreferenceStore& store);
 
 struct ParsedSave {
   SaveRecords records;
-  std::string error;  // for the player; empty when the file is a save of this game
+  std::string error;   // for the player; empty when the file is a save of this game
+  std::string notice;  // for the player: which values were repaired; empty when none
 };
 
-// Checks the whole file before anything is taken from it: its shape, its version, every key's
-// name and every value's type. Any fault refuses the file.
+// Checks the whole file before anything is taken from it: its size, its shape, its version,
+// every key's name and every value's type. Any fault refuses the file. Values out of range are
+// repaired (keys::inRange), and `notice` names them.
 ParsedSave parseSave(std::string_view text);
+
+std::string tooLargeMessage();
 
 // Why `key` cannot hold a value of `type` in this game's store; empty when it can.
 std::string keyProblem(std::string_view key, PrefValue::Type type);

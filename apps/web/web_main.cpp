@@ -2,6 +2,7 @@
 // byte ranges in the module's memory; strings handed back stay valid until the next call.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,14 +16,13 @@ namespace {
 using casesim::web::WebGame;
 
 // The page takes a frame's changes to the store and writes them to IndexedDB.
-EM_JS(int, pagePersist, (const std::uint8_t* data, int size), {
-  return Module["onPersist"](HEAPU8.subarray(data, data + size)) ? 1 : 0;
-});
+EM_JS(int, pagePersist, (const std::uint8_t* data, int size),
+      { return Module["onPersist"](HEAPU8.subarray(data, data + size)) ? 1 : 0; });
 
 std::unique_ptr<WebGame> game;
 std::string reply;
 casesim::web::SaveRecords importable;
-casesim::web::RecordWriter importBytes;
+casesim::web::RecordWriter packed;  // the records last encoded for the page
 
 const char* answerWith(std::string text) {
   reply = std::move(text);
@@ -31,9 +31,12 @@ const char* answerWith(std::string text) {
 
 casesim::RuntimePlatform platformOf(int code) {
   switch (code) {
-    case 1: return casesim::RuntimePlatform::Android;
-    case 2: return casesim::RuntimePlatform::IOS;
-    default: return casesim::RuntimePlatform::Other;
+    case 1:
+      return casesim::RuntimePlatform::Android;
+    case 2:
+      return casesim::RuntimePlatform::IOS;
+    default:
+      return casesim::RuntimePlatform::Other;
   }
 }
 
@@ -51,9 +54,10 @@ EMSCRIPTEN_KEEPALIVE int casesim_start(const char* build, const char* languageTa
   options.platform = platformOf(platform);
   options.readOnly = readOnly != 0;
   if (seed >= 0) options.seed = static_cast<std::uint64_t>(seed);
-  WebGame::Started started = WebGame::start(
-      options, {saved, static_cast<std::size_t>(savedSize)},
-      [](std::span<const std::uint8_t> bytes) { return pagePersist(bytes.data(), static_cast<int>(bytes.size())) != 0; });
+  WebGame::Started started =
+      WebGame::start(options, {saved, static_cast<std::size_t>(savedSize)}, [](std::span<const std::uint8_t> bytes) {
+        return pagePersist(bytes.data(), static_cast<int>(bytes.size())) != 0;
+      });
   game = std::move(started.game);
   reply = std::move(started.notice);
   return game ? 0 : 1;
@@ -74,7 +78,9 @@ EMSCRIPTEN_KEEPALIVE void casesim_pointer(int phase, float x, float y, int butto
   if (phase == 1) engine.pointerMove({x, y});
   if (phase == 2) engine.pointerUp({x, y}, button);
 }
-EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) { game->engine().wheel({x, y}, {dx, dy}); }
+EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) {
+  game->engine().wheel({x, y}, {dx, dy});
+}
 EMSCRIPTEN_KEEPALIVE void casesim_key(const char* name) { game->engine().keyDown(name); }
 
 // Encodes the current draw list; its words and strings are then read from the two pointers.
@@ -112,22 +118,34 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
 
 EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::web::exportSave(game->store())); }
 
-// Checks a save file; returns 0 and holds its records for casesim_import_records when it is a
-// good one, else 1 with the reason in casesim_notice().
-EMSCRIPTEN_KEEPALIVE int casesim_check_import(const char* text) {
-  casesim::web::ParsedSave parsed = casesim::web::parseSave(text);
-  reply = std::move(parsed.error);
-  importable = std::move(parsed.records);
-  if (!reply.empty()) importable.clear();
-  return reply.empty() ? 0 : 1;
+// The largest save file the page hands over; a larger one is refused before it reaches here.
+EMSCRIPTEN_KEEPALIVE double casesim_max_import_bytes() { return static_cast<double>(casesim::web::kMaxSaveBytes); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_too_large_notice() { return answerWith(casesim::web::tooLargeMessage()); }
+
+// Checks a save file of `size` bytes at `text` (in the module's memory: a save of a hundred
+// thousand items is far too large for the stack). Returns 0 and holds its records for
+// casesim_import_records when it is a good one, with casesim_notice() naming any values it
+// repaired; else 1 with the reason in casesim_notice().
+EMSCRIPTEN_KEEPALIVE int casesim_check_import(const char* text, int size) {
+  casesim::web::ParsedSave parsed = casesim::web::parseSave({text, static_cast<std::size_t>(std::max(size, 0))});
+  const bool refused = !parsed.error.empty();
+  reply = refused ? std::move(parsed.error) : std::move(parsed.notice);
+  importable = refused ? casesim::web::SaveRecords{} : std::move(parsed.records);
+  return refused ? 1 : 0;
 }
 // The checked records, encoded as the page's saves are read (record_codec.h); size from
-// casesim_import_size().
+// casesim_packed_size().
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_import_records() {
-  importBytes.clear();
-  for (const auto& [key, value] : importable) importBytes.putRecord(key, value);
-  return importBytes.bytes().data();
+  packed.clear();
+  for (const auto& [key, value] : importable) packed.putRecord(key, value);
+  return packed.bytes().data();
 }
-EMSCRIPTEN_KEEPALIVE int casesim_import_size() { return static_cast<int>(importBytes.bytes().size()); }
+// Every record the game holds now, encoded the same way: a backup of the game as it is.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_store() {
+  packed.clear();
+  game->store().forEach([](std::string_view key, const casesim::PrefValue& value) { packed.putRecord(key, value); });
+  return packed.bytes().data();
+}
+EMSCRIPTEN_KEEPALIVE int casesim_packed_size() { return static_cast<int>(packed.bytes().size()); }
 
 }  // extern "C"

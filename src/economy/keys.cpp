@@ -1,6 +1,8 @@
 #include "economy/keys.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace casesim::keys {
 
@@ -34,5 +36,45 @@ std::string itemValueKey(std::int32_t n) {
 
 std::string_view itemKey(std::int32_t n, std::string& buffer) { return compose(n, {}, buffer); }
 std::string_view itemValueKey(std::int32_t n, std::string& buffer) { return compose(n, kValueSuffix, buffer); }
+
+std::optional<ItemRecordKey> parseItemKey(std::string_view key) {
+  if (!key.starts_with(kItemPrefix)) return std::nullopt;
+  std::string_view digits = key.substr(kItemPrefix.size());
+  ItemRecordKey parsed;
+  if (digits.ends_with(kValueSuffix)) {
+    digits.remove_suffix(kValueSuffix.size());
+    parsed.isValue = true;
+  }
+  if (digits.empty() || digits.front() == '0' || digits.front() == '-' || digits.front() == '+') return std::nullopt;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed.number);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return parsed;
+}
+
+std::optional<KeySchema> schemaOf(std::string_view key) {
+  const auto fixed =
+      std::find_if(kFixedKeys.begin(), kFixedKeys.end(), [&](const KeySchema& k) { return k.key == key; });
+  if (fixed != kFixedKeys.end()) return *fixed;
+  const std::optional<ItemRecordKey> item = parseItemKey(key);
+  if (!item) return std::nullopt;
+  return KeySchema{key, item->isValue ? PrefValue::Type::Float : PrefValue::Type::Int};
+}
+
+std::optional<PrefValue::Type> typeOf(std::string_view key) {
+  const std::optional<KeySchema> schema = schemaOf(key);
+  if (!schema) return std::nullopt;
+  return schema->type;
+}
+
+PrefValue inRange(std::string_view key, const PrefValue& value) {
+  const std::optional<KeySchema> schema = schemaOf(key);
+  const bool notNegative = schema && schema->range == Range::NotNegative;
+  if (value.type == PrefValue::Type::Float) {
+    if (!std::isfinite(value.f) || (notNegative && value.f < 0.0f)) return PrefValue::ofFloat(0.0f);
+    return value;
+  }
+  if (notNegative && value.i < 0) return PrefValue::ofInt(0);
+  return value;
+}
 
 }  // namespace casesim::keys

@@ -103,7 +103,8 @@ test('an exported save imported into a fresh profile restores the game', async (
   try {
     const page = await openGame(source.context, site.url);
     await playALittle(page);
-    // Values a damaged or old store may hold travel exactly too.
+    // Values a damaged or old store may hold travel exactly too, but for the non-finite ones,
+    // which the export writes as the game reads them: 0.
     await page.evaluate(() => {
       const c = window.casesim;
       c.setpref('float', 'offer', 'nan');
@@ -130,10 +131,10 @@ test('an exported save imported into a fresh profile restores the game', async (
     assert.equal(await exportSave(fresh), exported);
     assert.equal(await pref(fresh, 'int', 'totalClick'), '15');
     for (const [type, key, value] of [
-      ['float', 'offer', 'nan'],
+      ['float', 'offer', '0'],
       ['float', 'scrollXPos', '-0'],
       ['float', 'item7Value', '1.40129846e-45'],
-      ['float', 'item8Value', '-inf'],
+      ['float', 'item8Value', '0'],
       ['float', 'totalEarnedMoney', '3.40282347e+38'],
       ['int', 'caseCount', '-2147483648'],
     ])
@@ -253,7 +254,12 @@ test('the store holds an inventory of 100,000 items across a reload', async () =
       await loaded;
     });
     assert.equal(await scene(page), 3);
-    console.log(`# 200,001 keys: written in ${savedIn} ms, page reloaded with them in ${loadedIn} ms`);
+    // The start keeps the save as read among the backups, as one record beside the game.
+    const backupMs = await page.evaluate(async () => {
+      while (performance.getEntriesByName('casesim-backup').length === 0) await new Promise((r) => setTimeout(r, 20));
+      return performance.getEntriesByName('casesim-backup')[0].duration;
+    });
+    console.log(`# 200,001 keys: written in ${savedIn} ms, page reloaded with them in ${loadedIn} ms, backup kept in ${Math.round(backupMs)} ms`);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();

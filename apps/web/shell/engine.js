@@ -45,7 +45,6 @@ export class Game {
       answer: c('casesim_answer', 'string', ['string', 'string', 'string']),
       queue: c('casesim_queue', 'number', ['string', 'string']),
       key: c('casesim_key', null, ['string']),
-      checkImport: c('casesim_check_import', 'number', ['string']),
     };
     this.items = [];
     this.itemCount = 0;
@@ -163,12 +162,41 @@ export class Game {
     return this.m.UTF8ToString(this.m._casesim_export());
   }
 
-  // The records of a save file, encoded for the browser's storage, or the reason it is refused.
+  // The largest save file the module takes, in bytes.
+  maxImportBytes() {
+    return this.m._casesim_max_import_bytes();
+  }
+
+  // Why a file over maxImportBytes() is refused unread.
+  tooLargeNotice() {
+    return this.m.UTF8ToString(this.m._casesim_too_large_notice());
+  }
+
+  // The records of a save file, encoded for the browser's storage, with a notice of any values
+  // repaired; or the reason it is refused. The text goes through the module's heap: a large save
+  // is many times the size of its stack.
   checkImport(text) {
-    if (this.fn.checkImport(text) !== 0) return { error: this.m.UTF8ToString(this.m._casesim_notice()) };
-    const at = this.m._casesim_import_records();
-    const size = this.m._casesim_import_size();
-    return { records: this.m.HEAPU8.slice(at, at + size) };
+    const size = this.m.lengthBytesUTF8(text);
+    if (size > this.maxImportBytes()) return { error: this.tooLargeNotice() };
+    const at = this.m._malloc(size + 1);
+    if (at === 0) return { error: 'The file is too large for this device.' };
+    let refused;
+    try {
+      this.m.stringToUTF8(text, at, size + 1);
+      refused = this.m._casesim_check_import(at, size) !== 0;
+    } finally {
+      this.m._free(at);
+    }
+    const notice = this.m.UTF8ToString(this.m._casesim_notice());
+    if (refused) return { error: notice };
+    const records = this.m._casesim_import_records();
+    return { records: this.m.HEAPU8.slice(records, records + this.m._casesim_packed_size()), notice };
+  }
+
+  // Every record the game holds now, encoded as the browser's storage holds them.
+  packStore() {
+    const at = this.m._casesim_pack_store();
+    return this.m.HEAPU8.slice(at, at + this.m._casesim_packed_size());
   }
 }
 

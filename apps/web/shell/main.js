@@ -1,6 +1,7 @@
 // Starts the game in the page: reads the save, starts the module, and then every animation
 // frame hands the engine the real frame time, plays its sounds, stores its changes and paints.
 import { ArtBook } from './art.js';
+import { BackupsMenu } from './backups_menu.js';
 import { loadGame, PLATFORM } from './engine.js';
 import { installHook } from './hook.js';
 import { attachInput } from './input.js';
@@ -34,18 +35,57 @@ function platformOf(userAgent, maxTouchPoints) {
   return PLATFORM.other;
 }
 
-// Only one page of the game may write its save at a time; another one plays without saving.
+// Only one page of the game may write its save at a time; another one plays without saving and
+// waits in line for the lock: `takeOver` resolves once the page that held it has gone.
 function holdSaveLock(name) {
-  if (!navigator.locks) return Promise.resolve(true);
+  if (!navigator.locks) return Promise.resolve({ owned: true });
+  const holdForGood = () => new Promise(() => {});
   return new Promise((resolve) => {
     navigator.locks
       .request(`save:${name}`, { ifAvailable: true }, (lock) => {
-        resolve(lock !== null);
-        return lock ? new Promise(() => {}) : undefined;
+        if (lock) {
+          resolve({ owned: true });
+          return holdForGood();
+        }
+        const takeOver = new Promise((granted) => {
+          navigator.locks
+            .request(`save:${name}`, () => {
+              granted();
+              return holdForGood();
+            })
+            .catch(() => {});
+        });
+        resolve({ owned: false, takeOver });
+        return undefined;
       })
-      .catch(() => resolve(true));
+      .catch(() => resolve({ owned: true }));
   });
 }
+
+// A notice that must outlive the reload that follows it (an import, a restore).
+const CARRIED_NOTICE = 'casesim-notice';
+function carryNotice(text) {
+  try {
+    sessionStorage.setItem(CARRIED_NOTICE, text);
+  } catch {
+    // Without session storage the reload only shows no news.
+  }
+}
+function takeCarriedNotice() {
+  try {
+    const text = sessionStorage.getItem(CARRIED_NOTICE) ?? '';
+    sessionStorage.removeItem(CARRIED_NOTICE);
+    return text;
+  } catch {
+    return '';
+  }
+}
+
+const READ_ONLY_NOTICE =
+  'The game is open in another tab or window. Play here is not saved; this tab takes over once the other one closes, from the save the other one made.';
+const TAKEN_OVER_NOTICE =
+  'The other tab of the game has closed, so this tab saves now. It has loaded your latest save; what was played here while the other tab was open was not saved.';
+const SAFE_MOMENT_POLL_MS = 250;
 
 function registerServiceWorker() {
   if (!('serviceWorker' in navigator) || params.has('nosw')) return;
@@ -91,46 +131,27 @@ class App {
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
     const readFrom = performance.now();
-    const [ownsSave, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
+    const [lock, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
     performance.measure('casesim-read-save', { start: readFrom });
-    this.saves = opened.store;
     this.menu = new Menu({
       sound: this.sound,
       onExport: () => this.exportSave(),
-      onImport: (text, fileName) => this.importSave(text, { confirmWith: fileName }),
+      onImport: (file) => this.importFile(file),
+    });
+    this.backupsMenu = new BackupsMenu({
+      list: () => this.saves.backups(),
+      restore: (backup) => this.restoreBackup(backup, { confirm: true }),
     });
     this.game = await gameLoaded;
-
-    let notice = '';
-    if (opened.error) {
-      notice = `Your saved game could not be read (${opened.error.message || opened.error}). It is kept as it was; this session will not be saved.`;
-    } else if (!ownsSave) {
-      notice = 'The game is open in another tab or window. This one will not save; close the other to play here.';
-      this.saves.readOnly = true;
-    }
-    this.ownsSave = ownsSave;
-    this.readOnly = this.saves.readOnly;
-    const startFrom = performance.now();
-    const started = this.game.start({
-      build,
-      language: navigator.language || '',
-      platform: platformOf(navigator.userAgent, navigator.maxTouchPoints || 0),
-      saved: opened.saved,
-      readOnly: this.readOnly,
-      seed,
-    });
-    performance.measure('casesim-start', { start: startFrom });
+    this.ownsSave = lock.owned;
+    const started = this.startOn(opened);
     if (!started.ok) {
       document.getElementById('loading').textContent = started.notice;
       return;
     }
-    if (started.readOnly) this.readOnly = true;
-    if (started.notice) notice = started.notice;
-    if (notice) this.menu.notify(notice, 'warning');
-    this.saves.onProblem = (error) =>
-      this.menu.notify(`Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`, 'warning');
-    this.saves.onRecovered = () => this.menu.hideNotice();
-    if (!this.readOnly) navigator.storage?.persist?.().catch(() => {});
+    const notices = [takeCarriedNotice(), started.notice].filter((n) => n);
+    if (notices.length > 0) this.menu.notify(notices.join(' '), started.notice ? 'warning' : 'info');
+    if (!this.ownsSave) lock.takeOver?.then(() => this.takeOverSaving());
 
     const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
     const overlayOptions = overlay ? { background: OVERLAY_GROUNDS[overlay] } : {};
@@ -156,6 +177,80 @@ class App {
     installHook(this);
     document.getElementById('loading').remove();
     requestAnimationFrame((now) => this.frame(now));
+  }
+
+  // Starts the module's game on the save `opened` (SaveStore.open) and takes it as this page's
+  // store. The notice says why the game runs without saving, if it does.
+  startOn(opened) {
+    this.saves = opened.store;
+    let notice = '';
+    if (opened.error) {
+      notice = `Your saved game could not be read (${opened.error.message || opened.error}). It is kept as it was; this session will not be saved.`;
+    } else if (!this.ownsSave) {
+      notice = READ_ONLY_NOTICE;
+      this.saves.readOnly = true;
+    }
+    this.readOnly = this.saves.readOnly;
+    const startFrom = performance.now();
+    const started = this.game.start({
+      build,
+      language: navigator.language || '',
+      platform: platformOf(navigator.userAgent, navigator.maxTouchPoints || 0),
+      saved: opened.saved,
+      readOnly: this.readOnly,
+      seed,
+    });
+    performance.measure('casesim-start', { start: startFrom });
+    if (!started.ok) return started;
+    if (started.readOnly) this.readOnly = true;
+    this.saves.onProblem = (error) =>
+      this.menu.notify(`Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`, 'warning');
+    this.saves.onRecovered = () => this.menu.hideNotice();
+    if (!this.readOnly) {
+      navigator.storage?.persist?.().catch(() => {});
+      this.keepStartBackup(opened);
+    }
+    return { ok: true, notice: started.notice || notice };
+  }
+
+  // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs.
+  keepStartBackup(opened) {
+    if (opened.error) return;
+    const from = performance.now();
+    this.backupKept = this.saves
+      .rotateBackups(opened.saved, 'start')
+      .then(() => performance.measure('casesim-backup', { start: from }))
+      .catch((error) => this.menu.notify(`The backup of your save could not be kept (${error?.name || error}).`, 'warning'));
+  }
+
+  // No roll under way and no save being replaced: the game may be started again.
+  isAtRest() {
+    if (this.frozen) return false;
+    for (const q of ['CaseOpener.isCaseOpened', 'WeaponRoll.isCaseOpened']) {
+      try {
+        if (this.game.answer('show', q) === 'true') return false;
+      } catch {
+        // Not in this scene.
+      }
+    }
+    return true;
+  }
+
+  // The page that held the save has closed and this one holds the lock now. Its own game never
+  // was saved and is older than what the other page saved: at the next moment of rest the game
+  // starts again on the save as it now is, and says so.
+  async takeOverSaving() {
+    while (!this.isAtRest()) await new Promise((r) => setTimeout(r, SAFE_MOMENT_POLL_MS));
+    this.frozen = true;
+    const opened = await SaveStore.open(saveName);
+    const previous = this.saves;
+    this.ownsSave = true;
+    const started = this.startOn(opened);
+    previous.close();
+    this.frozen = false;
+    if (overlay) this.game.paintBackdrop(false);
+    this.relayout();
+    this.menu.notify(started.ok ? started.notice || TAKEN_OVER_NOTICE : started.notice, 'warning');
   }
 
   relayout() {
@@ -204,30 +299,73 @@ class App {
     downloadText(this.game.exportSave(), `casesim-save-${day}.json`);
   }
 
-  // Checks the file first; a refused file changes nothing. A good one replaces the save and
-  // the page starts again on it.
+  // A file the player chose: one over the size limit is refused before it is read.
+  async importFile(file) {
+    if (file.size > this.game.maxImportBytes()) return this.refuseImport(this.game.tooLargeNotice());
+    return this.importSave(await file.text(), { confirmWith: file.name });
+  }
+
+  refuseImport(why) {
+    this.menu.notify(`That file was not imported: ${why} Your game is unchanged.`, 'warning');
+    return { ok: false, error: why };
+  }
+
+  // Checks the file first; a refused file changes nothing. A good one replaces the save (the game
+  // as it was goes among the backups) and the page starts again on it.
   async importSave(text, { confirmWith } = {}) {
     const checked = this.game.checkImport(text);
-    if (checked.error) {
-      this.menu.notify(`That file was not imported: ${checked.error} Your game is unchanged.`, 'warning');
-      return { ok: false, error: checked.error };
-    }
-    if (!this.ownsSave) {
-      this.menu.notify('The game is open in another tab or window: close it before importing a save.', 'warning');
-      return { ok: false, error: 'another page holds the save' };
-    }
+    if (checked.error) return this.refuseImport(checked.error);
     if (confirmWith && !window.confirm(`Replace your game with the save in ${confirmWith}?`)) return { ok: false, error: 'cancelled' };
-    this.frozen = true;
-    this.menu.notify('Importing the save…');
+    return this.replaceSave(checked.records, { reason: 'import', doing: 'Importing the save…', done: checked.notice, failed: 'imported' });
+  }
+
+  // Puts backup `backup` (from SaveStore.backups) back; the game as it is goes among the
+  // backups first, so the restore can itself be undone.
+  async restoreBackup(backup, { confirm = false } = {}) {
+    const when = new Date(backup.at).toLocaleString();
+    if (confirm && !window.confirm(`Replace your game with the backup of ${when}?`)) return { ok: false, error: 'cancelled' };
+    let records;
     try {
-      await this.saves.replaceAll(checked.records, saveName);
+      records = await this.saves.backupRecords(backup.id);
     } catch (error) {
-      this.frozen = false;
-      this.menu.notify(`The save could not be imported (${error?.name || error}). Your game is unchanged.`, 'warning');
+      this.menu.notify(`The backup could not be restored (${error?.message || error}). Your game is unchanged.`, 'warning');
       return { ok: false, error: String(error) };
     }
+    return this.replaceSave(records, {
+      reason: 'restore',
+      doing: 'Restoring the backup…',
+      done: `The backup of ${when} is restored. The game as it was before is kept among the backups.`,
+      failed: 'restored',
+    });
+  }
+
+  // Replaces the whole save with `records` (encoded) and starts the page again on it, or says
+  // why it could not and plays on unchanged.
+  async replaceSave(records, { reason, doing, done, failed }) {
+    if (!this.ownsSave) {
+      this.menu.notify('The game is open in another tab or window: close it first, then try again here.', 'warning');
+      return { ok: false, error: 'another page holds the save' };
+    }
+    this.frozen = true;
+    this.menu.notify(doing);
+    const current = this.readOnly ? undefined : this.game.packStore();
+    const backup = current?.length ? { records: current, reason } : undefined;
+    try {
+      await this.saves.replaceAll(records, saveName, backup);
+    } catch (error) {
+      this.frozen = false;
+      // A write of the game stuck behind the same trouble is given up now, so this notice stays.
+      this.saves.flush();
+      const alsoSaving = this.saves.failing ? ' Saving is not getting through either; the game keeps trying.' : '';
+      this.menu.notify(
+        `The save could not be ${failed} (${error?.message || error?.name || error}). Your game is unchanged.${alsoSaving}`,
+        'warning',
+      );
+      return { ok: false, error: String(error) };
+    }
+    if (done) carryNotice(done);
     location.reload();
-    return { ok: true };
+    return { ok: true, notice: done };
   }
 }
 

@@ -22,12 +22,12 @@ export class Menu {
       onExport();
       this.close();
     });
-    this.fileInput.addEventListener('change', async () => {
+    this.fileInput.addEventListener('change', () => {
       const file = this.fileInput.files[0];
       this.fileInput.value = '';
       if (!file) return;
       this.close();
-      onImport(await file.text(), file.name);
+      onImport(file);
     });
     document.getElementById('notice-close').addEventListener('click', () => this.hideNotice());
     this.showSound();

@@ -1,0 +1,99 @@
+#include "economy/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace casesim {
+namespace {
+
+using Type = PrefValue::Type;
+
+TEST(Keys, RecordFamilyKeysReadBackAsTheGameWritesThem) {
+  struct Case {
+    std::string_view key;
+    std::optional<std::int32_t> number;
+    bool isValue;
+  };
+  const Case cases[] = {
+      {"item1", 1, false},
+      {"item1Value", 1, true},
+      {"item2147483647", 2147483647, false},
+      {"item2147483647Value", 2147483647, true},
+      {"item0", std::nullopt, false},
+      {"item01", std::nullopt, false},
+      {"item-1", std::nullopt, false},
+      {"item+1", std::nullopt, false},
+      {"item2147483648", std::nullopt, false},
+      {"item", std::nullopt, false},
+      {"itemValue", std::nullopt, false},
+      {"item1 ", std::nullopt, false},
+      {"item1value", std::nullopt, false},
+      {"Item1", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = keys::parseItemKey(c.key);
+    ASSERT_EQ(parsed.has_value(), c.number.has_value()) << c.key;
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->number, *c.number) << c.key;
+    EXPECT_EQ(parsed->isValue, c.isValue) << c.key;
+    EXPECT_EQ(c.isValue ? keys::itemValueKey(parsed->number) : keys::itemKey(parsed->number), c.key);
+  }
+}
+
+TEST(Keys, EveryKeyHasOneTypeAndUnknownKeysNone) {
+  std::set<std::string_view> seen;
+  for (const keys::KeySchema& k : keys::kFixedKeys) {
+    EXPECT_TRUE(seen.insert(k.key).second) << k.key << " is listed twice";
+    EXPECT_EQ(keys::typeOf(k.key), k.type) << k.key;
+  }
+  EXPECT_EQ(keys::typeOf(keys::moneyValue), Type::Float);
+  EXPECT_EQ(keys::typeOf(keys::totalClick), Type::Int);
+  EXPECT_EQ(keys::typeOf("item7"), Type::Int);
+  EXPECT_EQ(keys::typeOf("item7Value"), Type::Float);
+  EXPECT_EQ(keys::typeOf("cheatMode"), std::nullopt);
+  EXPECT_EQ(keys::typeOf(""), std::nullopt);
+}
+
+TEST(Keys, ValuesOutOfRangeReadAsZeroAndOthersStayAsTheyAre) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::string_view key;
+    PrefValue stored;
+    PrefValue expected;
+  };
+  const Case cases[] = {
+      {keys::moneyValue, PrefValue::ofFloat(nan), PrefValue::ofFloat(0)},
+      {keys::moneyValue, PrefValue::ofFloat(inf), PrefValue::ofFloat(0)},
+      {keys::moneyValue, PrefValue::ofFloat(-1), PrefValue::ofFloat(0)},
+      {keys::moneyValue, PrefValue::ofFloat(3.4e38f), PrefValue::ofFloat(3.4e38f)},
+      {keys::kestrinPoint, PrefValue::ofFloat(-inf), PrefValue::ofFloat(0)},
+      {keys::totalEarnedMoney, PrefValue::ofFloat(-0.5f), PrefValue::ofFloat(0)},
+      {keys::totalClick, PrefValue::ofInt(-1), PrefValue::ofInt(0)},
+      {keys::totalClick, PrefValue::ofInt(std::numeric_limits<std::int32_t>::max()),
+       PrefValue::ofInt(std::numeric_limits<std::int32_t>::max())},
+      {keys::itemCount, PrefValue::ofInt(-5), PrefValue::ofInt(0)},
+      // Keys that may go below zero keep their sign; only non-finite floats change.
+      {keys::scrollXPos, PrefValue::ofFloat(-120.5f), PrefValue::ofFloat(-120.5f)},
+      {keys::scrollXPos, PrefValue::ofFloat(-inf), PrefValue::ofFloat(0)},
+      {keys::caseCount, PrefValue::ofInt(std::numeric_limits<std::int32_t>::min()),
+       PrefValue::ofInt(std::numeric_limits<std::int32_t>::min())},
+      {"item3Value", PrefValue::ofFloat(nan), PrefValue::ofFloat(0)},
+      {"item3Value", PrefValue::ofFloat(-2), PrefValue::ofFloat(-2)},
+      {"item3", PrefValue::ofInt(-7), PrefValue::ofInt(-7)},
+  };
+  for (const Case& c : cases) {
+    const PrefValue got = keys::inRange(c.key, c.stored);
+    EXPECT_EQ(got.type, c.expected.type) << c.key;
+    if (got.type == Type::Int)
+      EXPECT_EQ(got.i, c.expected.i) << c.key;
+    else
+      EXPECT_EQ(got.f, c.expected.f) << c.key << " from " << c.stored.f;
+  }
+}
+
+}  // namespace
+}  // namespace casesim

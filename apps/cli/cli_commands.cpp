@@ -12,16 +12,17 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/simulated_ads.h"
 #include "platform/sqlite_store.h"
 #include "platform/store_location.h"
+#include "platform/svg.h"
 #include "scenes/builds.h"
-#include "script.h"
-#include "script_random.h"
-#include "script_runner.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 
 namespace casesim {
 
@@ -116,7 +117,11 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   Engine engine(std::move(*build), services);
   ads.attach(engine);
 
-  ScriptRunner runner({engine, random, &ads, makeSvgSpritePainter(content.content.art)}, out);
+  ScriptRunner runner({engine, random, &ads,
+                       [painter = makeSvgSpritePainter(content.content.art)](const DrawList& list) {
+                         return renderSvg(list, painter);
+                       }},
+                      out);
   const std::optional<ScriptError> failed = runner.run(parsed.script);
   out.flush();
   if (failed) {

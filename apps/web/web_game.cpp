@@ -8,7 +8,7 @@
 #include "content/art_raster.h"
 #include "platform/audio.h"
 #include "platform/game_object.h"
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 #include "platform/number_format.h"
 #include "platform/ui.h"
 #include "scenes/stage_kit.h"
@@ -36,7 +36,7 @@ EngineServices servicesFor(PreferenceStore& store, Random& random, const WebOpti
 std::int32_t parseWhole(std::string_view text) {
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) throw InspectError("bad number '" + std::string(text) + "'");
+  if (ec != std::errc{} || end != text.data() + text.size()) throw QueryError("bad number '" + std::string(text) + "'");
   return value;
 }
 
@@ -46,7 +46,7 @@ float parseReal(std::string_view text) {
   const std::string copy(text);
   char* end = nullptr;
   const float value = std::strtof(copy.c_str(), &end);
-  if (copy.empty() || end != copy.c_str() + copy.size()) throw InspectError("bad number '" + copy + "'");
+  if (copy.empty() || end != copy.c_str() + copy.size()) throw QueryError("bad number '" + copy + "'");
   return value;
 }
 
@@ -147,7 +147,7 @@ std::string WebGame::answer(std::string_view verb, std::string_view argument, st
   if (verb == "load") {
     const int index = parseWhole(argument);
     if (index < 0 || index >= engine_.sceneCount())
-      throw InspectError("no scene " + key + " in this build (its scenes are 0 to " +
+      throw QueryError("no scene " + key + " in this build (its scenes are 0 to " +
                          std::to_string(engine_.sceneCount() - 1) + ")");
     engine_.loadScene(index);
     return {};
@@ -160,7 +160,7 @@ std::string WebGame::answer(std::string_view verb, std::string_view argument, st
     Scene* scene = engine_.scene();
     const GameObject* found = scene ? findObject(scene->root(), argument, true) : nullptr;
     if (!found && scene) found = findObject(scene->root(), argument, false);
-    if (!found) throw InspectError("no object " + key + " in scene " + std::to_string(engine_.activeSceneBuildIndex()));
+    if (!found) throw QueryError("no object " + key + " in scene " + std::to_string(engine_.activeSceneBuildIndex()));
     return rectText(found->canvasRect()) + " " + formatBool(found->activeInHierarchy());
   }
   if (verb == "scene") return std::to_string(engine_.activeSceneBuildIndex());
@@ -170,12 +170,12 @@ std::string WebGame::answer(std::string_view verb, std::string_view argument, st
     for (const std::string& line : engine_.log().lines) lines.push_back(jsonString(line));
     return joinLines(lines);
   }
-  throw InspectError("unknown question '" + std::string(verb) + "'");
+  throw QueryError("unknown question '" + std::string(verb) + "'");
 }
 
 int WebGame::queue(std::string_view verb, std::string_view argument) {
   const bool isTap = verb == "tap";
-  if (!isTap && verb != "call") throw InspectError("unknown action '" + std::string(verb) + "'");
+  if (!isTap && verb != "call") throw QueryError("unknown action '" + std::string(verb) + "'");
   const FieldPath path = parseFieldPath(argument, isTap);
   const int ticket = nextTicket_++;
   engine_.queueAction([this, ticket, path, isTap] {
@@ -191,7 +191,7 @@ int WebGame::queue(std::string_view verb, std::string_view argument) {
         return;
       }
       button.press();
-    } catch (const InspectError& e) {
+    } catch (const QueryError& e) {
       result = std::string("!") + e.what();
     }
   });

@@ -58,7 +58,7 @@ class WebGame {
   const std::string& takeAudioJson();
   std::string artJson() const;
 
-  // The test hook's questions, answered as `casesim script` answers them. Throws InspectError
+  // The test hook's questions, answered as `casesim script` answers them. Throws QueryError
   // when a name does not fit the live scene. Verbs: show, children (one child a line), pref int,
   // pref float, has, setpref int, setpref float (with `value`), load, rect (of the object a field
   // holds, "x y w h" on the canvas), object (the rect of the object of that name and whether it

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 #include "save_file.h"
 #include "web_game.h"
 

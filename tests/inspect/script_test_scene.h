@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/script.h"
-#include "cli/script_random.h"
-#include "cli/script_runner.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"
 #include "platform/rendering.h"
+#include "platform/svg.h"
 #include "platform/ui.h"
 
 // A small engine scene with one field of every kind the script protocol prints, so the runner
@@ -224,7 +225,7 @@ struct ScriptHarness {
   std::optional<ScriptError> run(std::string_view text) {
     ParsedScript parsed = parseScript(text, engine->sceneCount());
     if (parsed.error) return parsed.error;
-    ScriptRunner runner({*engine, random, &curtain, {}}, out);
+    ScriptRunner runner({*engine, random, &curtain, [](const DrawList& list) { return renderSvg(list); }}, out);
     return runner.run(parsed.script);
   }
   // Runs a script that must succeed and returns its output.

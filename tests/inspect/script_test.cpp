@@ -1,8 +1,8 @@
-#include "cli/script.h"
+#include "inspect/script.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/script_test_scene.h"
+#include "inspect/script_test_scene.h"
 
 namespace casesim::testing {
 namespace {

@@ -32,8 +32,9 @@ enum : std::uint32_t {
 
 class DrawEncoder {
  public:
-  // Items of `leftOut` are not encoded: the page does not paint that object.
-  void encode(const DrawList& list, const GameObject* leftOut = nullptr);
+  // Without `withBackdrop` the items of the backdrop layer are not encoded: a page laid over a
+  // stream does not paint them.
+  void encode(const DrawList& list, bool withBackdrop = true);
   const std::vector<std::uint32_t>& words() const { return words_; }
   const std::string& strings() const { return strings_; }
   std::size_t itemCount() const { return words_.size() / draw_word::count; }

@@ -95,6 +95,8 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_answer(const char* verb, const char* ar
     return answerWith(std::string("!") + e.what());
   }
 }
+// A whole script of the protocol, run at once: {"output", "error"} as JSON.
+EMSCRIPTEN_KEEPALIVE const char* casesim_script(const char* text) { return answerWith(game->runScript(text)); }
 // Returns a ticket (> 0) for casesim_result, or 0 with the error in casesim_notice().
 EMSCRIPTEN_KEEPALIVE int casesim_queue(const char* verb, const char* argument) {
   try {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
-#include <type_traits>
+#include <concepts>
 #include <version>
 
 namespace casesim {
@@ -88,22 +88,31 @@ std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 }
 
 template <class T>
+bool readNumber(std::string_view text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+#if !defined(__cpp_lib_to_chars)
+// The browser build's standard library reads no floating point with from_chars; the module runs
+// in the C locale, so strtod reads the same numbers.
+template <std::floating_point T>
+bool readNumber(std::string_view text, T& value) {
+  const std::string copy(text);
+  char* end = nullptr;
+  // strtof for a float: through a double it could round twice.
+  if constexpr (std::same_as<T, float>)
+    value = std::strtof(copy.c_str(), &end);
+  else
+    value = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && !std::isspace(static_cast<unsigned char>(copy[0])) && end == copy.c_str() + copy.size();
+}
+#endif
+
+template <class T>
 T parseWhole(std::string_view text, std::string_view what) {
   T value{};
-#if !defined(__cpp_lib_to_chars)
-  // The browser build's standard library reads no floating point with from_chars; the module
-  // runs in the C locale, so strtod reads the same numbers.
-  if constexpr (std::is_floating_point_v<T>) {
-    const std::string copy(text);
-    char* end = nullptr;
-    value = static_cast<T>(std::strtod(copy.c_str(), &end));
-    if (copy.empty() || end != copy.c_str() + copy.size() || std::isspace(static_cast<unsigned char>(copy[0])))
-      rejectNumber(text, what);
-    return value;
-  }
-#endif
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) rejectNumber(text, what);
+  if (!readNumber(text, value)) rejectNumber(text, what);
   return value;
 }
 

@@ -44,6 +44,7 @@ export class Game {
       start: c('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']),
       answer: c('casesim_answer', 'string', ['string', 'string', 'string']),
       queue: c('casesim_queue', 'number', ['string', 'string']),
+      script: c('casesim_script', 'string', ['string']),
       key: c('casesim_key', null, ['string']),
       checkImport: c('casesim_check_import', 'number', ['string']),
     };
@@ -142,6 +143,11 @@ export class Game {
     const reply = this.fn.answer(verb, String(argument), String(value));
     if (reply.startsWith('!')) throw new Error(reply.slice(1));
     return reply;
+  }
+
+  // A whole script of `casesim script`, its frames run at once: { output, error: null | { line, message } }.
+  runScript(text) {
+    return JSON.parse(this.fn.script(String(text)));
   }
 
   // `tap` or `call`, taken by the next frame; returns a ticket for result().

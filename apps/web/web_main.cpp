@@ -9,6 +9,7 @@
 #include "inspect/scene_query.h"
 #include "save_file.h"
 #include "web_game.h"
+#include "wire.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ EMSCRIPTEN_KEEPALIVE int casesim_start(const char* build, const char* languageTa
   reply = std::move(started.notice);
   return game ? 0 : 1;
 }
+
+// The tables the shell shares with the module, as JSON (wire.h); needs no game started.
+EMSCRIPTEN_KEEPALIVE const char* casesim_wire() { return answerWith(casesim::web::wireJson()); }
 
 EMSCRIPTEN_KEEPALIVE const char* casesim_notice() { return reply.c_str(); }
 EMSCRIPTEN_KEEPALIVE int casesim_read_only() { return game->store().readOnly() ? 1 : 0; }

@@ -13,20 +13,22 @@ namespace casesim::web {
 // record of 32-bit words per item, and the items' strings in one byte pool that the records
 // point into. Colours are packed as 0xAABBGGRR. Both buffers are kept between frames.
 // The page's shell reads the positions by these names from wire.js, generated from this list.
-#define CASESIM_DRAW_WORDS(X)                                                                 \
-  X(kind)                               /* DrawItem::Kind */                                   \
-  X(x) X(y) X(w) X(h)                   /* float */                                            \
-  X(clipX) X(clipY) X(clipW) X(clipH)   /* float; clipW == 0: not clipped */                   \
-  X(color) X(fillColor)                 /* packed */                                           \
-  X(spriteAt) X(spriteLength)           /* into the string pool */                             \
-  X(textAt) X(textLength)                                                                      \
-  X(fontSize)                           /* float */                                            \
-  X(style)                              /* align | bold << 8 */                                \
-  X(sliderMin) X(sliderMax) X(sliderValue) /* float */                                         \
-  X(offsetX) X(offsetY)                 /* float: the mesh's texture offset */                 \
-  X(rotation)                           /* float, degrees */                                   \
-  X(object)                             /* stable id of the item's scene object while it lives */ \
-  X(flagsAt) X(flagsLength)             /* the animator's parameters that are true, comma-joined */
+// clang-format off
+#define CASESIM_DRAW_WORDS(X)                                                                          \
+  X(kind)                                  /* DrawItem::Kind */                                        \
+  X(x) X(y) X(w) X(h)                      /* float */                                                 \
+  X(clipX) X(clipY) X(clipW) X(clipH)      /* float; clipW == 0: not clipped */                        \
+  X(color) X(fillColor)                    /* packed */                                                \
+  X(spriteAt) X(spriteLength)              /* into the string pool */                                  \
+  X(textAt) X(textLength)                                                                              \
+  X(fontSize)                              /* float */                                                 \
+  X(style)                                 /* align | bold << 8 */                                     \
+  X(sliderMin) X(sliderMax) X(sliderValue) /* float */                                                 \
+  X(offsetX) X(offsetY)                    /* float: the mesh's texture offset */                      \
+  X(rotation)                              /* float, degrees */                                        \
+  X(object)                                /* stable id of the item's scene object while it lives */   \
+  X(flagsAt) X(flagsLength)                /* the animator's parameters that are true, comma-joined */
+// clang-format on
 
 namespace draw_word {
 #define CASESIM_DRAW_WORD_ENUM(name) name,

@@ -5,8 +5,8 @@
 
 #include "art_json.h"
 #include "content/art_raster.h"
-#include "platform/audio.h"
 #include "inspect/scene_query.h"
+#include "platform/audio.h"
 #include "platform/number_format.h"
 
 namespace casesim::web {

@@ -54,7 +54,8 @@ class WebGame {
   // from then on, so the picture behind the page shows through.
   void paintBackdrop(bool painted) { backdropPainted_ = painted; }
   const DrawEncoder& lastDrawList() const { return encoder_; }
-  // The sounds of the frames since the last call, as a JSON array of {clip, pitch, delay}.
+  // The sounds of the last frame, once, as a JSON array of {clip, pitch, delay}; empty when
+  // there were none or they were taken.
   const std::string& takeAudioJson();
   std::string artJson() const;
 

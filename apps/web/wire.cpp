@@ -49,7 +49,10 @@ std::string wireJson() {
       {"drawKinds", drawKinds()},
       {"clips", clips::kAll},
       {"recordCodec",
-       {{"intType", kIntType}, {"floatType", kFloatType}, {"deleteAllFlag", kDeleteAllFlag}, {"maxKeyLength", kMaxKeyLength}}},
+       {{"intType", kIntType},
+        {"floatType", kFloatType},
+        {"deleteAllFlag", kDeleteAllFlag},
+        {"maxKeyLength", kMaxKeyLength}}},
       {"patternDice", patternDice()},
   };
   return wire.dump();

@@ -122,8 +122,8 @@ std::string describeComponent(const Component& c) {
   return "active=" + formatBool(c.gameObject().activeSelf()) + " enabled=" + formatBool(c.enabled);
 }
 
-// An object shows as the element that gives it its meaning: a button before its picture and
-// label, a label before a background picture.
+// An object shows whether it is active, then the element that gives it its meaning: a button
+// before its picture and label, a label before a background picture.
 std::string describeObject(const GameObject& o) {
   const Component* chosen = o.getComponent<Button>();
   if (!chosen) chosen = o.getComponent<Slider>();
@@ -306,7 +306,7 @@ FieldSelection selectField(Component& component, std::string_view field, int ind
   if (!all.isArray) throw QueryError(name + " is not an array");
   if (static_cast<std::size_t>(index) >= all.values.size())
     throw QueryError(name + "[" + std::to_string(index) + "] is out of range (it has " +
-                       std::to_string(all.values.size()) + " elements)");
+                     std::to_string(all.values.size()) + " elements)");
   return FieldSelection{false, {std::move(all.values[static_cast<std::size_t>(index)])}};
 }
 

@@ -19,7 +19,8 @@ class GameObject;
 class Material;
 struct AudioEvent;
 
-// A name that does not fit the live scene: no such instance, field or index.
+// A line or name that does not fit the protocol or the live scene: no such command, instance,
+// field or index.
 class QueryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

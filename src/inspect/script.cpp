@@ -5,10 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
-#include <concepts>
 #include <version>
 
 namespace casesim {
@@ -227,7 +227,8 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
       c.to = {parseCoordinate(args[2]), parseCoordinate(args[3])};
       c.number = std::max<std::int64_t>(
           1, framesToWait(args.size() > 4 ? parseSeconds(args[4], true) : kDefaultDragSeconds, kDefaultFrameTime));
-      if (c.number > kMaxFrames) throw LineRejected("too long a drag (more than " + std::to_string(kMaxFrames) + " frames)");
+      if (c.number > kMaxFrames)
+        throw LineRejected("too long a drag (more than " + std::to_string(kMaxFrames) + " frames)");
       return;
     case CommandKind::Rect:
       c.path = parsePath(args[0], true);

@@ -18,9 +18,9 @@ ScriptRunner::ScriptRunner(ScriptTarget target, ScriptPrinter print)
     : target_(std::move(target)), print_(std::move(print)) {}
 
 ScriptRunner::ScriptRunner(ScriptTarget target, std::ostream& out)
-    : ScriptRunner(std::move(target), [&out](std::string_view query, std::string_view value) {
-        out << query << " = " << value << '\n';
-      }) {}
+    : ScriptRunner(std::move(target),
+                   [&out](std::string_view query, std::string_view value) { out << query << " = " << value << '\n'; }) {
+}
 
 ScriptRunner::~ScriptRunner() = default;
 

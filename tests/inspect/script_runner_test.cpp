@@ -140,7 +140,8 @@ TEST(ScriptRunner, TouchReachesNothingUnderAnAdvertisement) {
 TEST(ScriptRunner, DragScrollsTheViewUnderTheFingerOverItsFrames) {
   ScriptHarness h;
   // The default 0.2 s is ten frames of 0.02; the finger lifts in the last one.
-  EXPECT_EQ(h.output("load 0\nframe\ndrag 300 650 100 650\nshow Counter.strip\n"), "show Counter.strip = active=true sprite=row color=#FFFFFFFF enabled=true\n");
+  EXPECT_EQ(h.output("load 0\nframe\ndrag 300 650 100 650\nshow Counter.strip\n"),
+            "show Counter.strip = active=true sprite=row color=#FFFFFFFF enabled=true\n");
   EXPECT_EQ(h.engine->frameCount(), 11);
   EXPECT_FLOAT_EQ(h.counter().strip->position.x, -200.0f);
   // Past the end the row stops with its right edge at the view's.

@@ -66,3 +66,36 @@ test('a bad line is refused by the hook as by the program, before anything runs'
     await profile.close();
   }
 });
+
+test("the hook's touch, drag and sounds act on the page's own frames", async () => {
+  profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?paused&nosw&seed=1');
+    const heard = await page.evaluate(async () => {
+      const hook = window.casesim;
+      hook.frames(1);
+      // Off the coin's disc in its square's corner, then at its centre.
+      const corner = hook.touch(276, 566);
+      hook.frames(1);
+      await corner;
+      const afterCorner = hook.pref('int', 'totalClick');
+      const centre = hook.touch(540, 830);
+      hook.frames(1);
+      await centre;
+      return { afterCorner, afterCentre: hook.pref('int', 'totalClick'), sounds: hook.sounds() };
+    });
+    assert.deepEqual(heard, { afterCorner: 'absent', afterCentre: '1', sounds: ['click pitch=1.04058433 delay=0'] });
+    await page.evaluate(async () => {
+      await window.casesim.load(1);
+    });
+    const moved = await page.evaluate(() => {
+      window.casesim.frames(1);
+      window.casesim.drag(800, 470, 400, 470);
+      return window.casesim.pref('float', 'scrollXPos');
+    });
+    assert.equal(moved, '-400');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});

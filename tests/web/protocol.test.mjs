@@ -85,11 +85,10 @@ test("the hook's touch, drag and sounds act on the page's own frames", async () 
       return { afterCorner, afterCentre: hook.pref('int', 'totalClick'), sounds: hook.sounds() };
     });
     assert.deepEqual(heard, { afterCorner: 'absent', afterCentre: '1', sounds: ['click pitch=1.04058433 delay=0'] });
-    await page.evaluate(async () => {
-      await window.casesim.load(1);
-    });
-    const moved = await page.evaluate(() => {
+    const moved = await page.evaluate(async () => {
+      const loaded = window.casesim.load(1);
       window.casesim.frames(1);
+      await loaded;
       window.casesim.drag(800, 470, 400, 470);
       return window.casesim.pref('float', 'scrollXPos');
     });

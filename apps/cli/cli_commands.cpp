@@ -105,7 +105,7 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   if (!store.store) return 1;
 
   ScriptRandom random(options.seed);
-  // Scripts cannot tap at a position, so the house advertisement closes by itself.
+  // The house advertisement closes by itself, so a script need not find its close button.
   SimulatedAdsService ads(*adsMode, true);
   EngineServices services;
   services.store = store.store.get();

@@ -188,7 +188,7 @@ std::optional<ScriptError> ScriptRunner::frame(float dt) {
 }
 
 void ScriptRunner::frameOrFail(float dt) {
-  if (std::optional<ScriptError> failed = frame(dt)) throw ScriptFailure{std::move(*failed)};
+  if (std::optional<ScriptError> failed = frame(dt)) throw ScriptFailure(std::move(*failed));
 }
 
 void ScriptRunner::runFrames(const ScriptCommand& c) {

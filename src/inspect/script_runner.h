@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "inspect/scene_query.h"
@@ -102,7 +104,9 @@ class ScriptRunner {
 };
 
 // A failure found while a frame ran, with the line of the input that caused it.
-struct ScriptFailure {
+class ScriptFailure : public std::runtime_error {
+ public:
+  explicit ScriptFailure(ScriptError failed) : std::runtime_error(failed.message), error(std::move(failed)) {}
   ScriptError error;
 };
 

@@ -56,8 +56,8 @@ inline constexpr float title = 64.0f;
 inline constexpr float hero = 96.0f;
 }  // namespace font
 
-// The full-screen backdrop, always the object named "Background", so a page can make it
-// transparent or key it out when the scene runs as a stream overlay.
+// The full-screen backdrop, drawn in the backdrop layer, so a page used as a stream overlay can
+// leave it out and show what lies behind.
 inline constexpr std::string_view kBackgroundName = "Background";
 GameObject& addBackground(Scene& scene, const Content& content);
 

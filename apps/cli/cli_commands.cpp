@@ -13,6 +13,7 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
+#include "inspect/scene_query.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/scene_query.h"
@@ -20,10 +21,11 @@
 #include "platform/sqlite_backups.h"
 #include "platform/sqlite_store.h"
 #include "platform/store_location.h"
+#include "platform/svg.h"
 #include "scenes/builds.h"
-#include "script.h"
-#include "script_random.h"
-#include "script_runner.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 
 namespace casesim {
 
@@ -119,7 +121,7 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   if (!store.store) return 1;
 
   ScriptRandom random(options.seed);
-  // Scripts cannot tap at a position, so the house advertisement closes by itself.
+  // The house advertisement closes by itself, so a script need not find its close button.
   SimulatedAdsService ads(*adsMode, true);
   EngineServices services;
   services.store = store.store.get();
@@ -131,7 +133,11 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   Engine engine(std::move(*build), services);
   ads.attach(engine);
 
-  ScriptRunner runner({engine, random, &ads, makeSvgSpritePainter(content.content.art)}, out);
+  ScriptRunner runner({engine, random, &ads,
+                       [painter = makeSvgSpritePainter(content.content.art)](const DrawList& list) {
+                         return renderSvg(list, painter);
+                       }},
+                      out);
   const std::optional<ScriptError> failed = runner.run(parsed.script);
   out.flush();
   if (failed) {

@@ -32,12 +32,12 @@ std::uint32_t DrawEncoder::intern(std::string_view text) {
   return at;
 }
 
-void DrawEncoder::encode(const DrawList& list, const GameObject* leftOut) {
+void DrawEncoder::encode(const DrawList& list, bool withBackdrop) {
   words_.clear();
   strings_.clear();
   words_.reserve(list.items.size() * draw_word::count);
   for (const DrawItem& item : list.items) {
-    if (leftOut && item.object == leftOut) continue;
+    if (!withBackdrop && item.layer == DrawLayer::Backdrop) continue;
     const std::size_t base = words_.size();
     words_.resize(base + draw_word::count, 0);
     std::uint32_t* w = words_.data() + base;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,29 +12,39 @@ namespace casesim::web {
 // The frame's draw list as the painter reads it straight out of the module's memory: one fixed
 // record of 32-bit words per item, and the items' strings in one byte pool that the records
 // point into. Colours are packed as 0xAABBGGRR. Both buffers are kept between frames.
+// The page's shell reads the positions by these names from wire.js, generated from this list.
+// clang-format off
+#define CASESIM_DRAW_WORDS(X)                                                                          \
+  X(kind)                                  /* DrawItem::Kind */                                        \
+  X(x) X(y) X(w) X(h)                      /* float */                                                 \
+  X(clipX) X(clipY) X(clipW) X(clipH)      /* float; clipW == 0: not clipped */                        \
+  X(color) X(fillColor)                    /* packed */                                                \
+  X(spriteAt) X(spriteLength)              /* into the string pool */                                  \
+  X(textAt) X(textLength)                                                                              \
+  X(fontSize)                              /* float */                                                 \
+  X(style)                                 /* align | bold << 8 */                                     \
+  X(sliderMin) X(sliderMax) X(sliderValue) /* float */                                                 \
+  X(offsetX) X(offsetY)                    /* float: the mesh's texture offset */                      \
+  X(rotation)                              /* float, degrees */                                        \
+  X(object)                                /* stable id of the item's scene object while it lives */   \
+  X(flagsAt) X(flagsLength)                /* the animator's parameters that are true, comma-joined */
+// clang-format on
+
 namespace draw_word {
-enum : std::uint32_t {
-  kind,                                   // DrawItem::Kind
-  x, y, w, h,                             // float
-  clipX, clipY, clipW, clipH,             // float; clipW == 0: not clipped
-  color, fillColor,                       // packed
-  spriteAt, spriteLength,                 // into the string pool
-  textAt, textLength,
-  fontSize,                               // float
-  style,                                  // align | bold << 8
-  sliderMin, sliderMax, sliderValue,      // float
-  offsetX, offsetY,                       // float: the mesh's texture offset
-  rotation,                               // float, degrees
-  object,                                 // stable id of the item's scene object while it lives
-  flagsAt, flagsLength,                   // the animator's parameters that are true, comma-joined
-  count
-};
+#define CASESIM_DRAW_WORD_ENUM(name) name,
+enum : std::uint32_t { CASESIM_DRAW_WORDS(CASESIM_DRAW_WORD_ENUM) count };
+#undef CASESIM_DRAW_WORD_ENUM
+
+#define CASESIM_DRAW_WORD_NAME(name) #name,
+inline constexpr std::array<const char*, count> kNames = {CASESIM_DRAW_WORDS(CASESIM_DRAW_WORD_NAME)};
+#undef CASESIM_DRAW_WORD_NAME
 }  // namespace draw_word
 
 class DrawEncoder {
  public:
-  // Items of `leftOut` are not encoded: the page does not paint that object.
-  void encode(const DrawList& list, const GameObject* leftOut = nullptr);
+  // Without `withBackdrop` the items of the backdrop layer are not encoded: a page laid over a
+  // stream does not paint them.
+  void encode(const DrawList& list, bool withBackdrop = true);
   const std::vector<std::uint32_t>& words() const { return words_; }
   const std::string& strings() const { return strings_; }
   std::size_t itemCount() const { return words_.size() / draw_word::count; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,8 +10,9 @@
 #include "browser_store.h"
 #include "content/content.h"
 #include "draw_encoding.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 #include "platform/engine.h"
-#include "platform/random.h"
 #include "platform/simulated_ads.h"
 #include "scenes/builds.h"
 
@@ -44,7 +44,7 @@ class WebGame {
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
 
-  void tick(float dt) { engine_.tick(dt); }
+  void tick(float dt);
   Engine& engine() { return engine_; }
   BrowserStore& store() { return store_; }
 
@@ -54,33 +54,38 @@ class WebGame {
   // from then on, so the picture behind the page shows through.
   void paintBackdrop(bool painted) { backdropPainted_ = painted; }
   const DrawEncoder& lastDrawList() const { return encoder_; }
-  // The sounds of the frames since the last call, as a JSON array of {clip, pitch, delay}.
+  // The sounds of the last frame, once, as a JSON array of {clip, pitch, delay}; empty when
+  // there were none or they were taken.
   const std::string& takeAudioJson();
   std::string artJson() const;
 
-  // The test hook's questions, answered as `casesim script` answers them. Throws InspectError
-  // when a name does not fit the live scene. Verbs: show, children (one child a line), pref int,
-  // pref float, has, setpref int, setpref float (with `value`), load, rect (of the object a field
-  // holds, "x y w h" on the canvas), object (the rect of the object of that name and whether it
-  // is active), scene, dump, log (one line each).
+  // The test hook's questions: any command of `casesim script` but tap and call, plus rect (of
+  // the object a field holds, "x y w h" on the canvas), object (the rect of the object of that
+  // name and whether it is active) and scene. The answer is the values the command prints, one a
+  // line. Throws QueryError when the line or a name does not fit.
   std::string answer(std::string_view verb, std::string_view argument, std::string_view value = {});
   // `tap` and `call` act in the input phase of the next frame; their outcome is fetched by ticket
   // after it: empty when done, "ignored (why)" for a refused tap, "!message" on a bad name.
   int queue(std::string_view verb, std::string_view argument);
   std::optional<std::string> takeResult(int ticket);
+  // A whole script, run as `casesim script` runs it (its frames run at once): a JSON object with
+  // "output" (its `QUERY = VALUE` lines) and "error" (null, or {"line", "message"}).
+  std::string runScript(std::string_view text);
 
  private:
   WebGame(Content content, const WebOptions& options, BrowserStore::Sink sink);
 
   Content content_;
   BrowserStore store_;
-  std::unique_ptr<SeededRandom> random_;
+  ScriptRandom random_;
   SimulatedAdsService ads_;
   Engine engine_;
+  // What the runner prints for the call being answered.
+  std::vector<std::pair<std::string, std::string>> printed_;
+  ScriptRunner runner_;
   DrawEncoder encoder_;
   std::string audioJson_;
-  std::map<int, std::string> results_;
-  int nextTicket_ = 1;
+  bool soundsTaken_ = true;
   bool backdropPainted_ = true;
 };
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 #include "save_file.h"
 #include "web_game.h"
+#include "wire.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ EMSCRIPTEN_KEEPALIVE int casesim_start(const char* build, const char* languageTa
   return game ? 0 : 1;
 }
 
+// The tables the shell shares with the module, as JSON (wire.h); needs no game started.
+EMSCRIPTEN_KEEPALIVE const char* casesim_wire() { return answerWith(casesim::web::wireJson()); }
+
 EMSCRIPTEN_KEEPALIVE const char* casesim_notice() { return reply.c_str(); }
 EMSCRIPTEN_KEEPALIVE int casesim_read_only() { return game->store().readOnly() ? 1 : 0; }
 
@@ -101,6 +105,8 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_answer(const char* verb, const char* ar
     return answerWith(std::string("!") + e.what());
   }
 }
+// A whole script of the protocol, run at once: {"output", "error"} as JSON.
+EMSCRIPTEN_KEEPALIVE const char* casesim_script(const char* text) { return answerWith(game->runScript(text)); }
 // Returns a ticket (> 0) for casesim_result, or 0 with the error in casesim_notice().
 EMSCRIPTEN_KEEPALIVE int casesim_queue(const char* verb, const char* argument) {
   try {

@@ -8,6 +8,7 @@
 
 #include "content/art_path.h"
 #include "content/art_raster.h"
+#include "content/pattern_dice.h"
 
 namespace casesim {
 
@@ -40,22 +41,6 @@ std::string pathText(const Shape& shape) {
   }
   return d;
 }
-
-// A small generator of its own, so that a skin's camo and marble look the same on every run
-// and every machine.
-class PatternDice {
- public:
-  explicit PatternDice(std::int32_t seed) : state_(static_cast<std::uint32_t>(seed) * 2654435761u + 1013904223u) {}
-  float next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
-  }
-
- private:
-  std::uint32_t state_;
-};
 
 // Builds the <defs> entry of one patterned fill; the pattern's tiles lie in the shape's unit box.
 class FillWriter {

@@ -30,6 +30,7 @@ struct DrawItem {
   float rotation = 0.0f;  // degrees about the rectangle's centre
   const Animator* animator = nullptr;
   const GameObject* object = nullptr;
+  DrawLayer layer = DrawLayer::Scene;  // Backdrop: the scene's full-screen ground
 };
 
 struct DrawList {

@@ -118,6 +118,7 @@ class DrawWalker {
         item.kind = DrawItem::Kind::Image;
         item.sprite = image->sprite;
         item.color = tinted(image->color, dim);
+        item.layer = image->layer;
       } else if (const auto* slider = dynamic_cast<const Slider*>(c)) {
         if (!slider->enabled) continue;
         item.kind = DrawItem::Kind::Slider;

@@ -12,6 +12,9 @@ enum class TextAlign : std::uint8_t {
   TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
 };
 
+// A page laid over a stream paints the scene without its backdrop, so what lies behind shows.
+enum class DrawLayer : std::uint8_t { Scene, Backdrop };
+
 // UI elements draw their object's rectangle. They do no frame work of their own.
 class UIElement : public Component {
  public:
@@ -39,6 +42,7 @@ class Image : public Cloneable<Image, UIElement> {
   // Taps hit only where the sprite's alpha reaches this threshold; 0 means the whole rectangle.
   float alphaHitTestMinimumThreshold = 0.0f;
   bool raycastTarget = true;
+  DrawLayer layer = DrawLayer::Scene;
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;

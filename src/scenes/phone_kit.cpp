@@ -75,9 +75,10 @@ PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   // The backdrop picture shows in its own colours; a tint would multiply it down to black.
   // Without one in the content the plain background colour fills the screen.
   const std::string backdrop = uiSprite(content, "background");
-  GameObject& background = addPanel(root, "Background", {0, 0, kWidth, kHeight},
-                                    backdrop.empty() ? palette.background : Color{1, 1, 1, 1}, backdrop)
-                               .gameObject();
+  Image& ground = addPanel(root, "Background", {0, 0, kWidth, kHeight},
+                           backdrop.empty() ? palette.background : Color{1, 1, 1, 1}, backdrop);
+  ground.layer = DrawLayer::Backdrop;
+  GameObject& background = ground.gameObject();
   GameObject& contentArea = addObject(root, "Content", kContentRect);
 
   GameObject& topBar = addPanel(root, "TopBar", kTopBarRect, palette.bar).gameObject();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // The clip ids the scenes give their audio sources; front ends turn each into a sound.
 namespace casesim::clips {
 
@@ -10,5 +12,8 @@ inline constexpr const char* kCaseOpened = "case_opened";
 inline constexpr const char* kReveal = "reveal";
 inline constexpr const char* kKnifeReveal = "knife_reveal";
 inline constexpr const char* kRollTick = "roll_tick";
+
+// Every id above: the page's shell has a voice for each, and a test holds the two lists together.
+inline constexpr std::array kAll = {kClick, kBuy, kCaseUnlock, kCaseOpened, kReveal, kKnifeReveal, kRollTick};
 
 }  // namespace casesim::clips

@@ -88,9 +88,11 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
 GameObject& addBackground(Scene& scene, const Content& content) {
   // Without a backdrop picture in the content the plain stage colour shows instead.
   const std::string sprite = phone::uiSprite(content, "background");
-  return addPanel(scene.root(), std::string(kBackgroundName), {0, 0, look.width, look.height},
-                  sprite.empty() ? palette.background : Color{1, 1, 1, 1}, sprite)
-      .gameObject();
+  Image& backdrop = addPanel(scene.root(), std::string(kBackgroundName), {0, 0, look.width, look.height},
+                             sprite.empty() ? palette.background : Color{1, 1, 1, 1}, sprite);
+  // A page laid over a stream leaves it out.
+  backdrop.layer = DrawLayer::Backdrop;
+  return backdrop.gameObject();
 }
 
 void addHeading(GameObject& parent, std::string title, std::string help) {

@@ -37,8 +37,8 @@ inline constexpr const theme::Theme& look = theme::stageLook;
 inline constexpr const theme::Palette& palette = look.palette;
 inline constexpr const theme::FontSizes& font = look.font;
 
-// The full-screen backdrop, always the object named "Background", so a page can make it
-// transparent or key it out when the scene runs as a stream overlay.
+// The full-screen backdrop, drawn in the backdrop layer, so a page used as a stream overlay can
+// leave it out and show what lies behind.
 inline constexpr std::string_view kBackgroundName = "Background";
 GameObject& addBackground(Scene& scene, const Content& content);
 

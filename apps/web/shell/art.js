@@ -5,8 +5,9 @@
 
 const SQRT3 = Math.sqrt(3);
 
-// The same small generator as the native painter's, so a skin's camo and marble come out alike.
-class PatternDice {
+// The same small generator as the native painter's (src/content/pattern_dice.h), so a skin's camo
+// and marble come out alike; a test holds the two to the same numbers.
+export class PatternDice {
   constructor(seed) {
     this.state = (Math.imul(seed >>> 0, 2654435761) + 1013904223) >>> 0;
   }

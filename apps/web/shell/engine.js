@@ -1,14 +1,11 @@
 // The game module seen from the page: starting it, feeding it time and input, and reading what
 // it draws and plays. The game itself lives in the module; nothing here decides anything.
 
-// Word positions of one draw-list record, as apps/web/draw_encoding.h lays them out.
-const W = {
-  kind: 0, x: 1, y: 2, w: 3, h: 4, clipX: 5, clipY: 6, clipW: 7, clipH: 8, color: 9, fillColor: 10,
-  spriteAt: 11, spriteLength: 12, textAt: 13, textLength: 14, fontSize: 15, style: 16,
-  sliderMin: 17, sliderMax: 18, sliderValue: 19, offsetX: 20, offsetY: 21, rotation: 22,
-  object: 23, flagsAt: 24, flagsLength: 25, count: 26,
-};
-export const KIND = { image: 0, text: 1, slider: 2, mesh: 3 };
+// Word positions of one draw-list record and the item kinds, written by the build from the
+// module's own tables (apps/web/draw_encoding.h).
+import { DRAW_KINDS, DRAW_WORDS as W } from './wire.js';
+
+export const KIND = DRAW_KINDS;
 export const PLATFORM = { other: 0, android: 1, ios: 2 };
 
 const utf8 = new TextDecoder();
@@ -44,6 +41,7 @@ export class Game {
       start: c('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']),
       answer: c('casesim_answer', 'string', ['string', 'string', 'string']),
       queue: c('casesim_queue', 'number', ['string', 'string']),
+      script: c('casesim_script', 'string', ['string']),
       key: c('casesim_key', null, ['string']),
     };
     this.items = [];
@@ -141,6 +139,11 @@ export class Game {
     const reply = this.fn.answer(verb, String(argument), String(value));
     if (reply.startsWith('!')) throw new Error(reply.slice(1));
     return reply;
+  }
+
+  // A whole script of `casesim script`, its frames run at once: { output, error: null | { line, message } }.
+  runScript(text) {
+    return JSON.parse(this.fn.script(String(text)));
   }
 
   // `tap` or `call`, taken by the next frame; returns a ticket for result().

@@ -39,6 +39,23 @@ export function installHook(app) {
       await afterFrame();
     },
     scene: () => Number(game.answer('scene')),
+    // `touch X Y` on the reference canvas, through the real hit test; settles after its frame.
+    touch: async (x, y) => {
+      game.answer('touch', x, y);
+      await afterFrame();
+    },
+    // `drag X1 Y1 X2 Y2 [S]`: runs its frames at once, as the script does.
+    drag: (x1, y1, x2, y2, seconds) => {
+      game.answer('drag', `${x1} ${y1} ${x2} ${y2}`, seconds ?? '');
+    },
+    // `sounds`: the audio events of the last frame, each "CLIP pitch=F delay=F".
+    sounds: () => {
+      const lines = game.answer('sounds');
+      return lines === '' ? [] : lines.split('\n');
+    },
+    // A whole `casesim script`, run with its frames in one call, so no frame of the page's own
+    // clock comes between its lines. { output, error: null | { line, message } }.
+    script: (text) => game.runScript(text),
     dump: () => JSON.parse(game.answer('dump')),
     log: () => {
       const lines = game.answer('log');

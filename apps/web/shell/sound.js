@@ -112,8 +112,9 @@ export class Sound {
   }
 }
 
-// One voice per clip id the scenes use; an unknown id gets the tap click.
-const VOICES = {
+// One voice per clip id the scenes use (wire.js CLIPS, which a test holds this to); an unknown id
+// gets the tap click.
+export const VOICES = {
   click(s, at, pitch) {
     s.tone(at, { type: 'triangle', from: 1300 * pitch, to: 700 * pitch, length: 0.06, volume: 0.25 });
   },
@@ -121,11 +122,6 @@ const VOICES = {
     s.tone(at, { type: 'triangle', from: 880 * pitch, length: 0.09, volume: 0.22 });
     s.tone(at + 0.08, { type: 'triangle', from: 1320 * pitch, length: 0.16, volume: 0.22 });
     s.hiss(at + 0.08, { length: 0.12, volume: 0.05, filter: 'highpass', from: 6000 });
-  },
-  sell(s, at, pitch) {
-    s.tone(at, { type: 'square', from: 1500 * pitch, length: 0.05, volume: 0.08 });
-    s.tone(at + 0.06, { type: 'square', from: 2000 * pitch, length: 0.08, volume: 0.08 });
-    s.bell(at + 0.12, 1760 * pitch, 0.5, 0.12);
   },
   case_unlock(s, at, pitch) {
     s.hiss(at, { length: 0.12, volume: 0.35, filter: 'lowpass', from: 400 });

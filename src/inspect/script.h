@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
+#include "platform/color.h"
 
 namespace casesim {
 
@@ -29,8 +30,19 @@ enum class CommandKind : std::uint8_t {
   Seed,
   Dump,
   Snapshot,
-  Log
+  Log,
+  Touch,
+  Drag,
+  Sounds,
+  // Questions only the browser's test hook asks, about where things lie on the page.
+  Rect,
+  Object,
+  Scene
 };
+
+// Who reads the lines: a script file, or the browser's test hook, which also asks where things
+// lie on the page.
+enum class Dialect : std::uint8_t { Script, Hook };
 
 struct ScriptCommand {
   CommandKind kind = CommandKind::Frame;
@@ -45,6 +57,9 @@ struct ScriptCommand {
   float seconds = 0.02f;  // frame time
   float floatValue = 0.0f;
   std::uint64_t seed = 0;
+  // touch: the point; drag: from `at` to `to`.
+  Vec2 at;
+  Vec2 to;
 };
 
 struct Script {
@@ -62,11 +77,19 @@ struct ParsedScript {
 };
 
 inline constexpr float kDefaultFrameTime = 0.02f;
+inline constexpr double kDefaultDragSeconds = 0.2;
 
 // Reads and checks every line before anything runs, so a rejected script touches nothing.
 // Scene indexes are checked against `sceneCount`; names of types and fields depend on the
 // scene and are checked when their line runs.
 ParsedScript parseScript(std::string_view text, int sceneCount);
+// One line as the test hook sends it (no comment); throws QueryError saying what is wrong.
+ScriptCommand parseCommand(std::string_view line, int sceneCount, Dialect dialect);
+
+// Whether the command runs frames itself (frame, frames, wait, drag).
+bool runsFrames(const ScriptCommand& c);
+// Whether the command acts in the next frame (load, call, tap, touch, key, pointer).
+bool waitsForFrame(const ScriptCommand& c);
 
 // How many frames of `frameTime` seconds it takes until `seconds` have passed. Both come as the
 // decimals the script wrote, so "wait 1" in frames of 0.02 is 50 frames, not 51 for the float's

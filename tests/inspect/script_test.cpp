@@ -1,8 +1,8 @@
-#include "cli/script.h"
+#include "inspect/script.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/script_test_scene.h"
+#include "inspect/script_test_scene.h"
 
 namespace casesim::testing {
 namespace {
@@ -43,6 +43,16 @@ TEST(ParseScript, RejectsABadLineWithItsFileAndLineNumber) {
        "t.casesim:3: 'call Counter.Press' would never take effect: no frame runs after it"},
       {"key H\nframes 0\nshow Counter.presses\n",
        "t.casesim:1: 'key H' would never take effect: no frame runs after it"},
+      {"touch 10\nframe\n", "t.casesim:1: wrong number of arguments (usage: touch X Y)"},
+      {"touch 10 y\nframe\n", "t.casesim:1: bad number 'y' (expected a canvas coordinate)"},
+      {"touch nan 5\nframe\n", "t.casesim:1: bad number 'nan' (expected a canvas coordinate)"},
+      {"load 0\nframe\ntouch 10 20\n", "t.casesim:3: 'touch 10 20' would never take effect: no frame runs after it"},
+      {"drag 1 2 3\n", "t.casesim:1: wrong number of arguments (usage: drag X1 Y1 X2 Y2 [S])"},
+      {"drag 1 2 3 4 -1\n", "t.casesim:1: bad number '-1' (expected seconds, 0 or more)"},
+      {"sounds all\n", "t.casesim:1: wrong number of arguments (usage: sounds)"},
+      // Where things lie on the page is the browser hook's question, not a script's.
+      {"rect Counter.button\n", "t.casesim:1: unknown command 'rect'"},
+      {"scene\n", "t.casesim:1: unknown command 'scene'"},
   };
   for (const RejectedLine& c : cases) {
     SCOPED_TRACE(c.script);
@@ -64,6 +74,31 @@ TEST(ParseScript, KeepsTheCommandAsWrittenForItsOutput) {
   EXPECT_EQ(show.path.field, "numbers");
   EXPECT_EQ(show.path.index, 2);
   EXPECT_EQ(parsed.script.commands[1].floatValue, -1000.0f);
+}
+
+TEST(ParseScript, ADragRunsItsFramesItselfSoNoFrameNeedFollow) {
+  const ParsedScript parsed = parseScript("load 0\nframe\ndrag 1 2 3.5 4\ndrag 0 0 9 9 0.5\ndrag 0 0 9 9 0\n", 1);
+  ASSERT_FALSE(parsed.error.has_value());
+  const std::vector<ScriptCommand>& c = parsed.script.commands;
+  EXPECT_EQ(c[2].at.x, 1.0f);
+  EXPECT_EQ(c[2].to.x, 3.5f);
+  EXPECT_EQ(c[2].to.y, 4.0f);
+  EXPECT_EQ(c[2].number, 10);  // 0.2 s of frames of 0.02
+  EXPECT_EQ(c[3].number, 25);
+  EXPECT_EQ(c[4].number, 1);  // down, move and up in one frame
+}
+
+TEST(ParseCommand, TheHookAsksWhereThingsLieAndIsToldWhatIsWrong) {
+  EXPECT_EQ(parseCommand("rect Counter.button", 1, Dialect::Hook).kind, CommandKind::Rect);
+  EXPECT_EQ(parseCommand(" object Plain ", 1, Dialect::Hook).word, "Plain");
+  EXPECT_EQ(parseCommand("scene", 1, Dialect::Hook).kind, CommandKind::Scene);
+  EXPECT_THROW(parseCommand("scene", 1, Dialect::Script), QueryError);
+  try {
+    parseCommand("load 3", 2, Dialect::Hook);
+    FAIL() << "a scene outside the build was taken";
+  } catch (const QueryError& e) {
+    EXPECT_STREQ(e.what(), "no scene 3 in this build (its scenes are 0 to 1)");
+  }
 }
 
 struct WaitCase {

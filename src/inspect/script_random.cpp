@@ -1,4 +1,4 @@
-#include "script_random.h"
+#include "inspect/script_random.h"
 
 namespace casesim {
 

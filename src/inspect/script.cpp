@@ -1,10 +1,15 @@
-#include "script.h"
+#include "inspect/script.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <concepts>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <version>
 
 namespace casesim {
 
@@ -22,6 +27,7 @@ struct CommandForm {
   std::size_t minArgs;
   std::size_t maxArgs;
   std::string_view usage;
+  Dialect dialect = Dialect::Script;  // Hook: only the test hook asks it
 };
 
 constexpr std::array kCommands = {
@@ -44,6 +50,12 @@ constexpr std::array kCommands = {
     CommandForm{"dump", CommandKind::Dump, 0, 0, "dump"},
     CommandForm{"snapshot", CommandKind::Snapshot, 1, 1, "snapshot FILE.svg"},
     CommandForm{"log", CommandKind::Log, 0, 0, "log"},
+    CommandForm{"touch", CommandKind::Touch, 2, 2, "touch X Y"},
+    CommandForm{"drag", CommandKind::Drag, 4, 5, "drag X1 Y1 X2 Y2 [S]"},
+    CommandForm{"sounds", CommandKind::Sounds, 0, 0, "sounds"},
+    CommandForm{"rect", CommandKind::Rect, 1, 1, "rect Type.field", Dialect::Hook},
+    CommandForm{"object", CommandKind::Object, 1, 1, "object NAME", Dialect::Hook},
+    CommandForm{"scene", CommandKind::Scene, 0, 0, "scene", Dialect::Hook},
 };
 
 // The wait loop must end in reasonable time; nobody scripts more frames than this.
@@ -71,12 +83,36 @@ std::vector<std::string_view> words(std::string_view s) {
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
+[[noreturn]] void rejectNumber(std::string_view text, std::string_view what) {
+  throw LineRejected("bad number " + quoted(text) + " (expected " + std::string(what) + ")");
+}
+
+template <class T>
+bool readNumber(std::string_view text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+#if !defined(__cpp_lib_to_chars)
+// The browser build's standard library reads no floating point with from_chars; the module runs
+// in the C locale, so strtod reads the same numbers.
+template <std::floating_point T>
+bool readNumber(std::string_view text, T& value) {
+  const std::string copy(text);
+  char* end = nullptr;
+  // strtof for a float: through a double it could round twice.
+  if constexpr (std::same_as<T, float>)
+    value = std::strtof(copy.c_str(), &end);
+  else
+    value = std::strtod(copy.c_str(), &end);
+  return !copy.empty() && !std::isspace(static_cast<unsigned char>(copy[0])) && end == copy.c_str() + copy.size();
+}
+#endif
+
 template <class T>
 T parseWhole(std::string_view text, std::string_view what) {
   T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size())
-    throw LineRejected("bad number " + quoted(text) + " (expected " + std::string(what) + ")");
+  if (!readNumber(text, value)) rejectNumber(text, what);
   return value;
 }
 
@@ -99,12 +135,18 @@ double parseSeconds(std::string_view text, bool allowZero) {
 FieldPath parsePath(std::string_view text, bool allowIndex) {
   try {
     return parseFieldPath(text, allowIndex);
-  } catch (const InspectError& e) {
+  } catch (const QueryError& e) {
     throw LineRejected(e.what());
   }
 }
 
-const CommandForm& findForm(std::vector<std::string_view>& args) {
+float parseCoordinate(std::string_view text) {
+  const auto value = parseWhole<float>(text, "a canvas coordinate");
+  if (!std::isfinite(value)) rejectNumber(text, "a canvas coordinate");
+  return value;
+}
+
+const CommandForm& findForm(std::vector<std::string_view>& args, Dialect dialect) {
   std::string name(args.front());
   args.erase(args.begin());
   if ((name == "pref" || name == "setpref") && !args.empty()) {
@@ -112,7 +154,7 @@ const CommandForm& findForm(std::vector<std::string_view>& args) {
     args.erase(args.begin());
   }
   for (const CommandForm& form : kCommands)
-    if (form.name == name) return form;
+    if (form.name == name && (form.dialect == Dialect::Script || dialect == Dialect::Hook)) return form;
   if (name == "pref" || name == "setpref" || name.starts_with("pref ") || name.starts_with("setpref "))
     throw LineRejected(quoted(name) + " needs a type: int or float");
   throw LineRejected("unknown command " + quoted(name));
@@ -177,15 +219,35 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
     case CommandKind::Snapshot:
       c.word = std::string(args[0]);
       return;
+    case CommandKind::Touch:
+      c.at = {parseCoordinate(args[0]), parseCoordinate(args[1])};
+      return;
+    case CommandKind::Drag:
+      c.at = {parseCoordinate(args[0]), parseCoordinate(args[1])};
+      c.to = {parseCoordinate(args[2]), parseCoordinate(args[3])};
+      c.number = std::max<std::int64_t>(
+          1, framesToWait(args.size() > 4 ? parseSeconds(args[4], true) : kDefaultDragSeconds, kDefaultFrameTime));
+      if (c.number > kMaxFrames)
+        throw LineRejected("too long a drag (more than " + std::to_string(kMaxFrames) + " frames)");
+      return;
+    case CommandKind::Rect:
+      c.path = parsePath(args[0], true);
+      return;
+    case CommandKind::Object:
+      c.word = std::string(args[0]);
+      return;
     case CommandKind::Dump:
     case CommandKind::Log:
+    case CommandKind::Sounds:
+    case CommandKind::Scene:
       return;
   }
 }
 
-ScriptCommand parseLine(std::string_view text, int line, int sceneCount) {
+ScriptCommand parseLine(std::string_view text, int line, int sceneCount, Dialect dialect) {
   std::vector<std::string_view> args = words(text);
-  const CommandForm& form = findForm(args);
+  if (args.empty()) throw LineRejected("empty command");
+  const CommandForm& form = findForm(args, dialect);
   if (args.size() < form.minArgs || args.size() > form.maxArgs)
     throw LineRejected("wrong number of arguments (usage: " + std::string(form.usage) + ")");
   ScriptCommand c;
@@ -194,23 +256,6 @@ ScriptCommand parseLine(std::string_view text, int line, int sceneCount) {
   c.text = std::string(text);
   readArguments(c, args, sceneCount);
   return c;
-}
-
-bool runsFrames(const ScriptCommand& c) {
-  return (c.kind == CommandKind::Frame || c.kind == CommandKind::Frames || c.kind == CommandKind::Wait) && c.number > 0;
-}
-
-bool waitsForFrame(const ScriptCommand& c) {
-  switch (c.kind) {
-    case CommandKind::Load:
-    case CommandKind::Call:
-    case CommandKind::Tap:
-    case CommandKind::Key:
-    case CommandKind::Pointer:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Input and loads act in the next frame; one that no frame follows would silently do nothing.
@@ -224,6 +269,40 @@ std::optional<ScriptError> findInputWithoutFrame(const Script& script) {
 }
 
 }  // namespace
+
+bool runsFrames(const ScriptCommand& c) {
+  switch (c.kind) {
+    case CommandKind::Frame:
+    case CommandKind::Frames:
+    case CommandKind::Wait:
+    case CommandKind::Drag:
+      return c.number > 0;
+    default:
+      return false;
+  }
+}
+
+bool waitsForFrame(const ScriptCommand& c) {
+  switch (c.kind) {
+    case CommandKind::Load:
+    case CommandKind::Call:
+    case CommandKind::Tap:
+    case CommandKind::Touch:
+    case CommandKind::Key:
+    case CommandKind::Pointer:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ScriptCommand parseCommand(std::string_view line, int sceneCount, Dialect dialect) {
+  try {
+    return parseLine(trim(line), 0, sceneCount, dialect);
+  } catch (const LineRejected& e) {
+    throw QueryError(e.what());
+  }
+}
 
 std::int64_t framesToWait(double seconds, double frameTime) {
   // A ten-thousandth of a frame is rounding of the decimals, never a frame the author meant.
@@ -245,7 +324,7 @@ ParsedScript parseScript(std::string_view text, int sceneCount) {
     raw = trim(raw);
     if (raw.empty()) continue;
     try {
-      out.script.commands.push_back(parseLine(raw, line, sceneCount));
+      out.script.commands.push_back(parseLine(raw, line, sceneCount, Dialect::Script));
     } catch (const LineRejected& e) {
       out.error = ScriptError{line, e.what()};
       return out;

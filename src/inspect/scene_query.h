@@ -17,9 +17,11 @@ class Engine;
 class EngineOverlay;
 class GameObject;
 class Material;
+struct AudioEvent;
 
-// A name that does not fit the live scene: no such instance, field or index.
-class InspectError : public std::runtime_error {
+// A line or name that does not fit the protocol or the live scene: no such command, instance,
+// field or index.
+class QueryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -40,7 +42,7 @@ struct FieldPath {
   int index = -1;
 };
 
-// Reads `Type.field`, `Type.field[i]` (when `allowIndex`) or `Type.Operation`; throws InspectError
+// Reads `Type.field`, `Type.field[i]` (when `allowIndex`) or `Type.Operation`; throws QueryError
 // saying what was expected.
 FieldPath parseFieldPath(std::string_view text, bool allowIndex);
 // The path as written: `Type.field` or `Type.field[i]`.
@@ -64,6 +66,13 @@ void callOperation(const Engine& engine, const FieldPath& path);
 std::string showField(const Engine& engine, const FieldPath& path);
 // The `children` answer: the labels of each child of the container the path names, in order.
 std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path);
+
+// Where the object a field holds lies on the reference canvas: "x y w h".
+std::string describeRect(const Engine& engine, const FieldPath& path);
+// The object of that name (one active in the hierarchy first): "x y w h active".
+std::string describeNamedObject(const Engine& engine, std::string_view name);
+// One audio event: "CLIP pitch=F delay=F".
+std::string describeSound(const AudioEvent& event);
 
 // The value as the script protocol prints it: plain values as they are, references by what
 // they show (a label's text and colour, a button's flags, ...), arrays as JSON arrays.

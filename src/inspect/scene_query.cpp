@@ -1,4 +1,4 @@
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 
 #include <algorithm>
 #include <charconv>
@@ -122,8 +122,8 @@ std::string describeComponent(const Component& c) {
   return "active=" + formatBool(c.gameObject().activeSelf()) + " enabled=" + formatBool(c.enabled);
 }
 
-// An object shows as the element that gives it its meaning: a button before its picture and
-// label, a label before a background picture.
+// An object shows whether it is active, then the element that gives it its meaning: a button
+// before its picture and label, a label before a background picture.
 std::string describeObject(const GameObject& o) {
   const Component* chosen = o.getComponent<Button>();
   if (!chosen) chosen = o.getComponent<Slider>();
@@ -132,8 +132,11 @@ std::string describeObject(const GameObject& o) {
   if (!chosen) chosen = o.getComponent<MeshRenderer>();
   if (!chosen) chosen = o.getComponent<Animator>();
   if (!chosen) chosen = o.getComponent<AudioSource>();
-  if (chosen) return *describeKnown(*chosen);
-  return "active=" + formatBool(o.activeSelf());
+  const std::string active = "active=" + formatBool(o.activeSelf());
+  if (!chosen) return active;
+  // A button says whether its object is active itself.
+  if (chosen == o.getComponent<Button>()) return *describeKnown(*chosen);
+  return active + " " + *describeKnown(*chosen);
 }
 
 std::string describeElement(const FieldValue& value) {
@@ -154,6 +157,19 @@ void appendLabels(const GameObject& o, std::string& out) {
       out += jsonString(t->text);
     }
   for (std::size_t i = 0; i < o.childCount(); ++i) appendLabels(*o.child(i), out);
+}
+
+// The first object of that name, depth first, if any; with `activeOnly` only one active in the
+// hierarchy.
+const GameObject* findNamed(const GameObject& root, std::string_view name, bool activeOnly) {
+  if (root.name == name && (!activeOnly || root.activeInHierarchy())) return &root;
+  for (std::size_t i = 0; i < root.childCount(); ++i)
+    if (const GameObject* found = findNamed(*root.child(i), name, activeOnly)) return found;
+  return nullptr;
+}
+
+std::string rectText(const Rect& r) {
+  return formatFloat(r.x) + " " + formatFloat(r.y) + " " + formatFloat(r.w) + " " + formatFloat(r.h);
 }
 
 std::string objectPath(const GameObject& o) { return o.parent() ? objectPath(*o.parent()) + "/" + o.name : o.name; }
@@ -243,7 +259,7 @@ int parseIndex(std::string_view text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size() || value < 0)
-    throw InspectError("bad number " + quoted(text) + " (expected an index, 0 or more)");
+    throw QueryError("bad number " + quoted(text) + " (expected an index, 0 or more)");
   return value;
 }
 
@@ -252,15 +268,15 @@ int parseIndex(std::string_view text) {
 FieldPath parseFieldPath(std::string_view text, bool allowIndex) {
   const std::string expected = allowIndex ? " (expected Type.field or Type.field[i])" : " (expected Type.Operation)";
   const std::size_t dot = text.find('.');
-  if (dot == std::string_view::npos) throw InspectError("bad name " + quoted(text) + expected);
+  if (dot == std::string_view::npos) throw QueryError("bad name " + quoted(text) + expected);
   FieldPath path{std::string(text.substr(0, dot)), {}, -1};
   std::string_view field = text.substr(dot + 1);
   if (const std::size_t open = field.find('['); open != std::string_view::npos && allowIndex) {
-    if (field.back() != ']') throw InspectError("bad name " + quoted(text) + expected);
+    if (field.back() != ']') throw QueryError("bad name " + quoted(text) + expected);
     path.index = parseIndex(field.substr(open + 1, field.size() - open - 2));
     field = field.substr(0, open);
   }
-  if (!isIdentifier(path.type) || !isIdentifier(field)) throw InspectError("bad name " + quoted(text) + expected);
+  if (!isIdentifier(path.type) || !isIdentifier(field)) throw QueryError("bad name " + quoted(text) + expected);
   path.field = std::string(field);
   return path;
 }
@@ -272,10 +288,10 @@ std::string fieldName(const FieldPath& path) {
 }
 
 Component& liveInstance(const Engine& engine, std::string_view type) {
-  if (!engine.scene()) throw InspectError("no scene is loaded");
+  if (!engine.scene()) throw QueryError("no scene is loaded");
   Component* c = engine.findByClassName(type);
   if (!c)
-    throw InspectError("no live " + std::string(type) + " in scene " + std::to_string(engine.activeSceneBuildIndex()));
+    throw QueryError("no live " + std::string(type) + " in scene " + std::to_string(engine.activeSceneBuildIndex()));
   return *c;
 }
 
@@ -284,13 +300,13 @@ FieldSelection selectField(Component& component, std::string_view field, int ind
   component.visitFields(finder);
   const std::string name = std::string(component.classInfo().name) + "." + std::string(field);
   if (!finder.found())
-    throw InspectError(std::string(component.classInfo().name) + " has no field " + std::string(field));
+    throw QueryError(std::string(component.classInfo().name) + " has no field " + std::string(field));
   FieldSelection all = finder.take();
   if (index < 0) return all;
-  if (!all.isArray) throw InspectError(name + " is not an array");
+  if (!all.isArray) throw QueryError(name + " is not an array");
   if (static_cast<std::size_t>(index) >= all.values.size())
-    throw InspectError(name + "[" + std::to_string(index) + "] is out of range (it has " +
-                       std::to_string(all.values.size()) + " elements)");
+    throw QueryError(name + "[" + std::to_string(index) + "] is out of range (it has " +
+                     std::to_string(all.values.size()) + " elements)");
   return FieldSelection{false, {std::move(all.values[static_cast<std::size_t>(index)])}};
 }
 
@@ -298,7 +314,7 @@ FieldValue selectOne(const Engine& engine, const FieldPath& path) {
   Component& component = liveInstance(engine, path.type);
   FieldSelection selection = selectField(component, path.field, path.index);
   if (selection.isArray)
-    throw InspectError(fieldName(path) + " is an array: name one element, " + fieldName(path) + "[i]");
+    throw QueryError(fieldName(path) + " is an array: name one element, " + fieldName(path) + "[i]");
   return std::move(selection.values.front());
 }
 
@@ -307,7 +323,7 @@ Button& buttonIn(const Engine& engine, const FieldPath& path) {
   Button* button = nullptr;
   if (const auto* c = std::get_if<Component*>(&value); c && *c) button = dynamic_cast<Button*>(*c);
   if (const auto* o = std::get_if<GameObject*>(&value); o && *o) button = (*o)->getComponent<Button>();
-  if (!button) throw InspectError(fieldName(path) + " holds no button");
+  if (!button) throw QueryError(fieldName(path) + " holds no button");
   return *button;
 }
 
@@ -319,7 +335,7 @@ std::string_view tapRefusal(const Button& button, const EngineOverlay* overlay) 
 void callOperation(const Engine& engine, const FieldPath& path) {
   Component& component = liveInstance(engine, path.type);
   const Operation* op = component.classInfo().findOperation(path.field);
-  if (!op) throw InspectError(path.type + " has no operation " + path.field);
+  if (!op) throw QueryError(path.type + " has no operation " + path.field);
   op->invoke(component);
 }
 
@@ -334,6 +350,23 @@ std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path
   labels.reserve(container.childCount());
   for (std::size_t k = 0; k < container.childCount(); ++k) labels.push_back(labelsOf(*container.child(k)));
   return labels;
+}
+
+std::string describeRect(const Engine& engine, const FieldPath& path) {
+  return rectText(objectOf(selectOne(engine, path), fieldName(path)).canvasRect());
+}
+
+std::string describeNamedObject(const Engine& engine, std::string_view name) {
+  Scene* scene = engine.scene();
+  const GameObject* found = scene ? findNamed(scene->root(), name, true) : nullptr;
+  if (!found && scene) found = findNamed(scene->root(), name, false);
+  if (!found)
+    throw QueryError("no object " + std::string(name) + " in scene " + std::to_string(engine.activeSceneBuildIndex()));
+  return rectText(found->canvasRect()) + " " + formatBool(found->activeInHierarchy());
+}
+
+std::string describeSound(const AudioEvent& event) {
+  return event.clip + " pitch=" + formatFloat(event.pitch) + " delay=" + formatFloat(event.delay);
 }
 
 std::string describe(const FieldValue& value) {
@@ -366,9 +399,9 @@ GameObject& objectOf(const FieldValue& value, std::string_view name) {
   } else if (const auto* c = std::get_if<Component*>(&value)) {
     if (*c) return (*c)->gameObject();
   } else {
-    throw InspectError(std::string(name) + " is not a scene object");
+    throw QueryError(std::string(name) + " is not a scene object");
   }
-  throw InspectError(std::string(name) + " is null");
+  throw QueryError(std::string(name) + " is null");
 }
 
 std::string labelsOf(const GameObject& object) {

@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/script.h"
-#include "cli/script_random.h"
-#include "cli/script_runner.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"
 #include "platform/rendering.h"
+#include "platform/svg.h"
 #include "platform/ui.h"
 
 // A small engine scene with one field of every kind the script protocol prints, so the runner
@@ -51,6 +52,9 @@ class Counter : public Component {
   Component* other = nullptr;
   Counter* self = nullptr;
   GameObject* plain = nullptr;
+  GameObject* iconObject = nullptr;
+  GameObject* hiddenLabel = nullptr;
+  GameObject* strip = nullptr;
 
   void update() override {
     label->text = "Presses: " + std::to_string(presses);
@@ -63,6 +67,11 @@ class Counter : public Component {
     engine().store().setInt("presses", presses);
   }
   void GoNext() { engine().loadScene(1); }
+  // At once, and again half a second later.
+  void Chime() {
+    sound->play();
+    sound->playDelayed(0.5f);
+  }
   void Explode() {
     engine().log().write("boom");
     engine().log().write("second \"line\"");
@@ -70,7 +79,7 @@ class Counter : public Component {
 
   const ClassInfo& classInfo() const override {
     static constexpr std::array kOperations = {CASESIM_OPERATION(Counter, Press), CASESIM_OPERATION(Counter, GoNext),
-                                               CASESIM_OPERATION(Counter, Explode)};
+                                               CASESIM_OPERATION(Counter, Explode), CASESIM_OPERATION(Counter, Chime)};
     static const ClassInfo info{"Counter", kOperations};
     return info;
   }
@@ -101,6 +110,9 @@ class Counter : public Component {
     field(v, "other", other);
     field(v, "self", self);
     field(v, "plain", plain);
+    field(v, "iconObject", iconObject);
+    field(v, "hiddenLabel", hiddenLabel);
+    field(v, "strip", strip);
   }
 };
 
@@ -142,6 +154,27 @@ inline void buildCards(Scene& scene, GameObject& list) {
   scene.createObject("Deep", &scene.createObject("Frame", &third)).addComponent<Text>().text = "Rook\nFade";
 }
 
+// Away from the other elements: a round button at (400, 400) hit only on its disc, and a strip
+// at (0, 600), 400 by 100, scrolling a row 1000 wide.
+inline void buildPointerTargets(Scene& scene, Counter& c) {
+  Button& disc = button(scene, "DiscButton", c);
+  disc.gameObject().position = {400, 400};
+  disc.gameObject().size = {100, 100};
+  Image& picture = *disc.gameObject().getComponent<Image>();
+  picture.sprite = "disc";
+  picture.alphaHitTestMinimumThreshold = 0.1f;
+  GameObject& view = scene.createObject("StripView");
+  view.position = {0, 600};
+  view.size = {400, 100};
+  auto& scroll = view.addComponent<ScrollView>();
+  scroll.horizontal = true;
+  scroll.vertical = false;
+  c.strip = &scene.createObject("StripRow", &view);
+  c.strip->size = {1000, 100};
+  c.strip->addComponent<Image>().sprite = "row";
+  scroll.content = c.strip;
+}
+
 inline void buildCounterScene(Scene& scene) {
   GameObject& host = scene.createObject("Host");
   auto& c = host.addComponent<Counter>();
@@ -181,6 +214,10 @@ inline void buildCounterScene(Scene& scene) {
   c.sound->pitch = 1.5f;
   c.plain = &scene.createObject("Plain");
   c.plain->setActive(false);
+  c.iconObject = &c.icon->gameObject();
+  c.hiddenLabel = &c.labels[1]->gameObject();
+  c.hiddenLabel->setActive(false);
+  buildPointerTargets(scene, c);
 }
 
 inline void buildSecondScene(Scene& scene) { scene.createObject("Second").addComponent<Second>(); }
@@ -216,7 +253,13 @@ struct ScriptHarness {
     EngineServices services;
     services.store = &store;
     services.random = &random;
+    // The disc's picture is opaque on its circle only.
+    services.spriteAlpha = [](std::string_view sprite, float u, float v) {
+      if (sprite != "disc") return 1.0f;
+      return (u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f) <= 0.25f ? 1.0f : 0.0f;
+    };
     engine = std::make_unique<Engine>(scriptTestBuild(), services);
+    engine->setOverlay(&curtain);
     engine->log().echoToStderr = false;
   }
 
@@ -224,7 +267,7 @@ struct ScriptHarness {
   std::optional<ScriptError> run(std::string_view text) {
     ParsedScript parsed = parseScript(text, engine->sceneCount());
     if (parsed.error) return parsed.error;
-    ScriptRunner runner({*engine, random, &curtain, {}}, out);
+    ScriptRunner runner({*engine, random, &curtain, [](const DrawList& list) { return renderSvg(list); }}, out);
     return runner.run(parsed.script);
   }
   // Runs a script that must succeed and returns its output.

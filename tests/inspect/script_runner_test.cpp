@@ -1,4 +1,4 @@
-#include "cli/script_runner.h"
+#include "inspect/script_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "cli/script_test_scene.h"
+#include "inspect/script_test_scene.h"
 
 namespace casesim::testing {
 namespace {
@@ -47,6 +47,9 @@ TEST(ScriptRunner, ShowPrintsEveryKindOfValue) {
       {"show Counter.other", "null"},
       {"show Counter.self", "active=true enabled=true"},
       {"show Counter.plain", "active=false"},
+      // An object says first whether it is active, then what it carries.
+      {"show Counter.iconObject", "active=true sprite=coin color=#00FF00FF enabled=true"},
+      {"show Counter.hiddenLabel", "active=false \"Caption\" color=#FFFFFFFF"},
       {"show Slider.value", "37.5"},
   };
   std::string script = "load 0\nframe\n";
@@ -109,6 +112,49 @@ TEST(ScriptRunner, TapIsIgnoredWhereAFingerWouldBeRefused) {
         "show Counter.presses = 0\ntap Counter." + c.field + " = ignored (" + c.reason +
             ")\nshow Counter.presses = 0\n");
   }
+}
+
+TEST(ScriptRunner, TouchPressesWhatAFingerWouldHitThere) {
+  struct TouchCase {
+    std::string at;
+    int presses;
+  };
+  // The disc button spans 400..500 both ways; its corners are off the disc.
+  const std::vector<TouchCase> cases = {
+      {"450 450", 1}, {"498 450", 1}, {"405 405", 0}, {"495 495", 0}, {"520 450", 0}, {"450 399", 0},
+  };
+  for (const TouchCase& c : cases) {
+    ScriptHarness h;
+    EXPECT_EQ(h.output("load 0\nframe\ntouch " + c.at + "\nframe\nshow Counter.presses\n"),
+              "show Counter.presses = " + std::to_string(c.presses) + "\n")
+        << c.at;
+  }
+}
+
+TEST(ScriptRunner, TouchReachesNothingUnderAnAdvertisement) {
+  ScriptHarness h;
+  h.curtain.shown = true;
+  EXPECT_EQ(h.output("load 0\nframe\ntouch 450 450\nframe\nshow Counter.presses\n"), "show Counter.presses = 0\n");
+}
+
+TEST(ScriptRunner, DragScrollsTheViewUnderTheFingerOverItsFrames) {
+  ScriptHarness h;
+  // The default 0.2 s is ten frames of 0.02; the finger lifts in the last one.
+  EXPECT_EQ(h.output("load 0\nframe\ndrag 300 650 100 650\nshow Counter.strip\n"),
+            "show Counter.strip = active=true sprite=row color=#FFFFFFFF enabled=true\n");
+  EXPECT_EQ(h.engine->frameCount(), 11);
+  EXPECT_FLOAT_EQ(h.counter().strip->position.x, -200.0f);
+  // Past the end the row stops with its right edge at the view's.
+  h.output("drag 300 650 0 650 0.1\ndrag 300 650 0 650 0.1\n");
+  EXPECT_EQ(h.engine->frameCount(), 21);
+  EXPECT_FLOAT_EQ(h.counter().strip->position.x, -600.0f);
+}
+
+TEST(ScriptRunner, SoundsListTheAudioEventsOfTheLastFrameOnly) {
+  ScriptHarness h;
+  EXPECT_EQ(h.output("load 0\nframe\nsounds\ncall Counter.Chime\nframe\nsounds\nframe\nsounds\n"),
+            "sounds[0] = click pitch=1.5 delay=0\n"
+            "sounds[1] = click pitch=1.5 delay=0.5\n");
 }
 
 TEST(ScriptRunner, KeyAndPointerGoDownForOneFrame) {

@@ -14,18 +14,17 @@
 #include "content/art_svg.h"
 #include "content/content.h"
 #include "inspect/scene_query.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
-#include "platform/scene_query.h"
 #include "platform/simulated_ads.h"
 #include "platform/sqlite_backups.h"
 #include "platform/sqlite_store.h"
 #include "platform/store_location.h"
 #include "platform/svg.h"
 #include "scenes/builds.h"
-#include "inspect/script.h"
-#include "inspect/script_random.h"
-#include "inspect/script_runner.h"
 
 namespace casesim {
 

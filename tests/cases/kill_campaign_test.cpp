@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "cases/pending_opening.h"
-#include "cli/script.h"
-#include "cli/script_random.h"
-#include "cli/script_runner.h"
+#include "inspect/script.h"
+#include "inspect/script_random.h"
+#include "inspect/script_runner.h"
 #include "economy/keys.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"

@@ -11,7 +11,7 @@
 
 #include "economy/keys.h"
 #include "platform/preference_store.h"
-#include "platform/scene_query.h"
+#include "inspect/scene_query.h"
 #include "scenes/builds.h"
 #include "scenes/phone_scene_support.h"
 #include "support/allocation_counter.h"

@@ -8,6 +8,7 @@ import { Menu } from './menu.js';
 import { Painter } from './painter.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
+import { watchForUpdates } from './update.js';
 
 const BUILDS = ['phone', 'desktop', 'streaming'];
 // Engines cap a frame's time after the tab slept, so the game does not leap; the game's own
@@ -47,13 +48,6 @@ function holdSaveLock(name) {
   });
 }
 
-function registerServiceWorker() {
-  if (!('serviceWorker' in navigator) || params.has('nosw')) return;
-  navigator.serviceWorker.register('sw.js').catch(() => {
-    // Without it the game still plays; it only will not start offline.
-  });
-}
-
 function downloadText(text, fileName) {
   const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
   const a = document.createElement('a');
@@ -86,7 +80,7 @@ class App {
   }
 
   async start() {
-    registerServiceWorker();
+    if (!params.has('nosw')) watchForUpdates({ isBusy: () => this.busy(), notify: (text) => this.menu?.notify(text) });
     // The module downloads and compiles while the save is read: a save of 100,000 items takes
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
@@ -156,6 +150,11 @@ class App {
     installHook(this);
     document.getElementById('loading').remove();
     requestAnimationFrame((now) => this.frame(now));
+  }
+
+  // While a case opens or an import runs (the page is frozen for it), the page must not reload.
+  busy() {
+    return this.frozen || (this.game?.opening() ?? false);
   }
 
   relayout() {

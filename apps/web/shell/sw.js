@@ -1,7 +1,7 @@
 // Lets the game start offline after its first visit: the site's own files come from a cache
 // that is filled at install and named after this version, so a new version replaces it whole.
-// The page hears of the change (controllerchange) and starts again on the new version once no
-// opening or import is under way (update.js).
+// The page sees that a worker of another version serves it and starts again on that version
+// once no opening or import is under way (update.js).
 const VERSION = '__CASESIM_VERSION__';
 const CACHE = `casesim-${VERSION}`;
 // Every file of this version and the SHA-256 of its bytes.
@@ -44,6 +44,11 @@ self.addEventListener('activate', (event) => {
       .then((names) => Promise.all(names.filter((n) => n.startsWith('casesim-') && n !== CACHE).map((n) => caches.delete(n))))
       .then(() => self.clients.claim()),
   );
+});
+
+// The page asks which version serves it: one that is not its own has taken it over.
+self.addEventListener('message', (event) => {
+  if (event.data?.type === 'version' && event.ports[0]) event.ports[0].postMessage({ version: VERSION });
 });
 
 // Cache first for our own files, from this version's cache only; everything else goes to the

@@ -161,7 +161,9 @@ test('a new version waits until the case that is opening has been revealed and c
     });
 
     deploy(live, versions.v2);
-    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.evaluate(() => {
+      navigator.serviceWorker.getRegistration().then((r) => r.update());
+    });
     await until(() => noticeOf(page), (m) => m === UPDATE_NOTICE, { what: 'the notice', timeout: 30000 });
     // The roll runs on, and the skin is kept, in the page that started it.
     await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });

@@ -1,7 +1,7 @@
 // Lets the game start offline after its first visit: the site's own files come from a cache
 // that is filled at install and named after this version, so a new version replaces it whole.
-// The page sees that a worker of another version serves it and starts again on that version
-// once no opening or import is under way (update.js).
+// A new version waits beside the one in use until the page lets it in (update.js), once no
+// opening or import is under way: until then every file of the page comes from one version.
 const VERSION = '__CASESIM_VERSION__';
 const CACHE = `casesim-${VERSION}`;
 // Every file of this version and the SHA-256 of its bytes.
@@ -33,7 +33,7 @@ async function fillCache() {
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(fillCache().then(() => self.skipWaiting()));
+  event.waitUntil(fillCache());
 });
 
 // No file of an older version stays behind.
@@ -46,9 +46,8 @@ self.addEventListener('activate', (event) => {
   );
 });
 
-// The page asks which version serves it: one that is not its own has taken it over.
 self.addEventListener('message', (event) => {
-  if (event.data?.type === 'version' && event.ports[0]) event.ports[0].postMessage({ version: VERSION });
+  if (event.data?.type === 'take-over') self.skipWaiting();
 });
 
 // Cache first for our own files, from this version's cache only; everything else goes to the

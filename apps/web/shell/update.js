@@ -1,58 +1,68 @@
-// New versions of the site. The service worker (sw.js) installs a new version whole and takes
-// the page over; the page then tells the player and starts again on it at the next safe moment:
-// never while a case opens (its price is charged before its skin is kept) and never during an
-// import (its save is being written).
-import { VERSION } from './version.js';
+// New versions of the site. The service worker (sw.js) installs a new version whole beside the
+// one in use, which keeps serving the page. The page tells the player, and at the next safe
+// moment lets the new version in and starts again on it: never while a case opens (its price
+// is charged before its skin is kept) and never during an import (its save is being written).
 
 export const UPDATE_NOTICE = 'A new version of the game is ready. It starts in a moment.';
 // Long enough to read the notice before the page starts again.
 const NOTICE_MS = 2500;
 const POLL_MS = 250;
-const ASK_MS = 5000;
-
-// The version of the worker serving the page; undefined when it does not say (one older than
-// this file).
-function versionOf(worker) {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = (event) => resolve(event.data?.version);
-    setTimeout(() => resolve(undefined), ASK_MS);
-    worker.postMessage({ type: 'version' }, [channel.port2]);
-  });
-}
 
 // Registers the service worker and watches for new versions. `isBusy()` is true while the page
 // must not reload; `notify(text)` shows the player a line.
 export function watchForUpdates({ isBusy, notify }) {
   if (!('serviceWorker' in navigator)) return;
   const workers = navigator.serviceWorker;
-  let restarting = false;
+  // The first worker taking over a page that had none changes nothing the page runs.
+  let controlled = workers.controller !== null;
+  let shownAt;
 
-  function restartWhenSafe() {
-    restarting = true;
+  function announce() {
+    if (shownAt !== undefined) return;
     notify(UPDATE_NOTICE);
-    const shownAt = performance.now();
-    const tryRestart = () => {
-      if (performance.now() - shownAt >= NOTICE_MS && !isBusy()) location.reload();
-      else setTimeout(tryRestart, POLL_MS);
+    shownAt = performance.now();
+  }
+
+  function whenSafe(action) {
+    const attempt = () => {
+      if (performance.now() - shownAt >= NOTICE_MS && !isBusy()) action();
+      else setTimeout(attempt, POLL_MS);
     };
-    setTimeout(tryRestart, POLL_MS);
+    attempt();
   }
 
-  // Asked at start as well as on a change: a new version may have taken over while the page
-  // was still loading.
-  async function check() {
-    const worker = workers.controller;
-    if (restarting || !worker) return;
-    const version = await versionOf(worker);
-    if (version !== undefined && version !== VERSION && !restarting) restartWhenSafe();
+  // A version installed beside the one in use (not the first install, which starts at once).
+  let offering = false;
+  function offer(registration) {
+    if (!registration.waiting || !registration.active || offering) return;
+    offering = true;
+    announce();
+    whenSafe(() => {
+      offering = false;
+      registration.waiting?.postMessage({ type: 'take-over' });
+    });
   }
 
-  workers.addEventListener('controllerchange', check);
-  check();
+  // Whichever page let the new version in, each page starts again on it when it is safe there.
+  workers.addEventListener('controllerchange', () => {
+    if (!controlled) {
+      controlled = true;
+      return;
+    }
+    announce();
+    whenSafe(() => location.reload());
+  });
+
   workers
     .register('sw.js')
     .then((registration) => {
+      const watch = (worker) =>
+        worker?.addEventListener('statechange', () => {
+          if (worker.state === 'installed') offer(registration);
+        });
+      watch(registration.installing);
+      registration.addEventListener('updatefound', () => watch(registration.installing));
+      offer(registration);
       // A long session looks for a new version whenever the player comes back to it.
       document.addEventListener('visibilitychange', () => {
         if (document.visibilityState === 'visible') registration.update().catch(() => {});

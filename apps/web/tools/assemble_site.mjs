@@ -213,20 +213,18 @@ writeFileSync(path.join(siteDir, 'icons', 'icon-maskable.svg'), iconSvg(book, { 
 for (const size of [180, 192, 512]) writeFileSync(path.join(siteDir, 'icons', `icon-${size}.png`), iconPng(book, size, { maskable: false }));
 writeFileSync(path.join(siteDir, 'icons', 'icon-maskable-512.png'), iconPng(book, 512, { maskable: true }));
 
-// The version is named after every file but the two that name it: the worker, and the module
-// that tells the page which version it is (update.js asks the worker for its own).
-const digestOf = (f) => createHash('sha256').update(readFileSync(path.join(siteDir, f))).digest('hex');
-const files = listFiles(siteDir).filter((f) => f !== 'sw.js' && f !== 'version.js');
-const hash = createHash('sha256');
-for (const f of files) hash.update(f).update(readFileSync(path.join(siteDir, f)));
-const version = hash.digest('hex').slice(0, 16);
-writeFileSync(path.join(siteDir, 'version.js'), `// The version of the site this page belongs to.\nexport const VERSION = '${version}';\n`);
-files.push('version.js');
+const files = listFiles(siteDir).filter((f) => f !== 'sw.js');
+const version = createHash('sha256');
+const digests = {};
+for (const f of files) {
+  const bytes = readFileSync(path.join(siteDir, f));
+  version.update(f).update(bytes);
+  digests[f] = createHash('sha256').update(bytes).digest('hex');
+}
 // The site's root is its phone page.
-const digests = { './': digestOf('index.html') };
-for (const f of files) digests[f] = digestOf(f);
+digests['./'] = digests['index.html'];
 const worker = readFileSync(path.join(shellDir, 'sw.js'), 'utf8')
-  .replace('__CASESIM_VERSION__', version)
+  .replace('__CASESIM_VERSION__', version.digest('hex').slice(0, 16))
   .replace('__CASESIM_FILES__', JSON.stringify(digests, null, 1));
 writeFileSync(path.join(siteDir, 'sw.js'), worker);
 console.log(`site assembled in ${siteDir}: ${files.length + 1} files`);

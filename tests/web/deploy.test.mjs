@@ -1,6 +1,6 @@
 // A new deploy reaches a player whole: version 1 is served and visited, the site is replaced by
 // version 2 (its page, shell and module changed), and the page tells the player, starts again
-// on version 2 and keeps no file of version 1 in its cache. A case that is opening holds the
+// on version 2 and keeps no file of version 1 in its cache. A case opened meanwhile holds the
 // restart back until the opening is over.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -149,26 +149,25 @@ test('a revisit after a deploy tells the player and then runs the new version wh
   });
 });
 
-test('a new version waits until the case that is opening has been revealed and closed', async () => {
+test('a case opened while the notice shows holds the restart back until it has been revealed and closed', async () => {
   await withLiveSite(async ({ live, site, profile }) => {
     const page = await visitVersion1(profile, site, '?seed=5');
     await tapObject(page, 'NavCases');
     await until(() => read(page, () => window.casesim.scene()), (s) => s === 1, { what: 'the case scene' });
-    await tapObject(page, 'UnlockButton');
-    await until(() => show(page, 'CaseOpener.isCaseOpened'), (v) => v === 'true', { what: 'the opening' });
     await page.evaluate(() => {
       window.sameDocument = true;
     });
 
     deploy(live, versions.v2);
-    await page.evaluate(() => {
-      navigator.serviceWorker.getRegistration().then((r) => r.update());
-    });
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await until(() => noticeOf(page), (m) => m === UPDATE_NOTICE, { what: 'the notice', timeout: 30000 });
+    // The player opens a case before the page restarts.
+    await tapObject(page, 'UnlockButton');
+    await until(() => show(page, 'CaseOpener.isCaseOpened'), (v) => v === 'true', { what: 'the opening' });
     // The roll runs on, and the skin is kept, in the page that started it.
     await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
     await page.waitForTimeout(3000);
-    assert.equal(await page.evaluate(() => window.sameDocument), true, 'no reload while the reveal shows');
+    assert.equal(await page.evaluate(() => window.sameDocument), true, 'no reload while the case opens');
     assert.equal(await shellOf(page), 'v1');
 
     // Closing the reveal ends the opening: the page starts again on version 2.

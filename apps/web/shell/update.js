@@ -33,13 +33,14 @@ export function watchForUpdates({ isBusy, notify }) {
 
   // A version installed beside the one in use (not the first install, which starts at once).
   let offering = false;
-  function offer(registration) {
-    if (!registration.waiting || !registration.active || offering) return;
+  function offer(registration, worker) {
+    if (!worker || worker.state !== 'installed' || !registration.active || offering) return;
     offering = true;
     announce();
     whenSafe(() => {
       offering = false;
-      registration.waiting?.postMessage({ type: 'take-over' });
+      // The newest waiting version, should another have been installed meanwhile.
+      (registration.waiting ?? worker).postMessage({ type: 'take-over' });
     });
   }
 
@@ -56,13 +57,10 @@ export function watchForUpdates({ isBusy, notify }) {
   workers
     .register('sw.js')
     .then((registration) => {
-      const watch = (worker) =>
-        worker?.addEventListener('statechange', () => {
-          if (worker.state === 'installed') offer(registration);
-        });
+      const watch = (worker) => worker?.addEventListener('statechange', () => offer(registration, worker));
       watch(registration.installing);
       registration.addEventListener('updatefound', () => watch(registration.installing));
-      offer(registration);
+      offer(registration, registration.waiting);
       // A long session looks for a new version whenever the player comes back to it.
       document.addEventListener('visibilitychange', () => {
         if (document.visibilityState === 'visible') registration.update().catch(() => {});

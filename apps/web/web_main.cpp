@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "cases/case_opener.h"
 #include "inspect/scene_query.h"
 #include "save_file.h"
+#include "variants/pc_case_opener.h"
+#include "variants/twitch_case_opener.h"
 #include "web_game.h"
 #include "wire.h"
 
@@ -39,6 +42,15 @@ casesim::RuntimePlatform platformOf(int code) {
     default:
       return casesim::RuntimePlatform::Other;
   }
+}
+
+// From the tap that opens a case until the scene reloads for the next one, whatever the build.
+bool caseOpening(const casesim::Engine& engine) {
+  const auto* phone = engine.find<casesim::CaseOpener>();
+  const auto* desktop = engine.find<casesim::PC_CaseOpener>();
+  const auto* streaming = engine.find<casesim::Twitch_CaseOpener>();
+  return (phone != nullptr && phone->isCaseOpened) || (desktop != nullptr && desktop->isCaseOpened) ||
+         (streaming != nullptr && streaming->isCaseOpened);
 }
 
 }  // namespace
@@ -121,6 +133,9 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
   std::optional<std::string> result = game->takeResult(ticket);
   return result ? answerWith(std::move(*result)) : nullptr;
 }
+
+// 1 while a case opens: the page holds a reload for a new version back until it is over.
+EMSCRIPTEN_KEEPALIVE int casesim_opening() { return game && caseOpening(game->engine()) ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::web::exportSave(game->store())); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,8 @@ struct ArtBook {
   std::map<std::string, Sprite> sprites;
   std::vector<std::string> standardGunScreens;  // one per weapon kind
   std::vector<std::string> eliteGunScreens;     // one per weapon kind
+  // The sprites expanded from skin finishes (skin_art.json), so their mistakes name that file.
+  std::set<std::string> finishIds;
 
   bool has(const std::string& spriteId) const { return sprites.count(spriteId) != 0; }
   const std::vector<std::string>& gunScreens(MaterialSet set) const {

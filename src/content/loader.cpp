@@ -6,6 +6,7 @@
 #include "content/art_path.h"
 #include "content/content.h"
 #include "content/embedded.h"
+#include "content/json_parse.h"
 #include "content/json_reader.h"
 #include "content/validate.h"
 
@@ -17,8 +18,7 @@ using content_detail::JsonReader;
 
 namespace {
 
-// Shapes come before the skin finishes that paint them; each file stays below the 64 KiB a
-// compiler has to accept as one string literal.
+// Shapes come before the skin finishes that paint them.
 constexpr std::string_view kFileNames[] = {"catalogue.json", "ranks.json", "economy.json", "cases.json",
                                            "tuning.json",    "art.json",   "skin_art.json"};
 
@@ -29,44 +29,12 @@ struct SourceFile {
   bool found = false;
 };
 
-// Finds where a document that failed to parse went wrong, without throwing.
-struct ParseErrorLocator {
-  std::size_t position = 0;
-  std::string message;
-
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(Json::number_integer_t) { return true; }
-  bool number_unsigned(Json::number_unsigned_t) { return true; }
-  bool number_float(Json::number_float_t, const std::string&) { return true; }
-  bool string(std::string&) { return true; }
-  bool binary(Json::binary_t&) { return true; }
-  bool start_object(std::size_t) { return true; }
-  bool key(std::string&) { return true; }
-  bool end_object() { return true; }
-  bool start_array(std::size_t) { return true; }
-  bool end_array() { return true; }
-  bool parse_error(std::size_t at, const std::string&, const auto& error) {
-    position = at;
-    message = error.what();
-    return false;
-  }
-};
-
-bool parseJson(const SourceFile& file, Json& out, std::vector<std::string>& errors) {
+bool parseFile(const SourceFile& file, Json& out, std::vector<std::string>& errors) {
   if (!file.found) {
     errors.push_back(file.name + ": /: expected the file, got nothing");
     return false;
   }
-  out = Json::parse(file.text, nullptr, /*allow_exceptions=*/false);
-  if (out.is_discarded()) {
-    ParseErrorLocator locator;
-    Json::sax_parse(file.text, &locator);
-    errors.push_back(file.name + ": /: expected a JSON document, got invalid JSON at byte " +
-                     std::to_string(locator.position) + " (" + locator.message + ")");
-    return false;
-  }
-  return true;
+  return content_detail::parseDocument(file.name, file.text, out, errors);
 }
 
 // ---- catalogue.json ----
@@ -425,6 +393,11 @@ void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
               &skin["kind"]);
       ok = false;
     }
+    if (ok && out.sprites.count(id) != 0) {
+      const Json taken = id;
+      in.fail(path, "a sprite id that art.json does not already use", &taken);
+      ok = false;
+    }
     if (!ok) {
       continue;
     }
@@ -439,6 +412,7 @@ void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
     detail.fill.colors = {kDetail};
     sprite.layers = {std::move(body), std::move(detail)};
     out.sprites.emplace(id, std::move(sprite));
+    out.finishIds.insert(id);
   }
 }
 
@@ -465,7 +439,7 @@ LoadResult loadSources(const std::vector<SourceFile>& files) {
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     Json doc;
-    if (parseJson(files[i], doc, result.errors)) {
+    if (parseFile(files[i], doc, result.errors)) {
       JsonReader in(files[i].name, result.errors);
       kReaders[i](doc, in, result.content);
     }

@@ -3,9 +3,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 
+#include "content/json_reader.h"
 #include "platform/simulated_ads.h"
 
 namespace casesim {
@@ -53,6 +55,7 @@ constexpr const char* kEconomyFile = "economy.json";
 constexpr const char* kCasesFile = "cases.json";
 constexpr const char* kTuningFile = "tuning.json";
 constexpr const char* kArtFile = "art.json";
+constexpr const char* kSkinArtFile = "skin_art.json";
 
 void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
                     const std::string& id) {
@@ -77,8 +80,22 @@ void checkKindArrays(Errors& errors, const CatalogueKind& kind, const std::strin
   }
 }
 
+// Saved items find their skin by name, so a second skin of the same name would take over
+// the first one's items.
+void checkUniqueNames(Errors& errors, const CatalogueKind& kind, const std::string& skins) {
+  std::map<std::string, std::size_t> firstOf;
+  for (std::size_t s = 0; s < kind.names.size(); ++s) {
+    auto [first, fresh] = firstOf.emplace(kind.names[s], s);
+    if (!fresh && !kind.names[s].empty()) {
+      errors.add(kCatalogue, at(skins, s) + "/name", "a name no other skin of the kind has",
+                 quoted(kind.names[s]) + ", the name of " + at(skins, first->second));
+    }
+  }
+}
+
 void checkSkins(Errors& errors, const CatalogueKind& kind, const std::string& path, const ArtBook& art) {
   std::string skins = path + "/skins";
+  checkUniqueNames(errors, kind, skins);
   for (std::size_t s = 0; s < kind.sprites.size(); ++s) {
     std::string skin = at(skins, s);
     checkSpriteRef(errors, art, kCatalogue, skin + "/sprite", kind.sprites[s]);
@@ -108,9 +125,10 @@ void checkCatalogue(Errors& errors, const Catalogue& catalogue, const ArtBook& a
     }
     checkKindArrays(errors, kind, path);
     checkSkins(errors, kind, path, art);
-  }
-  if (catalogue.kinds.size() > static_cast<std::size_t>(kKnivesKind) && catalogue.kinds[kKnivesKind].sprites.empty()) {
-    errors.add(kCatalogue, at("/kinds", kKnivesKind) + "/skins", "at least one knife", "none");
+    if (kind.sprites.empty()) {
+      errors.add(kCatalogue, path + "/skins",
+                 static_cast<int>(k) == kKnivesKind ? "at least one knife" : "at least one skin", "none");
+    }
   }
 }
 
@@ -236,7 +254,8 @@ void checkWeightSet(Errors& errors, const std::vector<TierWeights>& sets, const 
     }
     for (int k = 0; k < kKnivesKind; ++k) {
       const CatalogueKind& kind = catalogue.kinds[static_cast<std::size_t>(k)];
-      if (!hasDrawableSkin(kind, sets[c])) {
+      // A kind without skins is the catalogue's mistake, reported there.
+      if (kind.count() != 0 && !hasDrawableSkin(kind, sets[c])) {
         errors.add(kCasesFile, casePath, "a drawable skin of every kind 0..16",
                    "none of kind " + std::to_string(k) + " (" + kind.stem + ")");
       }
@@ -338,40 +357,69 @@ void checkTuning(Errors& errors, const Tuning& tuning, const ArtBook& art) {
   checkPerTier(errors, "/market/tierColors", tuning.market.tierColors, "colours");
   checkPerTier(errors, "/market/tierPrices", tuning.market.tierPrices, "prices");
   for (const auto& [role, id] : tuning.uiSprites) {
-    checkSpriteRef(errors, art, kTuningFile, "/uiSprites/" + role, id);
+    checkSpriteRef(errors, art, kTuningFile, content_detail::childPath("/uiSprites", role), id);
   }
 }
 
 // ---- art ----
 
-void checkFill(Errors& errors, const Fill& fill, const std::string& path) {
+// Where a fill was written: the file and the paths of its colours and its scale.
+struct FillSource {
+  const char* file;
+  std::string colors;
+  std::string scale;
+};
+
+void checkFill(Errors& errors, const Fill& fill, const FillSource& source) {
   std::size_t needed = fill.pattern == Pattern::Solid ? 1 : 2;
   if (fill.colors.size() < needed || fill.colors.size() > 3) {
-    errors.add(kArtFile, path + "/colors", needed == 1 ? "1 to 3 colours" : "2 or 3 colours for a pattern",
+    errors.add(source.file, source.colors, needed == 1 ? "1 to 3 colours" : "2 or 3 colours for a pattern",
                std::to_string(fill.colors.size()));
   }
   if (!(fill.scale > 0.0f)) {
-    errors.add(kArtFile, path + "/scale", "a pattern scale above 0", num(fill.scale));
+    errors.add(source.file, source.scale, "a pattern scale above 0", num(fill.scale));
+  }
+}
+
+void checkLayeredSprite(Errors& errors, const ArtBook& art, const std::string& id, const Sprite& sprite) {
+  std::string path = content_detail::childPath("/sprites", id);
+  if (sprite.layers.empty()) {
+    errors.add(kArtFile, path, "at least one layer", "none");
+  }
+  for (std::size_t l = 0; l < sprite.layers.size(); ++l) {
+    const ArtLayer& layer = sprite.layers[l];
+    std::string layerPath = at(path, l);
+    if (art.shapes.count(layer.shape) == 0) {
+      errors.add(kArtFile, layerPath + "/shape", "a shape id of /shapes", quoted(layer.shape));
+    }
+    checkFill(errors, layer.fill, {kArtFile, layerPath + "/fill/colors", layerPath + "/fill/scale"});
+    if (!(layer.scale > 0.0f) || !(layer.opacity >= 0.0f && layer.opacity <= 1.0f)) {
+      errors.add(kArtFile, layerPath, "a scale above 0 and an opacity 0..1",
+                 num(layer.scale) + " and " + num(layer.opacity));
+    }
+  }
+}
+
+// A finish expands to the kind's silhouette in the skin's palette, then the kind's detail.
+void checkFinish(Errors& errors, const ArtBook& art, const std::string& id, const Sprite& sprite) {
+  std::string path = content_detail::childPath("/skins", id);
+  for (const ArtLayer& layer : sprite.layers) {
+    if (art.shapes.count(layer.shape) == 0) {
+      errors.add(kSkinArtFile, path + "/kind", "a kind with the shapes kind.KIND and kind.KIND.detail in art.json",
+                 quoted(layer.shape));
+    }
+  }
+  if (!sprite.layers.empty()) {
+    checkFill(errors, sprite.layers.front().fill, {kSkinArtFile, path + "/palette", path + "/scale"});
   }
 }
 
 void checkArt(Errors& errors, const ArtBook& art) {
   for (const auto& [id, sprite] : art.sprites) {
-    std::string path = "/sprites/" + id;
-    if (sprite.layers.empty()) {
-      errors.add(kArtFile, path, "at least one layer", "none");
-    }
-    for (std::size_t l = 0; l < sprite.layers.size(); ++l) {
-      const ArtLayer& layer = sprite.layers[l];
-      std::string layerPath = at(path, l);
-      if (art.shapes.count(layer.shape) == 0) {
-        errors.add(kArtFile, layerPath + "/shape", "a shape id of /shapes", quoted(layer.shape));
-      }
-      checkFill(errors, layer.fill, layerPath + "/fill");
-      if (!(layer.scale > 0.0f) || !(layer.opacity >= 0.0f && layer.opacity <= 1.0f)) {
-        errors.add(kArtFile, layerPath, "a scale above 0 and an opacity 0..1",
-                   num(layer.scale) + " and " + num(layer.opacity));
-      }
+    if (art.finishIds.count(id) != 0) {
+      checkFinish(errors, art, id, sprite);
+    } else {
+      checkLayeredSprite(errors, art, id, sprite);
     }
   }
   for (const auto& [set, ids] : {std::pair{"/gunScreens/standard", &art.standardGunScreens},
@@ -384,7 +432,7 @@ void checkArt(Errors& errors, const ArtBook& art) {
   // The stand-in ads service draws this one itself, so nothing else in the content names it.
   const std::string house(SimulatedAdsService::kHouseSprite);
   if (!art.has(house)) {
-    errors.add(kArtFile, "/sprites/" + house, "the house advertisement's picture", "nothing");
+    errors.add(kArtFile, content_detail::childPath("/sprites", house), "the house advertisement's picture", "nothing");
   }
 }
 

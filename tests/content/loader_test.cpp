@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/content.h"
+#include "content/content_folder.h"
 #include "content/embedded.h"
 #include "content/validate.h"
 
@@ -21,43 +22,6 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-const fs::path kShippedDir = fs::path(CASESIM_SOURCE_DIR) / "content";
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A scratch copy of the shipped content folder, removed when the test ends.
-class ContentFolder {
- public:
-  ContentFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("casesim_content_" + std::string(test->name()) + "_" +
-                                        std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    for (const auto& entry : fs::directory_iterator(kShippedDir)) {
-      fs::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
-  }
-  ~ContentFolder() { fs::remove_all(dir_); }
-
-  const fs::path& dir() const { return dir_; }
-  json read(const std::string& file) const { return json::parse(readText(dir_ / file)); }
-  void write(const std::string& file, const std::string& text) const { std::ofstream(dir_ / file) << text; }
-  void edit(const std::string& file, const std::function<void(json&)>& change) const {
-    json doc = read(file);
-    change(doc);
-    write(file, doc.dump(1));
-  }
-
- private:
-  fs::path dir_;
-};
 
 TEST(ContentLoader, ShippedContentLoadsWithoutErrors) {
   LoadResult embedded = loadContent();

@@ -22,12 +22,12 @@ function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 }
 
-// Serves the site on a free loopback port; resolves with its address.
-export function serveSite() {
+// Serves the site (or another folder) on a free loopback port; resolves with its address.
+export function serveSite(dir = siteDir) {
   return new Promise((resolve, reject) => {
     // The server logs every request on stderr; nobody reads it, and a full pipe would stall the
     // server mid-test, so it goes nowhere.
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir], {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
       stdio: ['ignore', 'pipe', 'ignore'],
     });
     let seen = '';

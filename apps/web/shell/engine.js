@@ -161,6 +161,12 @@ export class Game {
     return reply;
   }
 
+  // True while a case opens in any build, from the tap that opens it until the next opening can
+  // start; nothing a player won may be lost by leaving the page then.
+  opening() {
+    return this.m._casesim_opening() !== 0;
+  }
+
   exportSave() {
     return this.m.UTF8ToString(this.m._casesim_export());
   }

@@ -9,6 +9,7 @@ import { Menu } from './menu.js';
 import { Painter } from './painter.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
+import { watchForUpdates } from './update.js';
 
 const BUILDS = ['phone', 'desktop', 'streaming'];
 // Engines cap a frame's time after the tab slept, so the game does not leap; the game's own
@@ -87,13 +88,6 @@ const TAKEN_OVER_NOTICE =
   'The other tab of the game has closed, so this tab saves now. It has loaded your latest save; what was played here while the other tab was open was not saved.';
 const SAFE_MOMENT_POLL_MS = 250;
 
-function registerServiceWorker() {
-  if (!('serviceWorker' in navigator) || params.has('nosw')) return;
-  navigator.serviceWorker.register('sw.js').catch(() => {
-    // Without it the game still plays; it only will not start offline.
-  });
-}
-
 function downloadText(text, fileName) {
   const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
   const a = document.createElement('a');
@@ -126,7 +120,7 @@ class App {
   }
 
   async start() {
-    registerServiceWorker();
+    if (!params.has('nosw')) watchForUpdates({ isBusy: () => this.busy(), notify: (text) => this.menu?.notify(text) });
     // The module downloads and compiles while the save is read: a save of 100,000 items takes
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
@@ -223,24 +217,11 @@ class App {
       .catch((error) => this.menu.notify(`The backup of your save could not be kept (${error?.name || error}).`, 'warning'));
   }
 
-  // No roll under way and no save being replaced: the game may be started again.
-  isAtRest() {
-    if (this.frozen) return false;
-    for (const q of ['CaseOpener.isCaseOpened', 'WeaponRoll.isCaseOpened']) {
-      try {
-        if (this.game.answer('show', q) === 'true') return false;
-      } catch {
-        // Not in this scene.
-      }
-    }
-    return true;
-  }
-
   // The page that held the save has closed and this one holds the lock now. Its own game never
   // was saved and is older than what the other page saved: at the next moment of rest the game
   // starts again on the save as it now is, and says so.
   async takeOverSaving() {
-    while (!this.isAtRest()) await new Promise((r) => setTimeout(r, SAFE_MOMENT_POLL_MS));
+    while (this.busy()) await new Promise((r) => setTimeout(r, SAFE_MOMENT_POLL_MS));
     this.frozen = true;
     const opened = await SaveStore.open(saveName);
     const previous = this.saves;
@@ -251,6 +232,11 @@ class App {
     if (overlay) this.game.paintBackdrop(false);
     this.relayout();
     this.menu.notify(started.ok ? started.notice || TAKEN_OVER_NOTICE : started.notice, 'warning');
+  }
+
+  // While a case opens or an import runs (the page is frozen for it), the page must not reload.
+  busy() {
+    return this.frozen || (this.game?.opening() ?? false);
   }
 
   relayout() {

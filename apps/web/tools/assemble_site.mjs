@@ -1,6 +1,6 @@
 // Assembles the static site beside the built module: the shell's files, icons drawn from the
-// game's art, and the service worker with the list of files it keeps offline and a version
-// named after their contents.
+// game's art, and the service worker with the files it keeps offline, the SHA-256 of each, and
+// a version named after their contents.
 //
 //   node assemble_site.mjs SHELL_DIR SITE_DIR
 import { createHash } from 'node:crypto';
@@ -177,6 +177,13 @@ function replaceOnce(text, from, to) {
   return text.replace(from, to);
 }
 
+// Every page carries the phone page's Content-Security-Policy.
+function requirePolicy(page, file) {
+  if (!/<meta http-equiv="Content-Security-Policy" content="[^"]*default-src 'self'/.test(page))
+    throw new Error(`${file} has no Content-Security-Policy`);
+  return page;
+}
+
 function variantPage(phonePage, { build, title }) {
   let page = replaceOnce(phonePage, '<html lang="en">', `<html lang="en" data-build="${build}">`);
   page = page.replace(/<title>[^<]*<\/title>/, `<title>${title}</title>`);
@@ -197,8 +204,9 @@ mkdirSync(path.join(siteDir, 'icons'), { recursive: true });
 for (const name of readdirSync(shellDir)) {
   if (name !== 'sw.js') copyFileSync(path.join(shellDir, name), path.join(siteDir, name));
 }
-const phonePage = readFileSync(path.join(shellDir, 'index.html'), 'utf8');
-for (const variant of VARIANT_PAGES) writeFileSync(path.join(siteDir, variant.file), variantPage(phonePage, variant));
+const phonePage = requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 'utf8'), 'index.html');
+for (const variant of VARIANT_PAGES)
+  writeFileSync(path.join(siteDir, variant.file), requirePolicy(variantPage(phonePage, variant), variant.file));
 const book = await artBook();
 writeFileSync(path.join(siteDir, 'icons', 'icon.svg'), iconSvg(book, { maskable: false }));
 writeFileSync(path.join(siteDir, 'icons', 'icon-maskable.svg'), iconSvg(book, { maskable: true }));
@@ -206,10 +214,17 @@ for (const size of [180, 192, 512]) writeFileSync(path.join(siteDir, 'icons', `i
 writeFileSync(path.join(siteDir, 'icons', 'icon-maskable-512.png'), iconPng(book, 512, { maskable: true }));
 
 const files = listFiles(siteDir).filter((f) => f !== 'sw.js');
-const hash = createHash('sha256');
-for (const f of files) hash.update(f).update(readFileSync(path.join(siteDir, f)));
+const version = createHash('sha256');
+const digests = {};
+for (const f of files) {
+  const bytes = readFileSync(path.join(siteDir, f));
+  version.update(f).update(bytes);
+  digests[f] = createHash('sha256').update(bytes).digest('hex');
+}
+// The site's root is its phone page.
+digests['./'] = digests['index.html'];
 const worker = readFileSync(path.join(shellDir, 'sw.js'), 'utf8')
-  .replace('__CASESIM_VERSION__', hash.digest('hex').slice(0, 16))
-  .replace('__CASESIM_FILES__', JSON.stringify(['./', ...files]));
+  .replace('__CASESIM_VERSION__', version.digest('hex').slice(0, 16))
+  .replace('__CASESIM_FILES__', JSON.stringify(digests, null, 1));
 writeFileSync(path.join(siteDir, 'sw.js'), worker);
 console.log(`site assembled in ${siteDir}: ${files.length + 1} files`);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/json_reader.h"
+
+namespace casesim::content_detail {
+
+// Deeper than any content file needs, and shallow enough that describing or copying a value
+// never runs out of stack.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Parses one content file into `out`. A document that is not JSON, nests deeper than
+// kMaxJsonDepth or repeats a key inside one object is refused with errors naming the file and
+// the JSON path, before any tree is built.
+bool parseDocument(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& errors);
+
+}  // namespace casesim::content_detail

@@ -43,7 +43,8 @@ function buildVersion(marker) {
   const page = path.join(shell, 'index.html');
   writeFileSync(page, readFileSync(page, 'utf8').replace('<head>', `<head>\n  <!-- deploy ${marker} -->`));
   appendFileSync(path.join(shell, 'main.js'), `\nglobalThis.deployShell = '${marker}';\n`);
-  for (const f of ['casesim_web.js', 'casesim_web.wasm']) cpSync(path.join(siteDir, f), path.join(site, f));
+  // The module and what the build writes from it (the wire layout) come from the built site.
+  for (const f of ['casesim_web.js', 'casesim_web.wasm', 'wire.js']) cpSync(path.join(siteDir, f), path.join(site, f));
   appendFileSync(path.join(site, 'casesim_web.js'), `\nglobalThis.deployModule = '${marker}';\n`);
   const wasm = path.join(site, 'casesim_web.wasm');
   writeFileSync(wasm, wasmWithSection(readFileSync(wasm), 'deploy', marker));

@@ -129,9 +129,10 @@ class DrawWalker {
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         if (!text->enabled || text->text.empty()) continue;
         item.kind = DrawItem::Kind::Text;
-        item.text = text->text;
+        const Text::Fit fit = text->fit({rect.w, rect.h});
+        item.text = fit.text;
         item.color = tinted(text->color, dim);
-        item.fontSize = text->fontSize;
+        item.fontSize = fit.fontSize;
         item.align = text->align;
         item.bold = text->bold;
       } else {

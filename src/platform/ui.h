@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/color.h"
@@ -18,6 +19,25 @@ class UIElement : public Component {
   bool receivesFrameCalls() const override { return false; }
 };
 
+// How every painter sets a label: lines of fontSize * kLineHeight, kept kTextInset from the
+// rectangle's sides, wrapped at spaces.
+inline constexpr float kTextInset = 8.0f;
+inline constexpr float kLineHeight = 1.2f;
+
+// The width of one line in the game's font.
+float textWidth(std::string_view utf8, float fontSize, bool bold);
+
+// A line of a label, as byte offsets into its text.
+struct TextLine {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+// The lines a painter breaks `text` into: its own line breaks, then at spaces where the line
+// would grow wider than `width`. A single word wider than that stays on its own line.
+void wrapText(std::string_view text, float fontSize, bool bold, float width, std::vector<TextLine>& lines);
+// How many lines a rectangle of height `height` holds at `fontSize` (at least one).
+int linesHeld(float height, float fontSize);
+
 class Text : public Cloneable<Text, UIElement> {
  public:
   bool holdsReferences() const override { return false; }
@@ -26,9 +46,37 @@ class Text : public Cloneable<Text, UIElement> {
   float fontSize = 40.0f;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // A label whose text can grow is drawn smaller until it fits its rectangle, down to
+  // minFontSize (0: kDefaultMinScale of fontSize); past that it is cut short with an ellipsis.
+  // Only the drawing changes: `text` and `fontSize` keep what was set.
+  static constexpr float kDefaultMinScale = 0.6f;
+  bool shrinkToFit = false;
+  float minFontSize = 0.0f;
+
+  struct Fit {
+    float fontSize;
+    std::string_view text;  // valid until the label or its rectangle next changes
+  };
+  // What is drawn in a rectangle of `size`.
+  Fit fit(Vec2 size) const;
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
+
+ private:
+  // The last fit, so an unchanged label is not measured again every frame.
+  struct FitCache {
+    std::string text;
+    Vec2 size;
+    float fontSize = 0.0f;
+    float minFontSize = 0.0f;
+    bool bold = false;
+    bool valid = false;
+    float fittedSize = 0.0f;
+    std::string shortened;  // the text cut short with its ellipsis; empty when it fits whole
+  };
+  mutable FitCache fit_;
+  void refit(Vec2 size) const;
 };
 
 class Image : public Cloneable<Image, UIElement> {

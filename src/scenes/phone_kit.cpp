@@ -60,12 +60,12 @@ RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content,
   const float rowHeight = rect.h - 2 * kPadding - kSliderHeight - 12.0f;
   if (withName)
     rank.rankNameTxt = &addLabel(badge, "RankName", {left, kPadding, width, rowHeight}, "",
-                                 {font.label, palette.text, TextAlign::Left, true});
+                                 shrinking({font.label, palette.text, TextAlign::Left, true}));
   else
     addLabel(badge, "RankCaption", {left, kPadding, width, rowHeight}, "RANK PROGRESS",
              {font.caption, palette.textMuted, TextAlign::Left, true});
   rank.rankInfoText = &addLabel(badge, "RankInfo", {left, kPadding, width, rowHeight}, "",
-                                {font.body, palette.accent, TextAlign::Right, true});
+                                shrinking({font.body, palette.accent, TextAlign::Right, true}));
   rank.rankSlider = &addSlider(badge, "RankSlider", {left, rect.h - kPadding - kSliderHeight, width, kSliderHeight});
   return rank;
 }

@@ -40,6 +40,8 @@ inline constexpr float kMargin = look.margin;
 inline constexpr float kGap = look.gap;
 inline constexpr float kPadding = look.padding;
 inline constexpr float kTouchHeight = look.touchHeight;
+// The top bar's right end, kept free for the page's menu button.
+inline constexpr Rect kMenuSlotRect{kWidth - kMargin - 104.0f, 28.0f, 104.0f, 104.0f};
 
 using theme::addLabel;
 using theme::addObject;
@@ -49,6 +51,7 @@ using theme::addShadowedLabel;
 using theme::bindOperation;
 using theme::ButtonStyle;
 using theme::ShadowedText;
+using theme::shrinking;
 using theme::TextStyle;
 using PhoneButton = theme::StyledButton;
 

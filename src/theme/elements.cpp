@@ -63,6 +63,7 @@ Text& addLabel(GameObject& parent, std::string name, Rect rect, std::string text
   label.color = style.color;
   label.align = style.align;
   label.bold = style.bold;
+  label.shrinkToFit = style.shrink;
   return label;
 }
 

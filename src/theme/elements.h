@@ -21,7 +21,15 @@ struct TextStyle {
   Color color;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // For a label whose text can grow (a price, a value, a name): drawn smaller until it fits.
+  bool shrink = false;
 };
+
+// The same style for a label whose text can grow.
+constexpr TextStyle shrinking(TextStyle style) {
+  style.shrink = true;
+  return style;
+}
 
 enum class ButtonStyle { Primary, Secondary, Danger, Quiet };
 

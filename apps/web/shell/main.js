@@ -5,7 +5,7 @@ import { loadGame, PLATFORM } from './engine.js';
 import { installHook } from './hook.js';
 import { attachInput } from './input.js';
 import { Menu } from './menu.js';
-import { Painter } from './painter.js';
+import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
 
@@ -65,6 +65,15 @@ function downloadText(text, fileName) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// Labels are measured to wrap them from the first paint on, so the game's font must be in first.
+function loadFonts() {
+  if (!document.fonts) return Promise.resolve();
+  const faces = ['400', '700'].map((weight) => document.fonts.load(`${weight} 40px ${FONT_FAMILY}`));
+  return Promise.all(faces).catch(() => {
+    // A font that fails to load leaves the fallback; the game still plays.
+  });
+}
+
 function stageRect() {
   return document.getElementById('stage').getBoundingClientRect();
 }
@@ -87,6 +96,7 @@ class App {
 
   async start() {
     registerServiceWorker();
+    const fontsLoaded = loadFonts();
     // The module downloads and compiles while the save is read: a save of 100,000 items takes
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
@@ -132,6 +142,7 @@ class App {
     this.saves.onRecovered = () => this.menu.hideNotice();
     if (!this.readOnly) navigator.storage?.persist?.().catch(() => {});
 
+    await fontsLoaded;
     const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
     const overlayOptions = overlay ? { background: OVERLAY_GROUNDS[overlay] } : {};
     this.painter = new Painter(document.getElementById('game'), new ArtBook(this.game.artBook()), {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/color.h"
 #include "platform/scene_query.h"
 
 namespace casesim {
@@ -72,6 +73,11 @@ ParsedScript parseScript(std::string_view text, int sceneCount);
 // decimals the script wrote, so "wait 1" in frames of 0.02 is 50 frames, not 51 for the float's
 // rounding.
 std::int64_t framesToWait(double seconds, double frameTime);
+
+// A canvas size written "WIDTHxHEIGHT" (such as 1080x2340), each a whole number of units from
+// 1 to kMaxCanvasSide; nothing for anything else.
+inline constexpr int kMaxCanvasSide = 8192;
+std::optional<Vec2> parseCanvasSize(std::string_view text);
 
 // "casesim: FILE:LINE: message", or "casesim: FILE: message" for the script as a whole.
 std::string describeError(const ScriptError& error, std::string_view fileName);

@@ -219,6 +219,58 @@ void Slider::visitFields(FieldVisitor& v) {
   field(v, "value", value_);
 }
 
+namespace {
+
+float spanOf(float parent, float min, float max) { return parent * (max - min); }
+
+}  // namespace
+
+void RectAnchor::hold(Rect rect, Vec2 parentSize) {
+  const Vec2 span{spanOf(parentSize.x, anchors.min.x, anchors.max.x),
+                  spanOf(parentSize.y, anchors.min.y, anchors.max.y)};
+  sizeDelta = {rect.w - span.x, rect.h - span.y};
+  const Vec2 reference{parentSize.x * anchors.min.x + span.x * anchors.pivot.x,
+                       parentSize.y * anchors.min.y + span.y * anchors.pivot.y};
+  anchoredPosition = {rect.x + rect.w * anchors.pivot.x - reference.x, rect.y + rect.h * anchors.pivot.y - reference.y};
+}
+
+Rect RectAnchor::rectIn(Vec2 parentSize) const {
+  const Vec2 span{spanOf(parentSize.x, anchors.min.x, anchors.max.x),
+                  spanOf(parentSize.y, anchors.min.y, anchors.max.y)};
+  const Vec2 size{span.x + sizeDelta.x, span.y + sizeDelta.y};
+  const Vec2 pivotAt{parentSize.x * anchors.min.x + span.x * anchors.pivot.x + anchoredPosition.x,
+                     parentSize.y * anchors.min.y + span.y * anchors.pivot.y + anchoredPosition.y};
+  return {pivotAt.x - size.x * anchors.pivot.x, pivotAt.y - size.y * anchors.pivot.y, size.x, size.y};
+}
+
+const ClassInfo& RectAnchor::classInfo() const {
+  static const ClassInfo info{"RectAnchor", {}};
+  return info;
+}
+void RectAnchor::visitFields(FieldVisitor&) {}
+
+RectAnchor& anchor(GameObject& object, Anchors anchors) {
+  RectAnchor* held = object.getComponent<RectAnchor>();
+  if (!held) held = &object.addComponent<RectAnchor>();
+  held->anchors = anchors;
+  const Vec2 parentSize = object.parent() ? object.parent()->size : object.size;
+  held->hold({object.position.x, object.position.y, object.size.x, object.size.y}, parentSize);
+  return *held;
+}
+
+void applyAnchors(GameObject& root) {
+  for (std::size_t i = 0; i < root.childCount(); ++i) {
+    GameObject& child = *root.child(i);
+    if (const auto* a = child.getComponent<RectAnchor>()) {
+      const Rect r = a->rectIn(root.size);
+      child.position.x = r.x;
+      child.position.y = r.y;
+      child.size = {r.w, r.h};
+    }
+    applyAnchors(child);
+  }
+}
+
 Vec2 GridLayout::cellPosition(std::size_t index) const {
   const std::size_t cols = static_cast<std::size_t>(std::max(1, columns));
   const float col = static_cast<float>(index % cols);

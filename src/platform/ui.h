@@ -136,6 +136,45 @@ class Slider : public Cloneable<Slider, UIElement> {
   float value_ = 0.0f;
 };
 
+// Where an object's rectangle sticks in its parent's, in fractions of the parent's size per
+// axis: equal anchors pin it to a point (0 the top or left edge, 0.5 the centre, 1 the bottom
+// or right edge); different ones stretch it between the two. The pivot is the point of the
+// object's own rectangle that is placed, in the same fractions.
+struct Anchors {
+  Vec2 min;
+  Vec2 max;
+  Vec2 pivot;
+};
+namespace anchors {
+inline constexpr Anchors kTopLeft{{0, 0}, {0, 0}, {0, 0}};
+inline constexpr Anchors kTop{{0, 0}, {1, 0}, {0.5f, 0}};     // along the top edge, as wide as the parent
+inline constexpr Anchors kBottom{{0, 1}, {1, 1}, {0.5f, 1}};  // along the bottom edge
+inline constexpr Anchors kCentre{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+inline constexpr Anchors kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};  // every edge at its distance from the parent's
+}  // namespace anchors
+
+// Lays its object's rectangle out from its parent's size whenever that changes (see
+// applyAnchors). The object keeps the offsets it had when anchored.
+class RectAnchor : public Cloneable<RectAnchor, UIElement> {
+ public:
+  bool holdsReferences() const override { return false; }
+  Anchors anchors;
+  Vec2 anchoredPosition;  // the pivot's distance from the point the anchors name
+  Vec2 sizeDelta;         // the size beyond the anchors' span
+
+  // Takes `rect`, laid out in a parent of `parentSize`, as what these anchors keep.
+  void hold(Rect rect, Vec2 parentSize);
+  Rect rectIn(Vec2 parentSize) const;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+// Anchors `object` where it lies now in its parent.
+RectAnchor& anchor(GameObject& object, Anchors anchors);
+// Lays out every anchored object under `root` from its parent's size, parents first.
+void applyAnchors(GameObject& root);
+
 // Lays its children out in a grid by child index, so a list of any length costs nothing to
 // lay out: positions are computed only for the children that are looked at.
 class GridLayout : public Cloneable<GridLayout, UIElement> {

@@ -80,6 +80,8 @@ GameObject& addCardList(GameObject& page, Rect rect) {
   layout.spacing = {kGap, kGap};
   layout.padding = {0, kGap};
   scroll.content = &grid;
+  // A taller screen shows more of the list.
+  anchor(view.gameObject(), anchors::kStretch);
   return grid;
 }
 
@@ -223,6 +225,7 @@ GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, In
   market.itemSpawnLocation = &addCardList(page, kMarketListRect);
   market.buyScreen = &addBuyScreen(frame);
   addObject(page, "CollectionManager", {}).addComponent<CollectionManager>().transferObject = market.itemSpawnLocation;
+  theme::anchorChildren(page, anchors::kTopLeft);
   page.setActive(false);
   return page;
 }
@@ -247,6 +250,8 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   addSummary(page, inventory);
   inventory.parentTransform = &addCardList(page, kListRect);
   inventory.InventorySortManagerScript = &addSortBar(page, *inventory.parentTransform);
+  // What lies above the list keeps to the top.
+  theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
   addSalePanel(frame, inventory);
 }

@@ -9,7 +9,10 @@ BuildList makePhoneBuild(const Content& content) {
   BuildList build;
   build.canvas = {phone::kWidth, phone::kHeight};
   for (auto* builder : {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
-    build.scenes.push_back([builder, &content](Scene& scene) { builder(scene, content); });
+    build.scenes.push_back([builder, &content](Scene& scene) {
+      builder(scene, content);
+      phone::anchorPhoneScene(scene);
+    });
   return build;
 }
 

@@ -92,6 +92,21 @@ PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   return {background, contentArea, topBar, navBar, overlay, wallet, nav};
 }
 
+void anchorPhoneScene(Scene& scene) {
+  GameObject& root = scene.root();
+  for (std::size_t i = 0; i < root.childCount(); ++i) {
+    GameObject& layer = *root.child(i);
+    if (layer.name == "TopBar") {
+      anchor(layer, anchors::kTop);
+    } else if (layer.name == "NavBar") {
+      anchor(layer, anchors::kBottom);
+    } else {
+      anchor(layer, anchors::kStretch);
+      if (layer.name == "Content" || layer.name == "Overlay") theme::anchorLayer(layer);
+    }
+  }
+}
+
 ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::string title, std::string body,
                                std::string confirmText, Component& target, std::string_view operation) {
   // The toggle sits outside the dialog so that it stays reachable while the dialog is hidden.

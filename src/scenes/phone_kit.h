@@ -90,6 +90,11 @@ struct PhoneSceneFrame {
 };
 PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content);
 
+// Makes a built phone scene follow a canvas of any height: the top bar sticks to the top, the
+// navigation bar to the bottom, the content between them and the overlay over all of it keep
+// their middles (see theme::anchorLayer).
+void anchorPhoneScene(Scene& scene);
+
 // A modal question over the whole screen, hidden until its toggle opens it. Confirming runs
 // `operation` of `target` and closes it; cancelling, or tapping beside the card, only closes it.
 struct ConfirmDialog {

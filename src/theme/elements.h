@@ -41,6 +41,13 @@ Image& addPanel(GameObject& parent, std::string name, Rect rect, Color color, st
 Image& addPicture(GameObject& parent, std::string name, Rect rect, std::string sprite, Color tint = {1, 1, 1, 1});
 Text& addLabel(GameObject& parent, std::string name, Rect rect, std::string text, TextStyle style);
 
+// Anchors every child of `parent` that is not anchored yet, where it lies now.
+void anchorChildren(GameObject& parent, Anchors anchors);
+// Lays a full-screen layer out for a canvas of another height: a child that covers the whole
+// layer stretches with it (and its own children are laid out the same way), a child anchored
+// by its builder keeps its anchors, and any other child keeps to the middle.
+void anchorLayer(GameObject& layer);
+
 // Binds a component's operation by name; an unknown name is a builder bug and throws.
 void bindOperation(Button& button, Component& target, std::string_view operation);
 

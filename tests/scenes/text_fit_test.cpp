@@ -55,6 +55,7 @@ void expectFits(TestGame& game, const std::string& state) {
 struct BuildCase {
   const char* name;
   BuildKind kind;
+  Vec2 canvas;  // zero: the build's own
 };
 
 void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
@@ -73,6 +74,7 @@ TEST_P(TextFit, EveryLabelOfEverySceneFitsItsRectangle) {
   ASSERT_TRUE(testing::loadedContent().ok());
   for (bool rich : {false, true}) {
     TestGame game{makeBuild(GetParam().kind, gameContent())};
+    if (GetParam().canvas.x > 0) game.engine->setCanvas(GetParam().canvas);
     if (rich) makeRich(game);
     for (int scene = 0; scene < game.engine->sceneCount(); ++scene) {
       const std::string state = std::string(rich ? "rich " : "new ") + "player, scene " + std::to_string(scene);
@@ -103,9 +105,10 @@ TEST_P(TextFit, EveryLabelOfEverySceneFitsItsRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, TextFit,
-                         ::testing::Values(BuildCase{"Phone", BuildKind::Phone},
-                                           BuildCase{"Desktop", BuildKind::Desktop},
-                                           BuildCase{"Streaming", BuildKind::Streaming}),
+                         ::testing::Values(BuildCase{"Phone", BuildKind::Phone, {}},
+                                           BuildCase{"TallPhone", BuildKind::Phone, {1080, 2340}},
+                                           BuildCase{"Desktop", BuildKind::Desktop, {}},
+                                           BuildCase{"Streaming", BuildKind::Streaming, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextWidth, AddsTheAdvancesOfTheFontAndGrowsWithTheSize) {

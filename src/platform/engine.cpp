@@ -285,6 +285,12 @@ Engine::Engine(BuildList buildList, EngineServices services)
   drawList_.canvas = canvas_;
 }
 
+void Engine::fitCanvasTo(float aspect) {
+  const Vec2 built = buildList_.canvas;
+  if (!std::isfinite(aspect) || buildList_.tallestCanvas <= built.y) return setCanvas(built);
+  setCanvas({built.x, std::clamp(std::round(built.x * aspect), built.y, buildList_.tallestCanvas)});
+}
+
 void Engine::setCanvas(Vec2 canvas) {
   if (!(canvas.x > 0) || !(canvas.y > 0)) return;
   canvas_ = canvas;

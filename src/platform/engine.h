@@ -79,6 +79,9 @@ using SceneBuilder = std::function<void(Scene&)>;
 struct BuildList {
   std::vector<SceneBuilder> scenes;
   Vec2 canvas{1080, 1920};
+  // A build laid out for screens of any height takes the screen's aspect up to this height;
+  // 0 keeps `canvas` on every screen (a wider screen is always letterboxed).
+  float tallestCanvas = 0.0f;
 };
 
 // Something drawn above the scene that takes the taps while it shows (the house advertisement).
@@ -183,6 +186,9 @@ class Engine {
   // anchored objects then follow this one.
   Vec2 canvas() const { return canvas_; }
   void setCanvas(Vec2 canvas);
+  // The canvas for a screen `aspect` (height over width) times as tall as it is wide: the
+  // build's width, and the screen's height within the build's own and its tallest.
+  void fitCanvasTo(float aspect);
 
   // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
   class Button* buttonAt(Vec2 at) const;

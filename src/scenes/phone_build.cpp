@@ -8,6 +8,7 @@ namespace casesim {
 BuildList makePhoneBuild(const Content& content) {
   BuildList build;
   build.canvas = {phone::kWidth, phone::kHeight};
+  build.tallestCanvas = phone::kTallestHeight;
   for (auto* builder : {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
     build.scenes.push_back([builder, &content](Scene& scene) {
       builder(scene, content);

@@ -29,6 +29,8 @@ inline constexpr const theme::FontSizes& font = look.font;
 
 inline constexpr float kWidth = look.width;
 inline constexpr float kHeight = look.height;
+// Scenes are built on kWidth x kHeight (9:16) and follow taller screens, up to 9:21.
+inline constexpr float kTallestHeight = kWidth * 21.0f / 9.0f;
 // Every scene keeps a wallet bar on top and a navigation bar at the bottom.
 inline constexpr float kTopBarHeight = 160.0f;
 inline constexpr float kNavBarHeight = 180.0f;

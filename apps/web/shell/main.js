@@ -26,6 +26,9 @@ const overlay = build === 'streaming' && Object.hasOwn(OVERLAY_GROUNDS, params.g
 // Tests only: the same draws on every run.
 const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
 const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
+// Where the phone's top bar leaves room for the menu button, on its canvas (kMenuSlotRect in
+// src/scenes/phone_kit.h). The landscape pages keep the button in the page's corner.
+const MENU_SLOT = build === 'phone' ? {x: 936, y: 28, w: 104, h: 104} : undefined;
 
 function platformOf(userAgent, maxTouchPoints) {
   if (/Android/i.test(userAgent)) return PLATFORM.android;
@@ -169,9 +172,25 @@ class App {
     requestAnimationFrame((now) => this.frame(now));
   }
 
+  // The phone's canvas takes the height of the screen (less its safe areas), so the game fills
+  // it; only a screen wider than 9:16 leaves bands at the sides.
   relayout() {
-    this.painter.layout(stageRect(), window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
+    const stage = stageRect();
+    if (stage.width > 0 && stage.height > 0) this.game.fitCanvas(stage.height / stage.width);
+    this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
+    this.dockMenuButton();
     this.paintNow();
+  }
+
+  // Lays the page's menu button over the slot the top bar keeps for it.
+  dockMenuButton() {
+    if (!MENU_SLOT) return;
+    const button = document.getElementById('menu-button');
+    const [left, top] = this.painter.toClient(MENU_SLOT.x, MENU_SLOT.y);
+    const side = MENU_SLOT.w * this.painter.scale;
+    button.dataset.docked = '';
+    Object.assign(button.style, {left: `${left}px`, top: `${top}px`, width: `${side}px`, height: `${side}px`});
+    document.documentElement.style.setProperty('--menu-top', `${Math.round(top + side + 8)}px`);
   }
 
   frame(now) {

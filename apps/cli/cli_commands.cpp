@@ -130,6 +130,7 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
   services.platform = *platform;
   services.spriteAlpha = makeSpriteAlpha(content.content.art);
   Engine engine(std::move(*build), services);
+  if (const std::optional<Vec2> canvas = parseCanvasSize(options.canvas)) engine.setCanvas(*canvas);
   ads.attach(engine);
 
   ScriptRunner runner({engine, random, &ads,

@@ -30,6 +30,7 @@ struct ScriptOptions {
   std::string platform = "other";
   std::string contentDir;  // empty: the content built into the program
   std::string ads = "ok";
+  std::string canvas;  // "WxH"; empty: the build's own
 };
 
 // The scene list of a build by its name (phone, desktop, streaming); empty for another name.

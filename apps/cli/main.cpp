@@ -4,6 +4,7 @@
 
 #include "cli_commands.h"
 #include "odds_command.h"
+#include "inspect/script.h"
 #include "platform/sqlite_backups.h"
 
 namespace {
@@ -36,6 +37,13 @@ CLI::App* addScript(CLI::App& app, ScriptOptions& o) {
   script->add_option("--ads", o.ads, "How the simulated ads service behaves")
       ->check(CLI::IsMember({"ok", "unsupported", "init-fails", "load-fails", "show-fails"}))
       ->capture_default_str();
+  script
+      ->add_option("--canvas", o.canvas,
+                   "Canvas as WIDTHxHEIGHT, such as 1080x2340 for a 19.5:9 phone (default: the build's own, "
+                   "1080x1920 or 1920x1080)")
+      ->check([](const std::string& text) {
+        return casesim::parseCanvasSize(text) ? std::string() : "expected WIDTHxHEIGHT, such as 1080x2340";
+      });
   script->add_option("FILE", o.file, "Script file, or - for standard input")->required();
   return script;
 }

@@ -84,6 +84,8 @@ EMSCRIPTEN_KEEPALIVE int casesim_read_only() { return game->store().readOnly() ?
 
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_width() { return game->engine().canvas().x; }
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_height() { return game->engine().canvas().y; }
+// The screen's height over its width: the phone's canvas takes its height from it.
+EMSCRIPTEN_KEEPALIVE void casesim_fit_canvas(float aspect) { game->engine().fitCanvasTo(aspect); }
 
 EMSCRIPTEN_KEEPALIVE void casesim_tick(float dt) { game->tick(dt); }
 

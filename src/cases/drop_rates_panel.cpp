@@ -64,8 +64,8 @@ void addKindRows(GameObject& card, DropRatesPanel& panel, const Content& content
     const Rect text{look.padding, 0, columnWidth - 2 * look.padding, kKindRowHeight};
     theme::addLabel(row, name + "Name", text, content.catalogue.kinds[static_cast<std::size_t>(k)].label,
                     {font.body, palette.text, TextAlign::Left, false});
-    panel.kindChanceTxts.push_back(
-        &theme::addLabel(row, name + "Chance", text, "", {font.body, palette.accent, TextAlign::Right, true}));
+    panel.kindChanceTxts.push_back(&theme::addLabel(
+        row, name + "Chance", text, "", theme::shrinking({font.body, palette.accent, TextAlign::Right, true})));
   }
 }
 
@@ -82,15 +82,16 @@ void addTierCells(GameObject& card, DropRatesPanel& panel, const Content& conten
                                                         content.tuning.weaponTierSymbols[i]));
     theme::addLabel(cell, name + "Name", {0, 128, kTierWidth, 44}, "TIER " + std::to_string(t),
                     {font.caption, palette.textMuted, TextAlign::Center, true});
-    panel.tierChanceTxts.push_back(&theme::addLabel(cell, name + "Chance", {0, 172, kTierWidth, 50}, "",
-                                                    {font.body, palette.text, TextAlign::Center, true}));
+    panel.tierChanceTxts.push_back(
+        &theme::addLabel(cell, name + "Chance", {0, 172, kTierWidth, 50}, "",
+                         theme::shrinking({font.body, palette.text, TextAlign::Center, true})));
   }
 }
 
 Text& addValueLine(GameObject& card, std::string name, int line) {
   return theme::addLabel(card, std::move(name),
                          {kInset, kValueTop + static_cast<float>(line) * kValuePitch, kInner, 56}, "",
-                         {font.body, palette.text, TextAlign::Left, false});
+                         theme::shrinking({font.body, palette.text, TextAlign::Left, false}));
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ DropRatesPanel& buildDropRatesPanel(Scene& /*scene*/, GameObject& parent, const 
   theme::addLabel(card, "DropRatesTitle", {kInset, 40, kInner, 80}, "DROP RATES",
                   {font.title, palette.text, TextAlign::Center, true});
   rates.caseNameTxt = &theme::addLabel(card, "DropRatesCase", {kInset, 120, kInner, 60}, "",
-                                       {font.label, palette.accent, TextAlign::Center, true});
+                                       theme::shrinking({font.label, palette.accent, TextAlign::Center, true}));
 
   addCaption(card, "DropRatesKindsCaption", kKindTop - 52, "WEAPON KINDS");
   addKindRows(card, rates, content);

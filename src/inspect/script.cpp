@@ -304,6 +304,21 @@ ScriptCommand parseCommand(std::string_view line, int sceneCount, Dialect dialec
   }
 }
 
+std::optional<Vec2> parseCanvasSize(std::string_view text) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto side = [](std::string_view s) -> std::optional<int> {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc{} || end != s.data() + s.size() || value < 1 || value > kMaxCanvasSide) return std::nullopt;
+    return value;
+  };
+  const std::optional<int> w = side(text.substr(0, x));
+  const std::optional<int> h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return Vec2{static_cast<float>(*w), static_cast<float>(*h)};
+}
+
 std::int64_t framesToWait(double seconds, double frameTime) {
   // A ten-thousandth of a frame is rounding of the decimals, never a frame the author meant.
   constexpr double kSlack = 1e-4;

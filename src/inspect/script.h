@@ -96,6 +96,11 @@ bool waitsForFrame(const ScriptCommand& c);
 // rounding.
 std::int64_t framesToWait(double seconds, double frameTime);
 
+// A canvas size written "WIDTHxHEIGHT" (such as 1080x2340), each a whole number of units from
+// 1 to kMaxCanvasSide; nothing for anything else.
+inline constexpr int kMaxCanvasSide = 8192;
+std::optional<Vec2> parseCanvasSize(std::string_view text);
+
 // "casesim: FILE:LINE: message", or "casesim: FILE: message" for the script as a whole.
 std::string describeError(const ScriptError& error, std::string_view fileName);
 

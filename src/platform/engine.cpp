@@ -130,9 +130,10 @@ class DrawWalker {
       } else if (const auto* text = dynamic_cast<const Text*>(c)) {
         if (!text->enabled || text->text.empty()) continue;
         item.kind = DrawItem::Kind::Text;
-        item.text = text->text;
+        const Text::Fit fit = text->fit({rect.w, rect.h});
+        item.text = fit.text;
         item.color = tinted(text->color, dim);
-        item.fontSize = text->fontSize;
+        item.fontSize = fit.fontSize;
         item.align = text->align;
         item.bold = text->bold;
       } else {
@@ -349,9 +350,24 @@ void Scene::destroyAll() {
 // ---- Engine ----
 
 Engine::Engine(BuildList buildList, EngineServices services)
-    : buildList_(std::move(buildList)), services_(std::move(services)) {
+    : buildList_(std::move(buildList)), canvas_(buildList_.canvas), services_(std::move(services)) {
   if (!services_.store || !services_.random) throw std::invalid_argument("Engine needs a store and a random source");
-  drawList_.canvas = buildList_.canvas;
+  drawList_.canvas = canvas_;
+}
+
+void Engine::fitCanvasTo(float aspect) {
+  const Vec2 built = buildList_.canvas;
+  if (!std::isfinite(aspect) || buildList_.tallestCanvas <= built.y) return setCanvas(built);
+  setCanvas({built.x, std::clamp(std::round(built.x * aspect), built.y, buildList_.tallestCanvas)});
+}
+
+void Engine::setCanvas(Vec2 canvas) {
+  if (!(canvas.x > 0) || !(canvas.y > 0)) return;
+  canvas_ = canvas;
+  drawList_.canvas = canvas_;
+  if (!scene_) return;
+  scene_->root().size = canvas_;
+  applyAnchors(scene_->root());
 }
 
 Engine::~Engine() {
@@ -407,6 +423,8 @@ void Engine::applySceneLoad() {
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, index, buildList_.canvas);
   buildList_.scenes[static_cast<std::size_t>(index)](*scene_);
+  scene_->root().size = canvas_;
+  applyAnchors(scene_->root());
   scene_->awakeAll();
   for (std::size_t i = 0; i < scene_->ticking_.size(); ++i) ensureStarted(*scene_->ticking_[i]);
 }
@@ -447,7 +465,7 @@ void Engine::dispatchPointer(const PointerEvent& e) {
       pointer_ = e.at;
       buttonsDown_.push_back(e.button);
       if (overlay_ && overlay_->visible()) {
-        overlay_->tap(e.at, buildList_.canvas);
+        overlay_->tap(e.at, canvas_);
         pressed_ = nullptr;
         dragging_ = nullptr;
         return;
@@ -568,7 +586,7 @@ Component* Engine::findByClassName(std::string_view className) const {
 
 const DrawList& Engine::drawList() {
   drawList_.items.clear();
-  drawList_.canvas = buildList_.canvas;
+  drawList_.canvas = canvas_;
   if (scene_) {
     DrawWalker walker(drawList_);
     const GameObject& root = scene_->root();

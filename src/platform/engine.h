@@ -79,6 +79,9 @@ using SceneBuilder = std::function<void(Scene&)>;
 struct BuildList {
   std::vector<SceneBuilder> scenes;
   Vec2 canvas{1080, 1920};
+  // A build laid out for screens of any height takes the screen's aspect up to this height;
+  // 0 keeps `canvas` on every screen (a wider screen is always letterboxed).
+  float tallestCanvas = 0.0f;
 };
 
 // Something drawn above the scene that takes the taps while it shows (the house advertisement).
@@ -178,7 +181,14 @@ class Engine {
   int activeSceneBuildIndex() const { return scene_ ? scene_->buildIndex() : -1; }
   int sceneCount() const { return static_cast<int>(buildList_.scenes.size()); }
   Scene* scene() const { return scene_.get(); }
-  Vec2 canvas() const { return buildList_.canvas; }
+  // The canvas the scene is laid out on: the build's own until a front end gives another
+  // (a phone's screen is taller than 9:16). Scenes are built on the build's canvas and their
+  // anchored objects then follow this one.
+  Vec2 canvas() const { return canvas_; }
+  void setCanvas(Vec2 canvas);
+  // The canvas for a screen `aspect` (height over width) times as tall as it is wide: the
+  // build's width, and the screen's height within the build's own and its tallest.
+  void fitCanvasTo(float aspect);
 
   // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
   class Button* buttonAt(Vec2 at) const;
@@ -214,6 +224,7 @@ class Engine {
   class ScrollView* scrollViewAt(Vec2 at) const;
 
   BuildList buildList_;
+  Vec2 canvas_;
   EngineServices services_;
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = 0;

@@ -74,8 +74,9 @@ void appendText(std::string& out, const DrawItem& item) {
   float top = item.rect.y;
   if (rowOf(item.align) == 1) top += (item.rect.h - block) / 2;
   if (rowOf(item.align) == 2) top += item.rect.h - block;
-  out += "<text font-family=\"sans-serif\" font-size=\"" + num(item.fontSize) + "\" fill=\"" + cssColor(item.color) +
-         "\" text-anchor=\"" + anchorOf(item.align) + "\"" + (item.bold ? " font-weight=\"bold\"" : "") + ">";
+  out += "<text font-family=\"Inter, sans-serif\" font-size=\"" + num(item.fontSize) + "\" fill=\"" +
+         cssColor(item.color) + "\" text-anchor=\"" + anchorOf(item.align) + "\"" +
+         (item.bold ? " font-weight=\"bold\"" : "") + ">";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const float baseline = top + lineHeight * static_cast<float>(i) + item.fontSize * 0.95f;
     out += "<tspan x=\"" + num(anchorX(item.rect, item.align)) + "\" y=\"" + num(baseline) + "\">" + escapeXml(lines[i]) + "</tspan>";

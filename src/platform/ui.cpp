@@ -4,9 +4,149 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/font_metrics.h"
 #include "platform/game_object.h"
 
 namespace casesim {
+
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+// Steps of the search for the largest size that fits; the last is within 0.5 % of it.
+constexpr int kFitSteps = 8;
+
+// The next code point of `s` from `i`, moving `i` past it; a broken sequence reads as one
+// unknown character per byte.
+char32_t nextCodepoint(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i++]);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + static_cast<std::size_t>(extra) > s.size()) return 0xFFFD;
+  char32_t c = lead & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    const auto next = static_cast<unsigned char>(s[i]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (next & 0x3F);
+    ++i;
+  }
+  return c;
+}
+
+std::uint16_t advanceOf(const font::Face& face, char32_t c) {
+  const font::Advance* end = face.advances + face.count;
+  const font::Advance* at =
+      std::lower_bound(face.advances, end, c, [](const font::Advance& a, char32_t v) { return a.codepoint < v; });
+  return at != end && at->codepoint == c ? at->units : face.fallback;
+}
+
+bool linesFit(std::string_view text, float size, bool bold, Vec2 box, std::vector<TextLine>& lines) {
+  const float width = std::max(1.0f, box.x - 2 * kTextInset);
+  wrapText(text, size, bold, width, lines);
+  if (static_cast<int>(lines.size()) > linesHeld(box.y, size)) return false;
+  return std::all_of(lines.begin(), lines.end(), [&](const TextLine& l) {
+    return textWidth(text.substr(l.begin, l.end - l.begin), size, bold) <= width;
+  });
+}
+
+// The longest start of `line` that fits `width` with the ellipsis after it, cut between code points.
+std::size_t cutToFit(std::string_view line, float size, bool bold, float width) {
+  const float room = width - textWidth(kEllipsis, size, bold);
+  float used = 0.0f;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t start = i;
+    nextCodepoint(line, i);
+    used += textWidth(line.substr(start, i - start), size, bold);
+    if (used > room) break;
+    kept = i;
+  }
+  while (kept > 0 && line[kept - 1] == ' ') --kept;
+  return kept;
+}
+
+}  // namespace
+
+float textWidth(std::string_view utf8, float fontSize, bool bold) {
+  const font::Face& face = bold ? font::bold() : font::regular();
+  std::uint32_t units = 0;
+  for (std::size_t i = 0; i < utf8.size();) units += advanceOf(face, nextCodepoint(utf8, i));
+  return static_cast<float>(units) * fontSize / static_cast<float>(face.unitsPerEm);
+}
+
+void wrapText(std::string_view text, float fontSize, bool bold, float width, std::vector<TextLine>& lines) {
+  lines.clear();
+  std::size_t last = text.size();
+  // Trailing line breaks add no lines, as long as one line is left.
+  while (last > 0 && text[last - 1] == '\n') --last;
+  std::size_t paragraph = 0;
+  for (;;) {
+    const std::size_t paragraphEnd = std::min(text.find('\n', paragraph), last);
+    std::size_t lineBegin = paragraph;
+    std::size_t lineEnd = paragraph;
+    for (std::size_t word = paragraph; word <= paragraphEnd;) {
+      const std::size_t wordEnd = std::min(text.find(' ', word), paragraphEnd);
+      if (lineEnd > lineBegin && textWidth(text.substr(lineBegin, wordEnd - lineBegin), fontSize, bold) > width) {
+        lines.push_back({lineBegin, lineEnd});
+        lineBegin = word;
+      }
+      lineEnd = wordEnd;
+      word = wordEnd + 1;
+    }
+    lines.push_back({lineBegin, lineEnd});
+    if (paragraphEnd >= last) break;
+    paragraph = paragraphEnd + 1;
+  }
+}
+
+int linesHeld(float height, float fontSize) {
+  // A hair of room for rounding: a rectangle exactly two lines high holds two.
+  return std::max(1, static_cast<int>(std::floor(height / (fontSize * kLineHeight) + 0.001f)));
+}
+
+Text::Fit Text::fit(Vec2 size) const {
+  if (!shrinkToFit) return {fontSize, text};
+  const FitCache& c = fit_;
+  if (!c.valid || c.size.x != size.x || c.size.y != size.y || c.fontSize != fontSize || c.minFontSize != minFontSize ||
+      c.bold != bold || c.text != text)
+    refit(size);
+  return {fit_.fittedSize, fit_.shortened.empty() ? std::string_view(text) : std::string_view(fit_.shortened)};
+}
+
+void Text::refit(Vec2 size) const {
+  FitCache& c = fit_;
+  c.text = text;
+  c.size = size;
+  c.fontSize = fontSize;
+  c.minFontSize = minFontSize;
+  c.bold = bold;
+  c.valid = true;
+  c.shortened.clear();
+  std::vector<TextLine> lines;
+  const float smallest = std::min(fontSize, minFontSize > 0 ? minFontSize : fontSize * kDefaultMinScale);
+  if (linesFit(text, fontSize, bold, size, lines)) {
+    c.fittedSize = fontSize;
+    return;
+  }
+  if (linesFit(text, smallest, bold, size, lines)) {
+    float fits = smallest;
+    float fails = fontSize;
+    for (int step = 0; step < kFitSteps; ++step) {
+      const float mid = (fits + fails) / 2;
+      (linesFit(text, mid, bold, size, lines) ? fits : fails) = mid;
+    }
+    c.fittedSize = fits;
+    return;
+  }
+  // Even the smallest size is too large: the lines the rectangle holds, the last cut short.
+  c.fittedSize = smallest;
+  const std::size_t held = std::min(lines.size(), static_cast<std::size_t>(linesHeld(size.y, smallest)));
+  const TextLine last = lines[held - 1];
+  const float width = std::max(1.0f, size.x - 2 * kTextInset);
+  const std::size_t kept =
+      cutToFit(std::string_view(text).substr(last.begin, last.end - last.begin), smallest, bold, width);
+  c.shortened.assign(text, 0, last.begin + kept);
+  c.shortened += kEllipsis;
+}
 
 const ClassInfo& Text::classInfo() const {
   static const ClassInfo info{"Text", {}};
@@ -77,6 +217,58 @@ void Slider::visitFields(FieldVisitor& v) {
   field(v, "minValue", min_);
   field(v, "maxValue", max_);
   field(v, "value", value_);
+}
+
+namespace {
+
+float spanOf(float parent, float min, float max) { return parent * (max - min); }
+
+}  // namespace
+
+void RectAnchor::hold(Rect rect, Vec2 parentSize) {
+  const Vec2 span{spanOf(parentSize.x, anchors.min.x, anchors.max.x),
+                  spanOf(parentSize.y, anchors.min.y, anchors.max.y)};
+  sizeDelta = {rect.w - span.x, rect.h - span.y};
+  const Vec2 reference{parentSize.x * anchors.min.x + span.x * anchors.pivot.x,
+                       parentSize.y * anchors.min.y + span.y * anchors.pivot.y};
+  anchoredPosition = {rect.x + rect.w * anchors.pivot.x - reference.x, rect.y + rect.h * anchors.pivot.y - reference.y};
+}
+
+Rect RectAnchor::rectIn(Vec2 parentSize) const {
+  const Vec2 span{spanOf(parentSize.x, anchors.min.x, anchors.max.x),
+                  spanOf(parentSize.y, anchors.min.y, anchors.max.y)};
+  const Vec2 size{span.x + sizeDelta.x, span.y + sizeDelta.y};
+  const Vec2 pivotAt{parentSize.x * anchors.min.x + span.x * anchors.pivot.x + anchoredPosition.x,
+                     parentSize.y * anchors.min.y + span.y * anchors.pivot.y + anchoredPosition.y};
+  return {pivotAt.x - size.x * anchors.pivot.x, pivotAt.y - size.y * anchors.pivot.y, size.x, size.y};
+}
+
+const ClassInfo& RectAnchor::classInfo() const {
+  static const ClassInfo info{"RectAnchor", {}};
+  return info;
+}
+void RectAnchor::visitFields(FieldVisitor&) {}
+
+RectAnchor& anchor(GameObject& object, Anchors anchors) {
+  RectAnchor* held = object.getComponent<RectAnchor>();
+  if (!held) held = &object.addComponent<RectAnchor>();
+  held->anchors = anchors;
+  const Vec2 parentSize = object.parent() ? object.parent()->size : object.size;
+  held->hold({object.position.x, object.position.y, object.size.x, object.size.y}, parentSize);
+  return *held;
+}
+
+void applyAnchors(GameObject& root) {
+  for (std::size_t i = 0; i < root.childCount(); ++i) {
+    GameObject& child = *root.child(i);
+    if (const auto* a = child.getComponent<RectAnchor>()) {
+      const Rect r = a->rectIn(root.size);
+      child.position.x = r.x;
+      child.position.y = r.y;
+      child.size = {r.w, r.h};
+    }
+    applyAnchors(child);
+  }
 }
 
 Vec2 GridLayout::cellPosition(std::size_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/color.h"
@@ -21,6 +22,25 @@ class UIElement : public Component {
   bool receivesFrameCalls() const override { return false; }
 };
 
+// How every painter sets a label: lines of fontSize * kLineHeight, kept kTextInset from the
+// rectangle's sides, wrapped at spaces.
+inline constexpr float kTextInset = 8.0f;
+inline constexpr float kLineHeight = 1.2f;
+
+// The width of one line in the game's font.
+float textWidth(std::string_view utf8, float fontSize, bool bold);
+
+// A line of a label, as byte offsets into its text.
+struct TextLine {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+// The lines a painter breaks `text` into: its own line breaks, then at spaces where the line
+// would grow wider than `width`. A single word wider than that stays on its own line.
+void wrapText(std::string_view text, float fontSize, bool bold, float width, std::vector<TextLine>& lines);
+// How many lines a rectangle of height `height` holds at `fontSize` (at least one).
+int linesHeld(float height, float fontSize);
+
 class Text : public Cloneable<Text, UIElement> {
  public:
   bool holdsReferences() const override { return false; }
@@ -29,9 +49,37 @@ class Text : public Cloneable<Text, UIElement> {
   float fontSize = 40.0f;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // A label whose text can grow is drawn smaller until it fits its rectangle, down to
+  // minFontSize (0: kDefaultMinScale of fontSize); past that it is cut short with an ellipsis.
+  // Only the drawing changes: `text` and `fontSize` keep what was set.
+  static constexpr float kDefaultMinScale = 0.6f;
+  bool shrinkToFit = false;
+  float minFontSize = 0.0f;
+
+  struct Fit {
+    float fontSize;
+    std::string_view text;  // valid until the label or its rectangle next changes
+  };
+  // What is drawn in a rectangle of `size`.
+  Fit fit(Vec2 size) const;
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
+
+ private:
+  // The last fit, so an unchanged label is not measured again every frame.
+  struct FitCache {
+    std::string text;
+    Vec2 size;
+    float fontSize = 0.0f;
+    float minFontSize = 0.0f;
+    bool bold = false;
+    bool valid = false;
+    float fittedSize = 0.0f;
+    std::string shortened;  // the text cut short with its ellipsis; empty when it fits whole
+  };
+  mutable FitCache fit_;
+  void refit(Vec2 size) const;
 };
 
 class Image : public Cloneable<Image, UIElement> {
@@ -91,6 +139,45 @@ class Slider : public Cloneable<Slider, UIElement> {
   float max_ = 1.0f;
   float value_ = 0.0f;
 };
+
+// Where an object's rectangle sticks in its parent's, in fractions of the parent's size per
+// axis: equal anchors pin it to a point (0 the top or left edge, 0.5 the centre, 1 the bottom
+// or right edge); different ones stretch it between the two. The pivot is the point of the
+// object's own rectangle that is placed, in the same fractions.
+struct Anchors {
+  Vec2 min;
+  Vec2 max;
+  Vec2 pivot;
+};
+namespace anchors {
+inline constexpr Anchors kTopLeft{{0, 0}, {0, 0}, {0, 0}};
+inline constexpr Anchors kTop{{0, 0}, {1, 0}, {0.5f, 0}};     // along the top edge, as wide as the parent
+inline constexpr Anchors kBottom{{0, 1}, {1, 1}, {0.5f, 1}};  // along the bottom edge
+inline constexpr Anchors kCentre{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+inline constexpr Anchors kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}};  // every edge at its distance from the parent's
+}  // namespace anchors
+
+// Lays its object's rectangle out from its parent's size whenever that changes (see
+// applyAnchors). The object keeps the offsets it had when anchored.
+class RectAnchor : public Cloneable<RectAnchor, UIElement> {
+ public:
+  bool holdsReferences() const override { return false; }
+  Anchors anchors;
+  Vec2 anchoredPosition;  // the pivot's distance from the point the anchors name
+  Vec2 sizeDelta;         // the size beyond the anchors' span
+
+  // Takes `rect`, laid out in a parent of `parentSize`, as what these anchors keep.
+  void hold(Rect rect, Vec2 parentSize);
+  Rect rectIn(Vec2 parentSize) const;
+
+  const ClassInfo& classInfo() const override;
+  void visitFields(FieldVisitor& v) override;
+};
+
+// Anchors `object` where it lies now in its parent.
+RectAnchor& anchor(GameObject& object, Anchors anchors);
+// Lays out every anchored object under `root` from its parent's size, parents first.
+void applyAnchors(GameObject& root);
 
 // Lays its children out in a grid by child index, so a list of any length costs nothing to
 // lay out: positions are computed only for the children that are looked at.

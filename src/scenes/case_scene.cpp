@@ -111,7 +111,7 @@ Button& addStripButton(GameObject& strip, const Content& content, std::size_t c,
   addPicture(card, name + "Model", {(inner - kStripPictureSide) / 2, 14, kStripPictureSide, kStripPictureSide},
              content.cases.caseModels[c]);
   addLabel(card, name + "Name", {8, 150, inner - 16, 48}, content.cases.names[c],
-           {font.caption, palette.text, TextAlign::Center, true});
+           shrinking({font.caption, palette.text, TextAlign::Center, true}));
   return button;
 }
 
@@ -156,7 +156,7 @@ void addCaseModel(GameObject& stage, const Content& content, std::size_t c, Case
   opener.caseObjects.push_back(&model);
   opener.openingAnims.push_back(&model.addComponent<Animator>());
   addLabel(model, name + "Title", kCaseTitleRect, content.cases.titles[c],
-           {font.label, palette.text, TextAlign::Center, true});
+           shrinking({font.label, palette.text, TextAlign::Center, true}));
 
   addPicture(model, name + "Bezel",
              {kScreenRect.x - kBezel, kScreenRect.y - kBezel, kScreenRect.w + 2 * kBezel, kScreenRect.h + 2 * kBezel},
@@ -220,7 +220,7 @@ void addOpeningControls(GameObject& area, const Content& content, CaseOpener& op
   addPicture(note, "RankNoteLock", {kPadding, (kRankNoteRect.h - 64) / 2, 64, 64}, uiSprite(content, "lock"));
   opener.rankInfo = &note;
   opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h},
-                                  "", {font.body, palette.text, TextAlign::Left, true});
+                                  "", shrinking({font.body, palette.text, TextAlign::Left, true}));
 
   PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kButtonsHeight},
                                  ButtonStyle::Primary, "", opener, "OpenCase");
@@ -278,11 +278,11 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
       {kRevealPictureRect.x + 30, kRevealPictureRect.y + 30, kRevealPictureRect.w - 60, kRevealPictureRect.h - 80}, {});
 
   const ShadowedText name = addShadowedLabel(look, card, "WeaponName", {left, 710, inner, 90},
-                                             {font.title, palette.text, TextAlign::Center, true});
+                                             shrinking({font.title, palette.text, TextAlign::Center, true}));
   roll.weaponName = &name.text;
   roll.weaponNameShadow = &name.shadow;
   const ShadowedText price = addShadowedLabel(look, card, "WeaponPrice", {left, 810, inner, 150},
-                                              {font.hero, palette.accent, TextAlign::Center, true});
+                                              shrinking({font.hero, palette.accent, TextAlign::Center, true}));
   roll.weaponPriceTxt = &price.text;
   roll.weaponPriceTxtShadow = &price.shadow;
   addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory",

@@ -45,8 +45,8 @@ UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x,
            {font.caption, palette.textMuted, TextAlign::Left, true});
   GameObject& pill =
       addPanel(card, name + "LevelPill", {kCardWidth - kPadding - 150, 22, 150, 60}, palette.inset).gameObject();
-  Text& level =
-      addLabel(pill, name + "Level", {0, 0, 150, 60}, "", {font.body, palette.accent, TextAlign::Center, true});
+  Text& level = addLabel(pill, name + "Level", {0, 0, 150, 60}, "",
+                         shrinking({font.body, palette.accent, TextAlign::Center, true}));
   Text& info = addLabel(card, name + "Info", {kPadding, 92, inner, 136}, "",
                         {font.label, palette.text, TextAlign::Center, true});
 
@@ -82,7 +82,7 @@ void buildClickerScene(Scene& scene, const Content& content) {
   addLabel(area, "WalletCaption", kWalletCaptionRect, "WALLET",
            {font.caption, palette.textMuted, TextAlign::Center, true});
   clicker.moneyStatusTxt =
-      &addLabel(area, "Wallet", kWalletRect, "", {font.hero, palette.text, TextAlign::Center, true});
+      &addLabel(area, "Wallet", kWalletRect, "", shrinking({font.hero, palette.text, TextAlign::Center, true}));
 
   addSpriteButton(area, "TapButton", kCoinRect, uiSprite(content, "tapButton"), clicker, "MoneyClicker");
   addLabel(area, "TapHint", kHintRect, "TAP THE COIN TO EARN",

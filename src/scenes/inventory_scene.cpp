@@ -63,8 +63,9 @@ GameObject& addItemCardTemplate(Scene& scene) {
   // The same picture squashed flat and darkened reads as the skin's shadow on the floor.
   addPicture(card, "Shadow", {kCardInset + 30, 44 + kPictureHeight - 6, inner - 60, 22}, {}, kShadow);
   addLabel(card, "Price", {kCardInset, kPlateTop + 66, inner, 44}, "",
-           {font.body, palette.accent, TextAlign::Left, true});
-  addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "", {26.0f, palette.text, TextAlign::Left, false});
+           shrinking({font.body, palette.accent, TextAlign::Left, true}));
+  addLabel(card, "Name", {kCardInset, kPlateTop + 16, inner, 44}, "",
+           shrinking({26.0f, palette.text, TextAlign::Left, false}));
   addPicture(card, "TierSymbol", {kCardWidth - kCardInset - 52, kPlateTop + 62, 52, 52}, {});
   return card;
 }
@@ -79,6 +80,8 @@ GameObject& addCardList(GameObject& page, Rect rect) {
   layout.spacing = {kGap, kGap};
   layout.padding = {0, kGap};
   scroll.content = &grid;
+  // A taller screen shows more of the list.
+  anchor(view.gameObject(), anchors::kStretch);
   return grid;
 }
 
@@ -106,7 +109,7 @@ constexpr float kSummaryButtonWidth = (kInner - 2 * kPadding - kSummaryValueWidt
 void addSummary(GameObject& page, InventoryManager& inventory) {
   GameObject& card = addPanel(page, "Summary", kSummaryRect, palette.card).gameObject();
   inventory.valueText = &addLabel(card, "InventoryValue", {kPadding, 0, kSummaryValueWidth, kSummaryRect.h}, "",
-                                  {kSummaryTextSize, palette.text, TextAlign::Left, true});
+                                  shrinking({kSummaryTextSize, palette.text, TextAlign::Left, true}));
   const float buttonTop = (kSummaryRect.h - kTouchHeight) / 2;
   const float collectionLeft = kPadding + kSummaryValueWidth + kGap;
   addButton(card, "CollectionButton", {collectionLeft, buttonTop, kSummaryButtonWidth, kTouchHeight},
@@ -139,13 +142,13 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
 
   addLabel(card, "OfferCaption", {left, 240, inner, 50}, "CURRENT OFFER",
            {font.caption, palette.textMuted, TextAlign::Center, true});
-  inventory.offerText =
-      &addLabel(card, "Offer", {left, 290, inner, 150}, "", {font.hero, palette.accent, TextAlign::Center, true});
+  inventory.offerText = &addLabel(card, "Offer", {left, 290, inner, 150}, "",
+                                  shrinking({font.hero, palette.accent, TextAlign::Center, true}));
   inventory.valueSlider = &addSlider(card, "OfferSlider", {left, 470, inner, 36});
   inventory.offerMinText = &addLabel(card, "OfferMin", {left, 520, inner / 2, 50}, "",
-                                     {font.body, palette.textMuted, TextAlign::Left, true});
+                                     shrinking({font.body, palette.textMuted, TextAlign::Left, true}));
   inventory.offerMaxText = &addLabel(card, "OfferMax", {left + inner / 2, 520, inner / 2, 50}, "",
-                                     {font.body, palette.textMuted, TextAlign::Right, true});
+                                     shrinking({font.body, palette.textMuted, TextAlign::Right, true}));
 
   const float rowTop = 630.0f;
   const float drawsWidth = 200.0f;
@@ -157,8 +160,8 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
           .gameObject();
   addLabel(draws, "DrawsCaption", {0, 8, drawsWidth, 40}, "DRAWS LEFT",
            {font.caption * 0.8f, palette.textMuted, TextAlign::Center, true});
-  inventory.offerNumberText =
-      &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "", {font.label, palette.text, TextAlign::Center, true});
+  inventory.offerNumberText = &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "",
+                                        shrinking({font.label, palette.text, TextAlign::Center, true}));
 
   addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20}, ButtonStyle::Primary,
             "SELL FOR THIS OFFER", inventory, "SellInventory");
@@ -222,6 +225,7 @@ GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, In
   market.itemSpawnLocation = &addCardList(page, kMarketListRect);
   market.buyScreen = &addBuyScreen(frame);
   addObject(page, "CollectionManager", {}).addComponent<CollectionManager>().transferObject = market.itemSpawnLocation;
+  theme::anchorChildren(page, anchors::kTopLeft);
   page.setActive(false);
   return page;
 }
@@ -246,6 +250,8 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   addSummary(page, inventory);
   inventory.parentTransform = &addCardList(page, kListRect);
   inventory.InventorySortManagerScript = &addSortBar(page, *inventory.parentTransform);
+  // What lies above the list keeps to the top.
+  theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
   addSalePanel(frame, inventory);
 }

@@ -13,10 +13,16 @@ namespace casesim::phone {
 
 namespace {
 
-constexpr float kChipTop = 28.0f;
-constexpr float kChipHeight = kTopBarHeight - 2 * kChipTop;
-constexpr float kChipWidth = (kWidth - 2 * kMargin - kGap) / 2;
+constexpr float kChipTop = kMenuSlotRect.y;
+constexpr float kChipHeight = kMenuSlotRect.h;
+// The two chips share what the menu button leaves of the bar.
+constexpr float kChipWidth = (kMenuSlotRect.x - kMargin - 2 * kGap) / 2;
 constexpr float kIconSide = 64.0f;
+// The number on top, its unit under it, both within the chip.
+constexpr float kAmountTop = 6.0f;
+constexpr float kAmountHeight = 58.0f;
+constexpr float kUnitTop = kAmountTop + kAmountHeight - 4.0f;
+constexpr float kUnitHeight = 38.0f;
 constexpr float kNavButtonWidth = kWidth / kPhoneSceneCount;
 constexpr float kNavIconSide = 72.0f;
 constexpr float kIndicatorHeight = 6.0f;
@@ -42,16 +48,15 @@ Text& addBalanceChip(GameObject& bar, std::string name, float x, std::string ico
                      std::string unit) {
   GameObject& chip = addPanel(bar, name, {x, kChipTop, kChipWidth, kChipHeight}, palette.inset).gameObject();
   addPicture(chip, name + "Icon", {kPadding - 8, (kChipHeight - kIconSide) / 2, kIconSide, kIconSide}, std::move(icon));
-  const float left = kPadding + kIconSide + 12;
-  const float width = kChipWidth - left - kPadding;
-  const float numberLeft = prefix.empty() ? left : left + 36;
+  const float left = kPadding + kIconSide + 4;
+  const float numberLeft = prefix.empty() ? left : left + 32;
   if (!prefix.empty())
-    addLabel(chip, name + "Prefix", {left, 0, 40, kChipHeight}, std::move(prefix),
+    addLabel(chip, name + "Prefix", {left, kAmountTop, 48, kAmountHeight}, std::move(prefix),
              {font.label, palette.accent, TextAlign::Left, true});
-  Text& number = addLabel(chip, name + "Amount", {numberLeft, 0, width - 100, kChipHeight}, "",
-                          {font.label, palette.text, TextAlign::Left, true});
-  addLabel(chip, name + "Unit", {kChipWidth - kPadding - 100, 0, 100, kChipHeight}, std::move(unit),
-           {font.caption, palette.textMuted, TextAlign::Right, true});
+  Text& number = addLabel(chip, name + "Amount", {numberLeft, kAmountTop, kChipWidth - numberLeft - 12, kAmountHeight},
+                          "", shrinking({font.label, palette.text, TextAlign::Left, true}));
+  addLabel(chip, name + "Unit", {left, kUnitTop, kChipWidth - left - 12, kUnitHeight}, std::move(unit),
+           {font.caption, palette.textMuted, TextAlign::Left, true});
   return number;
 }
 

@@ -27,12 +27,14 @@ bool goesStraightToTheCase(Scene& scene, bool firstScene) {
 BuildList makePhoneBuild(const Content& content) {
   BuildList build;
   build.canvas = {phone::kWidth, phone::kHeight};
+  build.tallestCanvas = phone::kTallestHeight;
   auto started = std::make_shared<bool>(false);
   for (SceneBuild builder :
        {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})
     build.scenes.push_back([builder, &content, started](Scene& scene) {
       if (goesStraightToTheCase(scene, !std::exchange(*started, true))) return;
       builder(scene, content);
+      phone::anchorPhoneScene(scene);
     });
   return build;
 }

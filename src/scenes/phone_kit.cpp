@@ -60,12 +60,12 @@ RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content,
   const float rowHeight = rect.h - 2 * kPadding - kSliderHeight - 12.0f;
   if (withName)
     rank.rankNameTxt = &addLabel(badge, "RankName", {left, kPadding, width, rowHeight}, "",
-                                 {font.label, palette.text, TextAlign::Left, true});
+                                 shrinking({font.label, palette.text, TextAlign::Left, true}));
   else
     addLabel(badge, "RankCaption", {left, kPadding, width, rowHeight}, "RANK PROGRESS",
              {font.caption, palette.textMuted, TextAlign::Left, true});
   rank.rankInfoText = &addLabel(badge, "RankInfo", {left, kPadding, width, rowHeight}, "",
-                                {font.body, palette.accent, TextAlign::Right, true});
+                                shrinking({font.body, palette.accent, TextAlign::Right, true}));
   rank.rankSlider = &addSlider(badge, "RankSlider", {left, rect.h - kPadding - kSliderHeight, width, kSliderHeight});
   return rank;
 }
@@ -91,6 +91,21 @@ PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content) {
   MoneyManager& wallet = addWalletBar(topBar, content);
   NavBar nav = addNavBar(navBar, content, scene.buildIndex());
   return {background, contentArea, topBar, navBar, overlay, wallet, nav};
+}
+
+void anchorPhoneScene(Scene& scene) {
+  GameObject& root = scene.root();
+  for (std::size_t i = 0; i < root.childCount(); ++i) {
+    GameObject& layer = *root.child(i);
+    if (layer.name == "TopBar") {
+      anchor(layer, anchors::kTop);
+    } else if (layer.name == "NavBar") {
+      anchor(layer, anchors::kBottom);
+    } else {
+      anchor(layer, anchors::kStretch);
+      if (layer.name == "Content" || layer.name == "Overlay") theme::anchorLayer(layer);
+    }
+  }
 }
 
 ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::string title, std::string body,

@@ -29,6 +29,8 @@ inline constexpr const theme::FontSizes& font = look.font;
 
 inline constexpr float kWidth = look.width;
 inline constexpr float kHeight = look.height;
+// Scenes are built on kWidth x kHeight (9:16) and follow taller screens, up to 9:21.
+inline constexpr float kTallestHeight = kWidth * 21.0f / 9.0f;
 // Every scene keeps a wallet bar on top and a navigation bar at the bottom.
 inline constexpr float kTopBarHeight = 160.0f;
 inline constexpr float kNavBarHeight = 180.0f;
@@ -40,6 +42,8 @@ inline constexpr float kMargin = look.margin;
 inline constexpr float kGap = look.gap;
 inline constexpr float kPadding = look.padding;
 inline constexpr float kTouchHeight = look.touchHeight;
+// The top bar's right end, kept free for the page's menu button.
+inline constexpr Rect kMenuSlotRect{kWidth - kMargin - 104.0f, 28.0f, 104.0f, 104.0f};
 
 using theme::addLabel;
 using theme::addObject;
@@ -49,6 +53,7 @@ using theme::addShadowedLabel;
 using theme::bindOperation;
 using theme::ButtonStyle;
 using theme::ShadowedText;
+using theme::shrinking;
 using theme::TextStyle;
 using PhoneButton = theme::StyledButton;
 
@@ -86,6 +91,11 @@ struct PhoneSceneFrame {
   NavBar nav;
 };
 PhoneSceneFrame addPhoneSceneFrame(Scene& scene, const Content& content);
+
+// Makes a built phone scene follow a canvas of any height: the top bar sticks to the top, the
+// navigation bar to the bottom, the content between them and the overlay over all of it keep
+// their middles (see theme::anchorLayer).
+void anchorPhoneScene(Scene& scene);
 
 // A modal question over the whole screen, hidden until its toggle opens it. Confirming runs
 // `operation` of `target` and closes it; cancelling, or tapping beside the card, only closes it.

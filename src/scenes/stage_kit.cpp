@@ -62,7 +62,8 @@ GameObject& addCaseModel(GameObject& parent, const Content& content, std::size_t
       addPicture(model, caseName + "CasePicture", {0, 0, kModelRect.w, kModelRect.h}, content.cases.caseModels[c])
           .gameObject();
   models.openingAnims.push_back(&picture.addComponent<Animator>());
-  addLabel(model, caseName + "Title", kModelTitleRect, caseName, {font.title, palette.text, TextAlign::Center, true});
+  addLabel(model, caseName + "Title", kModelTitleRect, caseName,
+           theme::shrinking({font.title, palette.text, TextAlign::Center, true}));
 
   addPicture(model, caseName + "BezelEdge", grown(kDisplayRect, kBezel + kBezelEdge), {}, palette.edge);
   addPicture(model, caseName + "Bezel", grown(kDisplayRect, kBezel), {}, palette.inset);
@@ -119,7 +120,7 @@ Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std
              {(rect.w - kCaseButtonPicture) / 2, 12, kCaseButtonPicture, kCaseButtonPicture},
              content.cases.caseModels[c]);
   addLabel(object, caseName + "ButtonName", {6, 12 + kCaseButtonPicture, rect.w - 12, rect.h - 18 - kCaseButtonPicture},
-           caseName, {font.caption, palette.text, TextAlign::Center, true});
+           caseName, theme::shrinking({font.caption, palette.text, TextAlign::Center, true}));
   return button;
 }
 
@@ -175,8 +176,9 @@ RevealScreen addRevealScreen(GameObject& parent, const Content& content, Compone
       &addPicture(card, "WeaponShadow", {p.x + 90, p.y + p.h - 62, p.w - 180, 44}, {}, palette.shadow);
   screen.weaponImage = &addPicture(card, "WeaponImage", {p.x + 40, p.y + 24, p.w - 80, p.h - 80}, {});
 
-  const theme::ShadowedText name = theme::addShadowedLabel(look, card, "WeaponName", {look.padding, 574, inner, 90},
-                                                           {font.title, palette.text, TextAlign::Center, true});
+  const theme::ShadowedText name =
+      theme::addShadowedLabel(look, card, "WeaponName", {look.padding, 574, inner, 90},
+                              theme::shrinking({font.title, palette.text, TextAlign::Center, true}));
   screen.weaponName = &name.text;
   screen.weaponNameShadow = &name.shadow;
   addActionButton(card, "ReloadButton", kReloadRect, true, "OPEN ANOTHER", opener, "ReloadCase");

@@ -34,7 +34,7 @@ Text& addCounterCard(GameObject& area, std::size_t index) {
   // The component writes caption and value as two lines of one label.
   return addLabel(card, name + "Text",
                   {kStripeWidth + kPadding, 0, kInner - kStripeWidth - 2 * kPadding, kCounterHeight}, "",
-                  {font.label, palette.text, TextAlign::Left, true});
+                  shrinking({font.label, palette.text, TextAlign::Left, true}));
 }
 
 }  // namespace

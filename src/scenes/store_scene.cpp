@@ -65,7 +65,7 @@ void addPackCard(GameObject& area, const Content& content, const StorePack& pack
   store.buySoundEffect = &buySound;
   bindOperation(buy.addComponent<Button>(), store, "BuyKestrinPoint");
   addLabel(buy, name + "Price", buttonLabelRect(buy), priceText(pack.kpCost, culture),
-           {font.label, palette.onAccent, TextAlign::Center, true});
+           shrinking({font.label, palette.onAccent, TextAlign::Center, true}));
 }
 
 }  // namespace

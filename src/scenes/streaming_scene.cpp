@@ -25,7 +25,7 @@ Text& addCounter(GameObject& root) {
   theme::addPanel(plate, "CaseCounterEdge", {0, kCounterRect.h - 6, kCounterRect.w, 6}, palette.accent);
   return theme::addLabel(plate, "CaseCountText",
                          {look.padding, 0, kCounterRect.w - 2 * look.padding, kCounterRect.h - 6}, "",
-                         {kCounterFont, palette.text, TextAlign::Center, true});
+                         theme::shrinking({kCounterFont, palette.text, TextAlign::Center, true}));
 }
 
 // Only the cases the opener can tell its roll about get a button.

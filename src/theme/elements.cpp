@@ -63,6 +63,7 @@ Text& addLabel(GameObject& parent, std::string name, Rect rect, std::string text
   label.color = style.color;
   label.align = style.align;
   label.bold = style.bold;
+  label.shrinkToFit = style.shrink;
   return label;
 }
 
@@ -73,6 +74,25 @@ ShadowedText addShadowedLabel(const Theme& look, GameObject& parent, const std::
   Text& shadow = addLabel(parent, name + "Shadow", offset(rect, kTextShadowOffset), "", shade);
   Text& text = addLabel(parent, name, rect, "", style);
   return {text, shadow};
+}
+
+void anchorChildren(GameObject& parent, Anchors anchors) {
+  for (std::size_t i = 0; i < parent.childCount(); ++i) {
+    GameObject& child = *parent.child(i);
+    if (!child.getComponent<RectAnchor>()) anchor(child, anchors);
+  }
+}
+
+void anchorLayer(GameObject& layer) {
+  for (std::size_t i = 0; i < layer.childCount(); ++i) {
+    GameObject& child = *layer.child(i);
+    // Holders of components alone have no rectangle to place.
+    if (child.getComponent<RectAnchor>() || (child.size.x <= 0 && child.size.y <= 0)) continue;
+    const bool covers =
+        child.position.x == 0 && child.position.y == 0 && child.size.x == layer.size.x && child.size.y == layer.size.y;
+    anchor(child, covers ? anchors::kStretch : anchors::kCentre);
+    if (covers) anchorLayer(child);
+  }
 }
 
 void bindOperation(Button& button, Component& target, std::string_view operation) {

@@ -21,7 +21,15 @@ struct TextStyle {
   Color color;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // For a label whose text can grow (a price, a value, a name): drawn smaller until it fits.
+  bool shrink = false;
 };
+
+// The same style for a label whose text can grow.
+constexpr TextStyle shrinking(TextStyle style) {
+  style.shrink = true;
+  return style;
+}
 
 enum class ButtonStyle { Primary, Secondary, Danger, Quiet };
 
@@ -32,6 +40,13 @@ Image& addPanel(GameObject& parent, std::string name, Rect rect, Color color, st
 // A picture that lets taps through to whatever it sits on.
 Image& addPicture(GameObject& parent, std::string name, Rect rect, std::string sprite, Color tint = {1, 1, 1, 1});
 Text& addLabel(GameObject& parent, std::string name, Rect rect, std::string text, TextStyle style);
+
+// Anchors every child of `parent` that is not anchored yet, where it lies now.
+void anchorChildren(GameObject& parent, Anchors anchors);
+// Lays a full-screen layer out for a canvas of another height: a child that covers the whole
+// layer stretches with it (and its own children are laid out the same way), a child anchored
+// by its builder keeps its anchors, and any other child keeps to the middle.
+void anchorLayer(GameObject& layer);
 
 // Binds a component's operation by name; an unknown name is a builder bug and throws.
 void bindOperation(Button& button, Component& target, std::string_view operation);

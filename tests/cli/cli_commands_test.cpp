@@ -243,5 +243,27 @@ TEST(CasesimCli, ValidatePrintsASummaryOrTheErrors) {
   EXPECT_THAT(broken.err, HasSubstr("catalogue.json"));
 }
 
+TEST(CasesimCli, ScriptCanvasSetsTheSnapshotsSizeAndTheDefaultKeepsTheBuildsOwn) {
+  ScratchDir dir;
+  const std::string script = "load 0\nframe\nsnapshot " + (dir / "shot.svg").string() + "\n";
+  struct Case {
+    std::string options;
+    const char* size;
+  };
+  for (const Case& c : {Case{"", "width=\"1080.0\" height=\"1920.0\""},
+                        Case{"--canvas 1080x2340", "width=\"1080.0\" height=\"2340.0\""},
+                        Case{"--build desktop", "width=\"1920.0\" height=\"1080.0\""}}) {
+    SCOPED_TRACE(c.options);
+    const ProcessResult run = casesim("script --memory --seed 1 " + c.options + " -", script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(readFile(dir / "shot.svg"), HasSubstr(c.size));
+  }
+  for (const std::string bad : {"1080", "1080x", "x1920", "0x1920", "1080x1920x3", "-5x10", "99999x10"}) {
+    const ProcessResult run = casesim("script --memory --canvas " + bad + " -", script);
+    EXPECT_NE(run.code, 0) << bad;
+    EXPECT_THAT(run.err, HasSubstr("WIDTHxHEIGHT")) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace casesim

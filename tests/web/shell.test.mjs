@@ -70,7 +70,9 @@ test('the canvas keeps its shape inside the safe area of any screen', async () =
       const page = await openGame(context, site.url);
       const box = await page.locator('#game').boundingBox();
       assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 && box.y + box.height <= viewport.height + 0.5);
-      assert.ok(Math.abs(box.width / box.height - 1080 / 1920) < 0.01, `${box.width}x${box.height}`);
+      // The phone canvas is as tall as the screen, from 9:16 to 9:21; a wider screen keeps 9:16.
+      const shape = Math.min(1080 / 1920, Math.max(9 / 21, viewport.width / viewport.height));
+      assert.ok(Math.abs(box.width / box.height - shape) < 0.01, `${box.width}x${box.height}`);
       // It fills the screen along one side.
       assert.ok(viewport.width - box.width <= 1 || viewport.height - box.height <= 1);
       // A tap lands where the draw list has the button, whatever the scale.
@@ -171,7 +173,9 @@ test('the case opens on screen before the reveal card fades in, with or without 
         const c = window.casesim;
         const canvas = document.getElementById('game');
         const k = canvas.width / 1080;
-        const onReloadButton = () => [...canvas.getContext('2d').getImageData(Math.round(900 * k), Math.round(1474 * k), 1, 1).data];
+        // The reveal card keeps to the middle of a canvas taller than 1920.
+        const down = (canvas.height / k - 1920) / 2;
+        const onReloadButton = () => [...canvas.getContext('2d').getImageData(Math.round(900 * k), Math.round((1474 + down) * k), 1, 1).data];
         const loaded = c.load(1);
         c.frames(1);
         await loaded;

@@ -64,6 +64,13 @@ export class Game {
     return { ok: true, notice, readOnly: this.m._casesim_read_only() !== 0 };
   }
 
+  // The canvas for a screen of that height over width; the scene's layout follows it.
+  fitCanvas(aspect) {
+    this.m._casesim_fit_canvas(aspect);
+    this.canvasWidth = this.m._casesim_canvas_width();
+    this.canvasHeight = this.m._casesim_canvas_height();
+  }
+
   tick(seconds) {
     this.m._casesim_tick(seconds);
   }

@@ -6,7 +6,7 @@ import { loadGame, PLATFORM } from './engine.js';
 import { installHook } from './hook.js';
 import { attachInput } from './input.js';
 import { Menu } from './menu.js';
-import { Painter } from './painter.js';
+import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
 import { watchForUpdates } from './update.js';
@@ -28,6 +28,9 @@ const overlay = build === 'streaming' && Object.hasOwn(OVERLAY_GROUNDS, params.g
 // Tests only: the same draws on every run.
 const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
 const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
+// Where the phone's top bar leaves room for the menu button, on its canvas (kMenuSlotRect in
+// src/scenes/phone_kit.h). The landscape pages keep the button in the page's corner.
+const MENU_SLOT = build === 'phone' ? {x: 936, y: 28, w: 104, h: 104} : undefined;
 
 function platformOf(userAgent, maxTouchPoints) {
   if (/Android/i.test(userAgent)) return PLATFORM.android;
@@ -99,6 +102,15 @@ function downloadText(text, fileName) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// Labels are measured to wrap them from the first paint on, so the game's font must be in first.
+function loadFonts() {
+  if (!document.fonts) return Promise.resolve();
+  const faces = ['400', '700'].map((weight) => document.fonts.load(`${weight} 40px ${FONT_FAMILY}`));
+  return Promise.all(faces).catch(() => {
+    // A font that fails to load leaves the fallback; the game still plays.
+  });
+}
+
 function stageRect() {
   return document.getElementById('stage').getBoundingClientRect();
 }
@@ -121,6 +133,7 @@ class App {
 
   async start() {
     if (!params.has('nosw')) watchForUpdates({ isBusy: () => this.busy(), notify: (text) => this.menu?.notify(text) });
+    const fontsLoaded = loadFonts();
     // The module downloads and compiles while the save is read: a save of 100,000 items takes
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
@@ -147,6 +160,7 @@ class App {
     if (notices.length > 0) this.menu.notify(notices.join(' '), started.notice ? 'warning' : 'info');
     if (!this.ownsSave) lock.takeOver?.then(() => this.takeOverSaving());
 
+    await fontsLoaded;
     const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
     const overlayOptions = overlay ? { background: OVERLAY_GROUNDS[overlay] } : {};
     this.painter = new Painter(document.getElementById('game'), new ArtBook(this.game.artBook()), {
@@ -239,9 +253,25 @@ class App {
     return this.frozen || (this.game?.opening() ?? false);
   }
 
+  // The phone's canvas takes the height of the screen (less its safe areas), so the game fills
+  // it; only a screen wider than 9:16 leaves bands at the sides.
   relayout() {
-    this.painter.layout(stageRect(), window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
+    const stage = stageRect();
+    if (stage.width > 0 && stage.height > 0) this.game.fitCanvas(stage.height / stage.width);
+    this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
+    this.dockMenuButton();
     this.paintNow();
+  }
+
+  // Lays the page's menu button over the slot the top bar keeps for it.
+  dockMenuButton() {
+    if (!MENU_SLOT) return;
+    const button = document.getElementById('menu-button');
+    const [left, top] = this.painter.toClient(MENU_SLOT.x, MENU_SLOT.y);
+    const side = MENU_SLOT.w * this.painter.scale;
+    button.dataset.docked = '';
+    Object.assign(button.style, {left: `${left}px`, top: `${top}px`, width: `${side}px`, height: `${side}px`});
+    document.documentElement.style.setProperty('--menu-top', `${Math.round(top + side + 8)}px`);
   }
 
   frame(now) {

@@ -3,7 +3,9 @@
 // only what is visible, so a list of 100,000 cards costs what its visible rows cost.
 import { KIND } from './engine.js';
 
-const FONT_FAMILY = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
+// The site's own font, the one the engine measures with (see style.css); painted without
+// kerning, as the engine adds up advance widths alone.
+export const FONT_FAMILY = '"CaseSim Inter", sans-serif';
 const LINE_HEIGHT = 1.2;
 const TEXT_INSET = 8;
 // Alignment rows and columns, in TextAlign order: TopLeft, Top, TopRight, Left, Center, Right, ...
@@ -377,6 +379,7 @@ export class Painter {
     if (lines) return lines;
     const ctx = this.ctx;
     ctx.font = font;
+    ctx.fontKerning = 'none';
     lines = [];
     const paragraphs = text.split('\n');
     while (paragraphs.length > 1 && paragraphs[paragraphs.length - 1] === '') paragraphs.pop();
@@ -416,6 +419,7 @@ export class Painter {
     if (row === 1) top += (it.h - block) / 2;
     if (row === 2) top += it.h - block;
     ctx.font = font;
+    ctx.fontKerning = 'none';
     ctx.fillStyle = css(it.color);
     ctx.textAlign = column === 0 ? 'left' : column === 2 ? 'right' : 'center';
     ctx.textBaseline = 'alphabetic';

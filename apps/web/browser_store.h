@@ -6,12 +6,13 @@
 
 #include "platform/map_store.h"
 #include "record_codec.h"
+#include "save_blocks.h"
 
 namespace casesim::web {
 
 // The web build's store: every key in memory, and at the end of each frame that changed
-// something the frame's changes go to the page in one piece, which writes them to IndexedDB in
-// one transaction and keeps retrying what it could not write yet.
+// something the blocks that changed (save_blocks.h) go to the page whole, in one piece, which
+// writes them to IndexedDB in one transaction and keeps retrying what it could not write yet.
 class BrowserStore final : public MapStore {
  public:
   // Takes one frame's changes, encoded as record_codec.h says; true once the page holds them.
@@ -28,11 +29,19 @@ class BrowserStore final : public MapStore {
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
   bool readOnly() const { return readOnly_; }
 
+  // Every block of the store, as one frame that replaces everything: the save moved to blocks
+  // whole. The bytes stay valid until the next commit or pack.
+  std::span<const std::uint8_t> packAll();
+
  protected:
   bool persist(const FrameChanges& changes) override;
 
  private:
+  // Writes the frame of `blocks` to writer_; false when a key cannot be encoded.
+  bool writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks);
+
   Sink sink_;
+  BlockIndex index_;
   RecordWriter writer_;  // kept between frames, so a commit reuses its buffer
   bool readOnly_ = false;
 };

@@ -31,6 +31,19 @@ void RecordWriter::putU32(std::uint32_t v) {
 
 void RecordWriter::putCount(std::uint32_t count) { putU32(count); }
 
+void RecordWriter::beginBlock(std::uint32_t id) {
+  putU32(id);
+  blockAt_ = bytes_.size();
+  putU32(0);
+}
+
+void RecordWriter::putBytes(std::span<const std::uint8_t> records) { bytes_.insert(bytes_.end(), records.begin(), records.end()); }
+
+void RecordWriter::endBlock() {
+  const auto length = static_cast<std::uint32_t>(bytes_.size() - blockAt_ - 4);
+  for (int i = 0; i < 4; ++i) bytes_[blockAt_ + i] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
 bool RecordWriter::putRecord(std::string_view key, const PrefValue& value) {
   if (key.size() > kMaxKeyLength) return false;
   bytes_.push_back(static_cast<std::uint8_t>(key.size()));

@@ -27,6 +27,8 @@ const overlay = build === 'streaming' && Object.hasOwn(OVERLAY_GROUNDS, params.g
 // Tests only: the same draws on every run.
 const seed = params.has('seed') ? Number(params.get('seed')) : undefined;
 const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
+// Tests only: ?migration=hold stops the move of an older save half-way (saves.js).
+const openOptions = { holdMigration: params.get('migration') === 'hold' };
 
 function platformOf(userAgent, maxTouchPoints) {
   if (/Android/i.test(userAgent)) return PLATFORM.android;
@@ -131,7 +133,7 @@ class App {
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
     const readFrom = performance.now();
-    const [lock, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
+    const [lock, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName, openOptions)]);
     performance.measure('casesim-read-save', { start: readFrom });
     this.menu = new Menu({
       sound: this.sound,
@@ -208,9 +210,15 @@ class App {
     this.saves.onRecovered = () => this.menu.hideNotice();
     if (!this.readOnly) {
       navigator.storage?.persist?.().catch(() => {});
+      this.moveSave(opened);
       this.keepStartBackup(opened);
     }
     return { ok: true, notice: started.notice || notice };
+  }
+
+  // A save kept one record a key, as older versions kept it, moves into blocks with the first write.
+  moveSave(opened) {
+    if (!opened.error && !opened.moved) this.saves.move(this.game.packBlocks());
   }
 
   // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs.
@@ -242,7 +250,7 @@ class App {
   async takeOverSaving() {
     while (!this.isAtRest()) await new Promise((r) => setTimeout(r, SAFE_MOMENT_POLL_MS));
     this.frozen = true;
-    const opened = await SaveStore.open(saveName);
+    const opened = await SaveStore.open(saveName, openOptions);
     const previous = this.saves;
     this.ownsSave = true;
     const started = this.startOn(opened);
@@ -351,7 +359,7 @@ class App {
     const current = this.readOnly ? undefined : this.game.packStore();
     const backup = current?.length ? { records: current, reason } : undefined;
     try {
-      await this.saves.replaceAll(records, saveName, backup);
+      await this.saves.replaceAll(this.game.blocksOf(records), saveName, backup);
     } catch (error) {
       this.frozen = false;
       // A write of the game stuck behind the same trouble is given up now, so this notice stays.

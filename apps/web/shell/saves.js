@@ -238,8 +238,9 @@ function writeHalfAndHold(tx, batch, progress) {
     progress();
     blocks.count().onsuccess = hold;
   };
-  blocks.count().onsuccess = () => {
-    performance.mark('casesim-migration-held');
+  const written = blocks.count();
+  written.onsuccess = () => {
+    performance.mark('casesim-migration-held', { detail: { written: written.result, of: batch.blocks.size } });
     hold();
   };
 }

@@ -21,11 +21,6 @@ bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
   return true;
 }
 
-std::span<const std::uint8_t> BrowserStore::packAll() {
-  if (!writeFrame(true, index_.blocks())) return {};
-  return writer_.bytes();
-}
-
 bool BrowserStore::writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks) {
   writer_.clear();
   writer_.putFlags(deletedAll ? kDeleteAllFlag : 0);

@@ -29,10 +29,6 @@ class BrowserStore final : public MapStore {
   void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
   bool readOnly() const { return readOnly_; }
 
-  // Every block of the store, as one frame that replaces everything: the save moved to blocks
-  // whole. The bytes stay valid until the next commit or pack.
-  std::span<const std::uint8_t> packAll();
-
  protected:
   bool persist(const FrameChanges& changes) override;
 

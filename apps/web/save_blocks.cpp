@@ -16,14 +16,8 @@ std::uint32_t blockOf(std::string_view key) {
 
 std::uint32_t BlockIndex::add(std::string_view key) {
   const std::uint32_t block = blockOf(key);
-  blocks_.insert(block);
   if (block == kOtherKeysBlock && !otherKeys_.contains(key)) otherKeys_.emplace(key);
   return block;
-}
-
-void BlockIndex::clear() {
-  blocks_.clear();
-  otherKeys_.clear();
 }
 
 void BlockIndex::forEachKey(std::uint32_t block, const std::function<void(std::string_view)>& visit) const {
@@ -40,20 +34,49 @@ void BlockIndex::forEachKey(std::uint32_t block, const std::function<void(std::s
   }
 }
 
-std::optional<std::vector<std::uint8_t>> blocksOf(std::span<const std::uint8_t> records) {
-  std::map<std::uint32_t, RecordWriter> blocks;
-  RecordReader reader(records);
-  while (const std::optional<Record> record = reader.next()) blocks[blockOf(record->key)].putRecord(record->key, record->value);
-  if (reader.failed()) return std::nullopt;
-  RecordWriter frame;
-  frame.putFlags(kDeleteAllFlag);
-  frame.putCount(static_cast<std::uint32_t>(blocks.size()));
-  for (const auto& [id, block] : blocks) {
-    frame.beginBlock(id);
-    frame.putBytes(block.bytes());
-    frame.endBlock();
+namespace {
+
+// Records grouped by block in one pass, in the order they come.
+class BlockGrouper {
+ public:
+  void add(std::string_view key, const PrefValue& value) {
+    encoded_ = blocks_[blockOf(key)].putRecord(key, value) && encoded_;
   }
-  return frame.bytes();
+  bool encoded() const { return encoded_; }
+
+  // The blocks as one frame that replaces everything.
+  std::vector<std::uint8_t> frame() const {
+    RecordWriter frame;
+    frame.putFlags(kDeleteAllFlag);
+    frame.putCount(static_cast<std::uint32_t>(blocks_.size()));
+    for (const auto& [id, block] : blocks_) {
+      frame.beginBlock(id);
+      frame.putBytes(block.bytes());
+      frame.endBlock();
+    }
+    return frame.bytes();
+  }
+
+ private:
+  std::map<std::uint32_t, RecordWriter> blocks_;
+  bool encoded_ = true;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> blocksOf(std::span<const std::uint8_t> records) {
+  BlockGrouper grouper;
+  RecordReader reader(records);
+  while (const std::optional<Record> record = reader.next()) grouper.add(record->key, record->value);
+  if (reader.failed()) return std::nullopt;
+  return grouper.frame();
+}
+
+std::vector<std::uint8_t> blocksOf(const PreferenceStore& store) {
+  BlockGrouper grouper;
+  store.forEach([&](std::string_view key, const PrefValue& value) { grouper.add(key, value); });
+  if (!grouper.encoded()) return {};
+  return grouper.frame();
 }
 
 }  // namespace casesim::web

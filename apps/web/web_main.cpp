@@ -25,7 +25,7 @@ std::unique_ptr<WebGame> game;
 std::string reply;
 casesim::web::SaveRecords importable;
 casesim::web::RecordWriter packed;  // the records last encoded for the page
-std::vector<std::uint8_t> blocks;    // the blocks last encoded for the page
+std::vector<std::uint8_t> blocks;   // the blocks last encoded for the page
 
 const char* answerWith(std::string text) {
   reply = std::move(text);
@@ -152,10 +152,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_store() {
 EMSCRIPTEN_KEEPALIVE int casesim_packed_size() { return static_cast<int>(packed.bytes().size()); }
 
 // Every block of the game's store as one frame that replaces the whole save (save_blocks.h): a
-// save kept one record a key moves into blocks. Size from casesim_blocks_size().
+// save kept one record a key moves into blocks. Size from casesim_blocks_size(); 0 when a key
+// cannot be encoded.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_blocks() {
-  const std::span<const std::uint8_t> frame = game->store().packAll();
-  blocks.assign(frame.begin(), frame.end());
+  blocks = casesim::web::blocksOf(game->store());
   return blocks.data();
 }
 // Plain records (an import's, a backup's) as the same frame; null when they are damaged.

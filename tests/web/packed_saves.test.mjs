@@ -9,7 +9,8 @@ import { freshProfile, loadModule, openGame, pref, reload, serveSite, siteDir, s
 
 const { encodeRecords, forEachRecord } = await import(path.join(siteDir, 'saves.js'));
 
-const ITEMS_PER_BLOCK = 4096;
+// As apps/web/save_blocks.h sets it.
+const ITEMS_PER_BLOCK = 2048;
 
 let site;
 before(async () => {
@@ -56,23 +57,26 @@ test('a frame hands over only the blocks it changed, each whole, and the whole s
   assert.equal(game.start({ build: 'phone', language: 'en-US', platform: 0, saved: bytes, seed: 1 }).ok, true);
   game.tick(0.02);
   persisted.length = 0;
-  game.answer('setpref float', 'item5000Value', '7.5');
+  // Item `changed` lives in block 3, which comes whole (from item 2K + 1); no other item block comes.
+  const changed = 2 * ITEMS_PER_BLOCK + 904;
+  game.answer('setpref float', `item${changed}Value`, '7.5');
   game.tick(0.02);
   const frame = readFrame(persisted.at(-1));
   assert.equal(frame.clear, false);
-  // Item 5000 lives in block 2 (items 4097 to 8192), which comes whole; no other item block comes.
-  assert.deepEqual([...frame.blocks.keys()].filter((id) => id !== 0), [2]);
-  const second = frame.blocks.get(2);
-  assert.equal(second.length, 2 * ITEMS_PER_BLOCK);
-  assert.deepEqual(second[0], ['item4097', { t: 'i', v: 1000 * (4097 % 17) + (4097 % 7) }]);
-  assert.deepEqual(second.find(([k]) => k === 'item5000Value'), ['item5000Value', { t: 'f', v: 7.5 }]);
+  assert.deepEqual([...frame.blocks.keys()].filter((id) => id !== 0), [3]);
+  const third = frame.blocks.get(3);
+  assert.equal(third.length, 2 * ITEMS_PER_BLOCK);
+  const first = 2 * ITEMS_PER_BLOCK + 1;
+  assert.deepEqual(third[0], [`item${first}`, { t: 'i', v: 1000 * (first % 17) + (first % 7) }]);
+  assert.deepEqual(third.find(([k]) => k === `item${changed}Value`), [`item${changed}Value`, { t: 'f', v: 7.5 }]);
 
   // The whole store and the plain records, grouped into blocks, hold the same records.
-  const expected = byKey(records.map(([k, v]) => (k === 'item5000Value' ? [k, { t: 'f', v: 7.5 }] : [k, v])));
+  const expected = byKey(records.map(([k, v]) => (k === `item${changed}Value` ? [k, { t: 'f', v: 7.5 }] : [k, v])));
   const packed = readFrame(game.packBlocks());
   assert.equal(packed.clear, true);
-  assert.deepEqual([...packed.blocks.keys()], [0, 1, 2, 3]);
-  assert.equal(packed.blocks.get(3).length, 2 * (10000 - 2 * ITEMS_PER_BLOCK));
+  const last = Math.ceil(10000 / ITEMS_PER_BLOCK);
+  assert.deepEqual([...packed.blocks.keys()], Array.from({ length: last + 1 }, (_, b) => b));
+  assert.equal(packed.blocks.get(last).length, 2 * (10000 - (last - 1) * ITEMS_PER_BLOCK));
   const all = byKey([...packed.blocks.values()].flat());
   assert.deepEqual(all.filter(([k]) => k.startsWith('item')), expected.filter(([k]) => k.startsWith('item')));
   const grouped = readFrame(game.blocksOf(bytes));

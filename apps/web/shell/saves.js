@@ -342,7 +342,7 @@ export class SaveStore {
   // clears: casesim_pack_blocks) with the next write; until then no other write starts, as blocks
   // without their marker would never be read.
   move(blocks) {
-    if (!this.moved) this.take(blocks);
+    if (!this.moved && blocks.length > 0) this.take(blocks);
   }
 
   hasWork() {

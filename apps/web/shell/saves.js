@@ -1,6 +1,6 @@
 // The game's save in the browser, in IndexedDB (an inventory of 100,000 items is 200,001 keys, near
 // localStorage's whole quota). The keys live in blocks (apps/web/save_blocks.h): the items in
-// blocks of a few thousand, every other key in block 0, each block one record of its encoded
+// blocks of 2,048, every other key in block 0, each block one record of its encoded
 // bytes, so a save of 100,000 items is a few dozen records read with one request. Each frame
 // that changed something hands over the blocks it changed, whole, and they are written in one
 // transaction.

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshProfile, loadModule, openGame, pref, reload, serveSite, siteDir, storedSave, tapObject, until } from './support.mjs';
 
-const { encodeRecords, forEachRecord } = await import(path.join(siteDir, 'saves.js'));
+const saves = await import(path.join(siteDir, 'saves.js'));
+const { encodeRecords, forEachRecord } = saves;
 
 // As apps/web/save_blocks.h sets it.
 const ITEMS_PER_BLOCK = 2048;
@@ -38,16 +39,13 @@ const byKey = (records) => [...records].sort((a, b) => (a[0] < b[0] ? -1 : a[0] 
 
 // A frame of blocks (record_codec.h) read back: { clear, blocks: Map id -> [key, {t, v}] }.
 function readFrame(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const blocks = new Map();
-  for (let n = 0, at = 5; n < view.getUint32(1, true); ++n) {
-    const length = view.getUint32(at + 4, true);
+  const frame = saves.readFrame(bytes);
+  for (const [id, block] of frame.blocks) {
     const records = [];
-    forEachRecord(bytes.subarray(at + 8, at + 8 + length), (key, value) => records.push([key, value]));
-    blocks.set(view.getUint32(at, true), records);
-    at += 8 + length;
+    forEachRecord(block, (key, value) => records.push([key, value]));
+    frame.blocks.set(id, records);
   }
-  return { clear: (bytes[0] & 1) !== 0, blocks };
+  return frame;
 }
 
 test('a frame hands over only the blocks it changed, each whole, and the whole store packs into blocks', async () => {

@@ -170,7 +170,7 @@ function runTransaction(db, stores, fill, what) {
 
 // A frame's changes from the module (or a whole save in blocks): { clear, blocks: id -> bytes }.
 // The blocks are copied: the bytes may view the module's memory.
-function readFrame(bytes) {
+export function readFrame(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const blocks = new Map();
   const count = view.getUint32(1, true);

@@ -1,5 +1,7 @@
 #include "browser_store.h"
 
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,18 +14,35 @@ bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
   while (const std::optional<Record> record = reader.next()) read.emplace_back(std::string(record->key), record->value);
   if (reader.failed()) return false;
   reserve(read.size());
-  for (auto& [key, value] : read) load(std::move(key), value);
+  for (auto& [key, value] : read) {
+    index_.add(key);
+    load(std::move(key), value);
+  }
   return true;
+}
+
+bool BrowserStore::writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks) {
+  writer_.clear();
+  writer_.putFlags(deletedAll ? kDeleteAllFlag : 0);
+  writer_.putCount(static_cast<std::uint32_t>(blocks.size()));
+  bool encoded = true;
+  for (const std::uint32_t block : blocks) {
+    writer_.beginBlock(block);
+    index_.forEachKey(block, [&](std::string_view key) {
+      if (const std::optional<PrefValue> value = find(key)) encoded = writer_.putRecord(key, *value) && encoded;
+    });
+    writer_.endBlock();
+  }
+  return encoded;
 }
 
 bool BrowserStore::persist(const FrameChanges& changes) {
   if (readOnly_) return false;
-  writer_.clear();
-  writer_.putFlags(changes.deletedAll ? kDeleteAllFlag : 0);
-  writer_.putCount(static_cast<std::uint32_t>(changes.written.size()));
-  for (const Entry* entry : changes.written)
-    if (!writer_.putRecord(entry->first, entry->second.value)) return false;
-  return sink_(writer_.bytes());
+  // After a delete-all only what was written since is held; a failed commit offers it again.
+  if (changes.deletedAll) index_.clear();
+  std::set<std::uint32_t> changed;
+  for (const Entry* entry : changes.written) changed.insert(index_.add(entry->first));
+  return writeFrame(changes.deletedAll, changed) && sink_(writer_.bytes());
 }
 
 }  // namespace casesim::web

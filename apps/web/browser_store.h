@@ -2,16 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <span>
 
 #include "platform/map_store.h"
 #include "record_codec.h"
+#include "save_blocks.h"
 
 namespace casesim::web {
 
 // The web build's store: every key in memory, and at the end of each frame that changed
-// something the frame's changes go to the page in one piece, which writes them to IndexedDB in
-// one transaction and keeps retrying what it could not write yet.
+// something the blocks that changed (save_blocks.h) go to the page whole, in one piece, which
+// writes them to IndexedDB in one transaction and keeps retrying what it could not write yet.
 class BrowserStore final : public MapStore {
  public:
   // Takes one frame's changes, encoded as record_codec.h says; true once the page holds them.
@@ -32,7 +34,11 @@ class BrowserStore final : public MapStore {
   bool persist(const FrameChanges& changes) override;
 
  private:
+  // Writes the frame of `blocks` to writer_; false when a key cannot be encoded.
+  bool writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks);
+
   Sink sink_;
+  BlockIndex index_;
   RecordWriter writer_;  // kept between frames, so a commit reuses its buffer
   bool readOnly_ = false;
 };

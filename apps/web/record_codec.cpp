@@ -31,14 +31,35 @@ void RecordWriter::putU32(std::uint32_t v) {
 
 void RecordWriter::putCount(std::uint32_t count) { putU32(count); }
 
+void RecordWriter::beginBlock(std::uint32_t id) {
+  putU32(id);
+  blockAt_ = bytes_.size();
+  putU32(0);
+}
+
+void RecordWriter::putBytes(std::span<const std::uint8_t> records) {
+  bytes_.insert(bytes_.end(), records.begin(), records.end());
+}
+
+void RecordWriter::endBlock() {
+  const auto length = static_cast<std::uint32_t>(bytes_.size() - blockAt_ - 4);
+  for (int i = 0; i < 4; ++i) bytes_[blockAt_ + i] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
 bool RecordWriter::putRecord(std::string_view key, const PrefValue& value) {
   if (key.size() > kMaxKeyLength) return false;
-  bytes_.push_back(static_cast<std::uint8_t>(key.size()));
-  bytes_.push_back(static_cast<std::uint8_t>(key.size() >> 8));
-  bytes_.insert(bytes_.end(), key.begin(), key.end());
+  // One resize a record: a save packs millions of them.
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + 2 + key.size() + 5);
+  std::uint8_t* p = bytes_.data() + at;
+  p[0] = static_cast<std::uint8_t>(key.size());
+  p[1] = static_cast<std::uint8_t>(key.size() >> 8);
+  std::memcpy(p + 2, key.data(), key.size());
+  p += 2 + key.size();
   const bool isInt = value.type == PrefValue::Type::Int;
-  bytes_.push_back(isInt ? kIntType : kFloatType);
-  putU32(isInt ? static_cast<std::uint32_t>(value.i) : floatBits(value.f));
+  p[0] = isInt ? kIntType : kFloatType;
+  const std::uint32_t bits = isInt ? static_cast<std::uint32_t>(value.i) : floatBits(value.f);
+  for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   return true;
 }
 

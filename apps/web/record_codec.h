@@ -16,8 +16,10 @@ namespace casesim::web {
 // inventory of 100,000 items holds 200,001 keys. One record is, little-endian:
 //   u16 key length, the key's bytes, u8 type (0 int, 1 float), 4 bytes of value (int32 or the
 //   float's bits).
-// A frame's changes are one u8 of flags (1: delete everything first), a u32 record count, then
-// the records.
+// Plain records, one after the other, are how the page hands a save to the module at the start and
+// how a backup is kept. A frame's changes go the other way in blocks (save_blocks.h): one u8 of
+// flags (1: delete everything first), a u32 block count, then for each changed block its u32 id,
+// the u32 byte length of its records, and the records it holds now, all of them.
 inline constexpr std::uint8_t kIntType = 0;
 inline constexpr std::uint8_t kFloatType = 1;
 inline constexpr std::uint8_t kDeleteAllFlag = 1;
@@ -30,11 +32,16 @@ class RecordWriter {
   void putCount(std::uint32_t count);
   // Keys longer than kMaxKeyLength cannot be written; the game makes none.
   bool putRecord(std::string_view key, const PrefValue& value);
+  // A block of records: beginBlock, its records, endBlock, which writes down their length.
+  void beginBlock(std::uint32_t id);
+  void putBytes(std::span<const std::uint8_t> records);
+  void endBlock();
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
   void putU32(std::uint32_t v);
   std::vector<std::uint8_t> bytes_;
+  std::size_t blockAt_ = 0;  // where the open block's length goes
 };
 
 struct Record {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cases/case_opener.h"
 #include "inspect/scene_query.h"
+#include "save_blocks.h"
 #include "save_file.h"
 #include "variants/pc_case_opener.h"
 #include "variants/twitch_case_opener.h"
@@ -27,6 +29,7 @@ std::unique_ptr<WebGame> game;
 std::string reply;
 casesim::web::SaveRecords importable;
 casesim::web::RecordWriter packed;  // the records last encoded for the page
+std::vector<std::uint8_t> blocks;   // the blocks last encoded for the page
 
 const char* answerWith(std::string text) {
   reply = std::move(text);
@@ -170,5 +173,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_store() {
   return packed.bytes().data();
 }
 EMSCRIPTEN_KEEPALIVE int casesim_packed_size() { return static_cast<int>(packed.bytes().size()); }
+
+// Every block of the game's store as one frame that replaces the whole save (save_blocks.h): a
+// save kept one record a key moves into blocks. Size from casesim_blocks_size(); 0 when a key
+// cannot be encoded.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_blocks() {
+  blocks = casesim::web::blocksOf(game->store());
+  return blocks.data();
+}
+// Plain records (an import's, a backup's) as the same frame; null when they are damaged.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_blocks_of(const std::uint8_t* records, int size) {
+  std::optional<std::vector<std::uint8_t>> frame =
+      casesim::web::blocksOf({records, static_cast<std::size_t>(std::max(size, 0))});
+  blocks = frame ? std::move(*frame) : std::vector<std::uint8_t>{};
+  return frame ? blocks.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int casesim_blocks_size() { return static_cast<int>(blocks.size()); }
 
 }  // extern "C"

@@ -6,8 +6,9 @@
 // Goals: engine tick plus paint on the case scene during a roll, median under 2 ms and 99th
 // percentile under 8 ms over 600 frames; the inventory with 100,000 cards while scrolling under
 // 16 ms a frame; the page under 1 MB gzipped; the time from navigation to the first
-// painted frame on loopback; and, with 100,000 items saved, where the way from the page load
-// to the painted inventory goes.
+// painted frame on loopback; and, with 100,000, 300,000 and 1,000,000 items saved, where the
+// way from the page load to the painted inventory goes (reading 100,000 under 100 ms, the
+// painted inventory of 100,000 under 0.5 s).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -114,47 +115,55 @@ async function inventoryScroll(site) {
   }
 }
 
-// The player's way in with 100,000 items saved: the page reads them from IndexedDB and hands
-// them to the module, which starts on the clicker; then the inventory scene starts and paints.
-async function inventoryFromStorage(site) {
+// The player's way in with `n` items saved: the page reads them from IndexedDB and hands them to
+// the module, which starts on the clicker and paints its first frame; then the inventory scene
+// starts and paints. Medians of `runs` page loads; `toInventory` is from navigation to the painted
+// inventory (it includes one round trip of the test's driver, a few ms).
+async function inventoryFromStorage(site, n, runs) {
   const profile = await freshProfile();
   try {
     const page = await openGame(profile.context, site.url, '?paused');
     await page.evaluate(async (n) => {
       const c = window.casesim;
       for (let i = 1; i <= n; ++i) {
-        c.setpref('int', `item${i}`, 1000 * (i % 18) + (i % 10));
+        c.setpref('int', `item${i}`, 1000 * (i % 18) + (i % 7));
         c.setpref('float', `item${i}Value`, ((i * 7919) % 100000) / 100);
       }
       c.setpref('int', 'itemCount', n);
       c.frames(1);
       await c.saved();
-    }, 100000);
-    const runs = [];
-    for (let run = 0; run < 3; ++run) {
+    }, n);
+    const measured = [];
+    for (let run = 0; run < runs; ++run) {
       await reload(page);
-      runs.push(
+      measured.push(
         await page.evaluate(async () => {
-          const measured = (name) => performance.getEntriesByName(name)[0].duration;
+          const entry = (name) => performance.getEntriesByName(name)[0];
           const c = window.casesim;
           const t0 = performance.now();
           const loaded = c.load(3);
           c.frames(1);
           await loaded;
+          const toInventory = performance.now();
           return {
-            readSave: measured('casesim-read-save'),
-            start: measured('casesim-start'),
-            firstFrame: performance.getEntriesByName('casesim-first-frame')[0].startTime,
-            scene: performance.now() - t0,
+            readSave: entry('casesim-read-save').duration,
+            start: entry('casesim-start').duration,
+            firstFrame: entry('casesim-first-frame').startTime,
+            scene: toInventory - t0,
+            toInventory,
           };
         }),
       );
     }
-    const median = (key) => summary(runs.map((r) => r[key])).median;
-    return { readSave: median('readSave'), start: median('start'), firstFrame: median('firstFrame'), scene: median('scene') };
+    const median = (key) => summary(measured.map((r) => r[key])).median;
+    return Object.fromEntries(['readSave', 'start', 'firstFrame', 'scene', 'toInventory'].map((k) => [k, median(k)]));
   } finally {
     await profile.close();
   }
+}
+
+function storageLine(n, f) {
+  return `${n.toLocaleString('en-US')} saved items: save read from IndexedDB ${ms(f.readSave)}, module start on it ${ms(f.start)}, first frame ${ms(f.firstFrame)} after navigation; the inventory scene then starts and paints in ${ms(f.scene)} (a single task: input waits that long), painted inventory ${ms(f.toInventory)} after navigation`;
 }
 
 function transferSize() {
@@ -206,8 +215,16 @@ try {
   console.log(`case scene during a roll, 600 frames: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
   const scroll = await inventoryScroll(site);
   console.log(`inventory of 100,000 cards while dragging, 600 frames: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
-  const stored = await inventoryFromStorage(site);
-  console.log(`100,000 saved items, median of 3 page loads: save read from IndexedDB ${ms(stored.readSave)}, module start on it ${ms(stored.start)}, first frame ${ms(stored.firstFrame)} after navigation; then the inventory scene starts and paints in ${ms(stored.scene)}`);
+  // CASESIM_PERF_SAVES=100000,300000 chooses the sizes; CASESIM_PERF_RUNS the page loads of each.
+  const sizes = (process.env.CASESIM_PERF_SAVES ?? '100000,300000,1000000').split(',').map(Number);
+  const runs = Number(process.env.CASESIM_PERF_RUNS ?? 3);
+  for (const n of sizes) {
+    try {
+      console.log(`median of ${runs} page loads, ${storageLine(n, await inventoryFromStorage(site, n, runs))}`);
+    } catch (error) {
+      console.log(`${n.toLocaleString('en-US')} saved items: not measured (${String(error?.message ?? error).split('\n')[0]})`);
+    }
+  }
   const size = transferSize();
   console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
   const first = await firstFrame(site);

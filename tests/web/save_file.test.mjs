@@ -5,7 +5,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { loadModule, siteDir } from './support.mjs';
 
-const { forEachRecord } = await import(path.join(siteDir, 'saves.js'));
+const { forEachRecord, readFrame } = await import(path.join(siteDir, 'saves.js'));
 
 function floatFromBits(bits) {
   const view = new DataView(new ArrayBuffer(4));
@@ -72,12 +72,16 @@ test('the engine hands each frame\'s changes to the page, once', async () => {
   game.answer('setpref int', 'totalClick', '41');
   game.tick(0.02);
   game.tick(0.02);
-  const changes = persisted.flatMap((bytes) => {
-    const out = [];
-    forEachRecord(bytes, (key, value) => out.push([key, value.v]), 5, new DataView(bytes.buffer).getUint32(1, true));
-    return out;
-  });
-  assert.deepEqual(changes, [['totalClick', 41]]);
+  // One frame, with the one block that changed (block 0 holds every key but the items'), whole.
+  assert.equal(persisted.length, 1);
+  const { clear, blocks } = readFrame(persisted[0]);
+  assert.equal(clear, false);
+  assert.deepEqual([...blocks.keys()], [0]);
+  const block = {};
+  forEachRecord(blocks.get(0), (key, value) => (block[key] = value.v));
+  assert.equal(block.totalClick, 41);
+  const exported = JSON.parse(game.exportSave()).records;
+  assert.deepEqual(Object.keys(block).sort(), Object.keys(exported).sort());
 });
 
 const save = (records) => JSON.stringify({ game: 'casesim', version: 1, records });

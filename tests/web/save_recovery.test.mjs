@@ -6,7 +6,7 @@ import { statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, serveSite, tapObject, until } from './support.mjs';
+import { freshProfile, openGame, pref, reload, serveSite, storedSave, tapObject, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -28,20 +28,8 @@ async function setClicks(page, n) {
 }
 
 async function storedClicks(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const open = indexedDB.open('casesim');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const get = open.result.transaction('prefs').objectStore('prefs').get('totalClick');
-          get.onsuccess = () => {
-            open.result.close();
-            resolve(get.result?.v);
-          };
-        };
-      }),
-  );
+  const { records } = await storedSave(page);
+  return records.find(([key]) => key === 'totalClick')?.[1].v;
 }
 
 async function importByMenu(page, file) {

@@ -6,7 +6,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, scene, serveSite, show, tapObject, textOf, until } from './support.mjs';
+import { freshProfile, openGame, pref, reload, scene, serveSite, show, storedSave, tapObject, textOf, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -18,25 +18,8 @@ const exportSave = (page) => page.evaluate(() => window.casesim.exportSave());
 const saved = (page) => page.evaluate(() => window.casesim.saved());
 const status = (page) => page.evaluate(() => window.casesim.status());
 
-// The raw records in IndexedDB, sorted by key.
-function storedRecords(page) {
-  return page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const open = indexedDB.open('casesim');
-        open.onerror = () => reject(open.error);
-        open.onsuccess = () => {
-          const store = open.result.transaction('prefs').objectStore('prefs');
-          const keys = store.getAllKeys();
-          const values = store.getAll();
-          values.onsuccess = () => {
-            open.result.close();
-            resolve(keys.result.map((k, i) => [k, values.result[i]]));
-          };
-        };
-      }),
-  );
-}
+// The records in IndexedDB, sorted by key.
+const storedRecords = async (page) => (await storedSave(page)).records;
 
 async function playALittle(page) {
   for (let i = 0; i < 15; ++i) await tapObject(page, 'TapButton');
@@ -190,14 +173,14 @@ test('a save that cannot be read is kept as it was and the game runs without sav
   try {
     const page = await openGame(profile.context, site.url);
     await playALittle(page);
-    // Damage one record the way a broken browser profile might.
+    // Damage the block of the game's counters the way a broken browser profile might.
     await page.evaluate(
       () =>
         new Promise((resolve) => {
           const open = indexedDB.open('casesim');
           open.onsuccess = () => {
-            const tx = open.result.transaction('prefs', 'readwrite');
-            tx.objectStore('prefs').put('garbage', 'totalClick');
+            const tx = open.result.transaction('blocks', 'readwrite');
+            tx.objectStore('blocks').put('garbage', 0);
             tx.oncomplete = () => {
               open.result.close();
               resolve();

@@ -209,10 +209,29 @@ export class Game {
     return { records: this.m.HEAPU8.slice(records, records + this.m._casesim_packed_size()), notice };
   }
 
-  // Every record the game holds now, encoded as the browser's storage holds them.
+  // Every record the game holds now, encoded as a backup holds them.
   packStore() {
     const at = this.m._casesim_pack_store();
     return this.m.HEAPU8.slice(at, at + this.m._casesim_packed_size());
+  }
+
+  // The whole store in blocks, as the browser's storage holds a save (apps/web/save_blocks.h).
+  packBlocks() {
+    const at = this.m._casesim_pack_blocks();
+    return this.m.HEAPU8.slice(at, at + this.m._casesim_blocks_size());
+  }
+
+  // Plain records (an import's, a backup's) in blocks; throws when they are damaged.
+  blocksOf(records) {
+    const from = this.m._malloc(Math.max(1, records.length));
+    try {
+      this.m.HEAPU8.set(records, from);
+      const at = this.m._casesim_blocks_of(from, records.length);
+      if (at === 0) throw new Error('the records are damaged');
+      return this.m.HEAPU8.slice(at, at + this.m._casesim_blocks_size());
+    } finally {
+      this.m._free(from);
+    }
   }
 }
 

@@ -31,6 +31,8 @@ const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
 // Where the phone's top bar leaves room for the menu button, on its canvas (kMenuSlotRect in
 // src/scenes/phone_kit.h). The landscape pages keep the button in the page's corner.
 const MENU_SLOT = build === 'phone' ? {x: 936, y: 28, w: 104, h: 104} : undefined;
+// Tests only: ?migration=hold stops the move of an older save half-way (saves.js).
+const openOptions = { holdMigration: params.get('migration') === 'hold' };
 
 function platformOf(userAgent, maxTouchPoints) {
   if (/Android/i.test(userAgent)) return PLATFORM.android;
@@ -138,7 +140,7 @@ class App {
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
     const gameLoaded = loadGame('./casesim_web.js', (bytes) => this.saves.take(bytes));
     const readFrom = performance.now();
-    const [lock, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName)]);
+    const [lock, opened] = await Promise.all([holdSaveLock(saveName), SaveStore.open(saveName, openOptions)]);
     performance.measure('casesim-read-save', { start: readFrom });
     this.menu = new Menu({
       sound: this.sound,
@@ -216,9 +218,15 @@ class App {
     this.saves.onRecovered = () => this.menu.hideNotice();
     if (!this.readOnly) {
       navigator.storage?.persist?.().catch(() => {});
+      this.moveSave(opened);
       this.keepStartBackup(opened);
     }
     return { ok: true, notice: started.notice || notice };
+  }
+
+  // A save kept one record a key, as older versions kept it, moves into blocks with the first write.
+  moveSave(opened) {
+    if (!opened.error && !opened.moved) this.saves.move(this.game.packBlocks());
   }
 
   // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs.
@@ -237,7 +245,7 @@ class App {
   async takeOverSaving() {
     while (this.busy()) await new Promise((r) => setTimeout(r, SAFE_MOMENT_POLL_MS));
     this.frozen = true;
-    const opened = await SaveStore.open(saveName);
+    const opened = await SaveStore.open(saveName, openOptions);
     const previous = this.saves;
     this.ownsSave = true;
     const started = this.startOn(opened);
@@ -367,7 +375,7 @@ class App {
     const current = this.readOnly ? undefined : this.game.packStore();
     const backup = current?.length ? { records: current, reason } : undefined;
     try {
-      await this.saves.replaceAll(records, saveName, backup);
+      await this.saves.replaceAll(this.game.blocksOf(records), saveName, backup);
     } catch (error) {
       this.frozen = false;
       // A write of the game stuck behind the same trouble is given up now, so this notice stays.

@@ -1,24 +1,31 @@
-// The game's save in the browser: one IndexedDB object store of key -> {t: 'i' | 'f', v}, written
-// once per frame that changed something, in one transaction. IndexedDB, not localStorage: an
-// inventory of 100,000 items is 200,001 keys, near localStorage's whole quota.
+// The game's save in the browser, in IndexedDB (an inventory of 100,000 items is 200,001 keys, near
+// localStorage's whole quota). The keys live in blocks (apps/web/save_blocks.h): the items in
+// blocks of 2,048, every other key in block 0, each block one record of its encoded
+// bytes, so a save of 100,000 items is a few dozen records read with one request. Each frame
+// that changed something hands over the blocks it changed, whole, and they are written in one
+// transaction.
+// Saves of older versions kept one record per key, {t: 'i' | 'f', v}, in 'prefs'. Such a save is
+// read from there until its blocks are complete: they, the marker that says so and the clearing
+// of 'prefs' are one transaction, so a page closed during the move finds the old save whole.
 // Beside it the last BACKUPS_KEPT good saves, each one record of its encoded bytes (2.4 MB for
-// 100,000 items, where 200,001 records would cost as much as the save itself), listed with
-// their time, cause and fingerprint in a small store of their own.
+// 100,000 items), listed with their time, cause and fingerprint in a small store of their own.
 //
 // Records cross to and from the module encoded (apps/web/record_codec.h): u16 key length, key,
-// u8 type (0 int, 1 float), 4 bytes of value; a frame's changes start with u8 flags (1: delete
-// everything first) and a u32 count.
+// u8 type (0 int, 1 float), 4 bytes of value. A frame's changes start with u8 flags (1: delete
+// everything first) and a u32 block count, then each block: u32 id, u32 byte length, records.
 
-const OBJECT_STORE = 'prefs';
+const OBJECT_STORE = 'prefs'; // key -> {t, v}: the layout of older versions, emptied once moved
+const BLOCKS = 'blocks'; // block id -> the records of that block, encoded
+const META = 'meta';
+const LAYOUT_KEY = 'layout';
+const PACKED_LAYOUT = 2; // in META under LAYOUT_KEY once the save lives in BLOCKS whole
 const BACKUPS = 'backups'; // id -> the save's records, encoded
 const BACKUP_LIST = 'backupList'; // id -> { id, at, reason, count, size, fingerprint }
-const DB_VERSION = 2;
+const DB_VERSION = 3;
 export const BACKUPS_KEPT = 3;
 // A transaction that has made no progress for this long is taken as stalled: the player hears
 // of it rather than waiting for good.
 const STALL_MS = 4000;
-// Of a long run of writes, every PROGRESS_EVERYth reports progress.
-const PROGRESS_EVERY = 1000;
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
 const keyCoder = new TextEncoder();
@@ -34,9 +41,11 @@ function request(r) {
 function openDatabase(name) {
   return new Promise((resolve, reject) => {
     const r = indexedDB.open(name, DB_VERSION);
-    r.onupgradeneeded = () => {
-      for (const name of [OBJECT_STORE, BACKUPS, BACKUP_LIST])
+    r.onupgradeneeded = (event) => {
+      for (const name of [OBJECT_STORE, BACKUPS, BACKUP_LIST, BLOCKS, META])
         if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name);
+      // A new save has nothing to move.
+      if (event.oldVersion === 0) r.transaction.objectStore(META).put(PACKED_LAYOUT, LAYOUT_KEY);
     };
     r.onsuccess = () => resolve(r.result);
     r.onerror = () => reject(r.error);
@@ -159,13 +168,81 @@ function runTransaction(db, stores, fill, what) {
   });
 }
 
-// Puts the encoded `records` into `store`, reporting progress every so often.
-function putRecords(store, records, progress) {
-  let n = 0;
-  forEachRecord(records, (key, value) => {
-    const put = store.put(value, key);
-    if (++n % PROGRESS_EVERY === 0) put.onsuccess = progress;
-  });
+// A frame's changes from the module (or a whole save in blocks): { clear, blocks: id -> bytes }.
+// The blocks are copied: the bytes may view the module's memory.
+export function readFrame(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const blocks = new Map();
+  const count = view.getUint32(1, true);
+  for (let n = 0, at = 5; n < count; ++n) {
+    const id = view.getUint32(at, true);
+    const length = view.getUint32(at + 4, true);
+    blocks.set(id, bytes.slice(at + 8, at + 8 + length));
+    at += 8 + length;
+  }
+  return { clear: (view.getUint8(0) & 1) !== 0, blocks };
+}
+
+// The blocks read back as one run of records, as the module reads a save.
+function joinBlocks(ids, blocks) {
+  let size = 0;
+  for (let i = 0; i < ids.length; ++i) {
+    if (!Number.isInteger(ids[i]) || ids[i] < 0 || !(blocks[i] instanceof Uint8Array))
+      throw new Error(`the saved block '${String(ids[i])}' is damaged`);
+    size += blocks[i].length;
+  }
+  const saved = new Uint8Array(size);
+  for (let i = 0, at = 0; i < ids.length; at += blocks[i].length, ++i) saved.set(blocks[i], at);
+  return saved;
+}
+
+// The save as stored, read in one transaction: its blocks once the marker says they are complete,
+// else the records of the older layout, to be moved (`moved` false).
+async function readSave(db) {
+  const tx = db.transaction([META, BLOCKS, OBJECT_STORE], 'readonly');
+  const blocks = tx.objectStore(BLOCKS);
+  const old = tx.objectStore(OBJECT_STORE);
+  const [layout, ids, bytes, keys, values] = await Promise.all([
+    request(tx.objectStore(META).get(LAYOUT_KEY)),
+    request(blocks.getAllKeys()),
+    request(blocks.getAll()),
+    request(old.getAllKeys()),
+    request(old.getAll()),
+  ]);
+  if (layout === PACKED_LAYOUT) return { saved: joinBlocks(ids, bytes), moved: true };
+  for (let i = 0; i < keys.length; ++i) {
+    if (!isRecord(keys[i], values[i])) throw new Error(`the saved entry '${String(keys[i])}' is damaged`);
+  }
+  return { saved: encodeRecords(keys, values), moved: false };
+}
+
+// Within `tx`: writes `batch` ({clear, blocks}); a batch that clears replaces the whole save, the
+// older layout's records included, and marks the blocks complete.
+function writeBatch(tx, batch, progress) {
+  const blocks = tx.objectStore(BLOCKS);
+  if (batch.clear) {
+    blocks.clear();
+    tx.objectStore(OBJECT_STORE).clear();
+    tx.objectStore(META).put(PACKED_LAYOUT, LAYOUT_KEY);
+  }
+  for (const [id, bytes] of batch.blocks) blocks.put(bytes, id).onsuccess = progress;
+}
+
+// Tests only (?migration=hold): the move of an older save writes half its blocks, then holds its
+// transaction open for good, so that a test can close the page in the middle of it.
+function writeHalfAndHold(tx, batch, progress) {
+  const blocks = tx.objectStore(BLOCKS);
+  blocks.clear();
+  for (const [id, bytes] of [...batch.blocks].slice(0, Math.ceil(batch.blocks.size / 2))) blocks.put(bytes, id);
+  const hold = () => {
+    progress();
+    blocks.count().onsuccess = hold;
+  };
+  const written = blocks.count();
+  written.onsuccess = () => {
+    performance.mark('casesim-migration-held', { detail: { written: written.result, of: batch.blocks.size } });
+    hold();
+  };
 }
 
 // FNV-1a over the bytes: tells an unchanged save from a new one without reading old backups.
@@ -206,28 +283,28 @@ function addBackup(tx, backup, progress) {
 export class SaveStore {
   // Opens the save named `name` and reads it whole. A save that cannot be read (no IndexedDB,
   // an error, a damaged record) is never written to: the store comes back read-only with the
-  // reason, and the game runs without saving.
-  static async open(name) {
+  // reason, and the game runs without saving. `moved` false: the save is in the older layout,
+  // and moves into blocks with the first write (move()). `holdMigration`: see writeHalfAndHold.
+  static async open(name, { holdMigration = false } = {}) {
     let db;
     try {
       if (typeof indexedDB === 'undefined') throw new Error('this browser keeps no saves for pages');
       db = await openDatabase(name);
-      const tx = db.transaction(OBJECT_STORE, 'readonly');
-      const store = tx.objectStore(OBJECT_STORE);
-      const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
-      for (let i = 0; i < keys.length; ++i) {
-        if (!isRecord(keys[i], values[i])) throw new Error(`the saved entry '${String(keys[i])}' is damaged`);
-      }
-      return { store: new SaveStore(db, false), saved: encodeRecords(keys, values), count: keys.length };
+      const { saved, moved } = await readSave(db);
+      const store = new SaveStore(db, false, moved);
+      store.holdMigration = holdMigration;
+      return { store, saved, moved };
     } catch (error) {
       if (db) db.close();
-      return { store: new SaveStore(null, true), saved: new Uint8Array(0), count: 0, error };
+      return { store: new SaveStore(null, true, true), saved: new Uint8Array(0), moved: true, error };
     }
   }
 
-  constructor(db, readOnly) {
+  constructor(db, readOnly, moved) {
     this.db = db;
     this.readOnly = readOnly;
+    this.moved = moved; // false while the save is in the older layout
+    this.holdMigration = false;
     this.pending = new Map();
     this.pendingClear = false;
     this.writing = null; // the batch of the transaction in flight
@@ -247,17 +324,25 @@ export class SaveStore {
     this.readOnly = true;
   }
 
-  // One frame's changes from the module. They are copied at once: the bytes view the module's
-  // memory. False leaves them with the module.
+  // One frame's changed blocks from the module. They are copied at once: the bytes view the
+  // module's memory. A later copy of a block replaces an earlier one still pending, since each is
+  // whole. False leaves them with the module.
   take(bytes) {
     if (this.readOnly || !this.db) return false;
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    if (view.getUint8(0) & 1) {
+    const frame = readFrame(bytes);
+    if (frame.clear) {
       this.pending.clear();
       this.pendingClear = true;
     }
-    forEachRecord(bytes, (key, value) => this.pending.set(key, value), 5, view.getUint32(1, true));
+    for (const [id, block] of frame.blocks) this.pending.set(id, block);
     return true;
+  }
+
+  // A save in the older layout moves into `blocks` (the whole save in blocks, a frame that
+  // clears: casesim_pack_blocks) with the next write; until then no other write starts, as blocks
+  // without their marker would never be read.
+  move(blocks) {
+    if (!this.moved && blocks.length > 0) this.take(blocks);
   }
 
   hasWork() {
@@ -275,8 +360,8 @@ export class SaveStore {
       this.settle();
       return;
     }
-    if (now < this.retryAt) return;
-    const batch = { clear: this.pendingClear, entries: this.pending };
+    if (now < this.retryAt || (!this.moved && !this.pendingClear)) return;
+    const batch = { clear: this.pendingClear, blocks: this.pending };
     this.pending = new Map();
     this.pendingClear = false;
     this.writing = batch;
@@ -288,14 +373,9 @@ export class SaveStore {
       if (current()) this.writingSince = performance.now();
     };
     try {
-      tx = this.db.transaction(OBJECT_STORE, 'readwrite');
-      const store = tx.objectStore(OBJECT_STORE);
-      if (batch.clear) store.clear();
-      let n = 0;
-      for (const [key, value] of batch.entries) {
-        const put = store.put(value, key);
-        if (++n % PROGRESS_EVERY === 0) put.onsuccess = progress;
-      }
+      tx = this.db.transaction(batch.clear ? [BLOCKS, META, OBJECT_STORE] : BLOCKS, 'readwrite');
+      if (this.holdMigration && !this.moved) writeHalfAndHold(tx, batch, progress);
+      else writeBatch(tx, batch, progress);
     } catch (error) {
       // Half a batch must not commit on its own (a clear without the puts after it).
       abortQuietly(tx);
@@ -306,6 +386,7 @@ export class SaveStore {
     tx.oncomplete = () => {
       if (!current()) return;
       this.writing = this.writingTx = null;
+      if (batch.clear) this.moved = true;
       if (this.failing) {
         this.failing = false;
         this.onRecovered();
@@ -330,7 +411,7 @@ export class SaveStore {
   // A write that did not happen goes back under whatever came after it and is tried again.
   failed(batch, error, now) {
     this.writing = null;
-    for (const [key, value] of batch.entries) if (!this.pending.has(key)) this.pending.set(key, value);
+    for (const [id, block] of batch.blocks) if (!this.pending.has(id)) this.pending.set(id, block);
     if (batch.clear) this.pendingClear = true;
     this.retryAt = now + 1000;
     if (this.failing) return;
@@ -352,24 +433,25 @@ export class SaveStore {
     });
   }
 
-  // Replaces the whole save with `records` (encoded) in one transaction, keeping `backup`
+  // Replaces the whole save with `blocks` (a frame that clears: casesim_blocks_of) in one
+  // transaction, keeping `backup`
   // ({records, reason}, the game as it was) among the backups in the same one: all or
   // nothing, so a failure leaves the old save as it was. It never waits on a write of the game
   // that is stuck: one that does not end holds this transaction up, which then fails as stalled.
   // The caller stops the game first; what it had not saved yet stays pending should this fail.
-  async replaceAll(records, name, backup) {
+  async replaceAll(blocks, name, backup) {
     this.suspended = true;
     try {
       const db = this.db ?? (await openDatabase(name));
-      const stores = backup ? [OBJECT_STORE, BACKUPS, BACKUP_LIST] : [OBJECT_STORE];
+      const saves = [BLOCKS, META, OBJECT_STORE];
+      const stores = backup ? [...saves, BACKUPS, BACKUP_LIST] : saves;
+      const batch = { clear: true, blocks: readFrame(blocks).blocks };
       await runTransaction(
         db,
         stores,
         (tx, progress) => {
           if (backup) addBackup(tx, backup, progress);
-          const store = tx.objectStore(OBJECT_STORE);
-          store.clear();
-          putRecords(store, records, progress);
+          writeBatch(tx, batch, progress);
         },
         'the import',
       );

@@ -25,6 +25,10 @@ function pageQueryFor(firstLine) {
   return `?${query}`;
 }
 
+// Scripts place fingers on the 1080 x 1920 canvas they were written for, so the page gets a
+// screen of that shape: a taller one would stretch the canvas and move what they touch.
+const NINE_BY_SIXTEEN = { viewport: { width: 360, height: 640 } };
+
 let site;
 let profile;
 before(async () => {
@@ -42,7 +46,7 @@ for (const file of scripts) {
   const text = readFileSync(path.join(scriptsDir, file), 'utf8');
   const query = pageQueryFor(text.split('\n')[0]);
   test(`${file} prints its .out through the browser hook`, { skip: query === null && 'needs CLI-only options' }, async () => {
-    profile = await freshProfile();
+    profile = await freshProfile(NINE_BY_SIXTEEN);
     try {
       const page = await openGame(profile.context, site.url, query);
       const ran = await page.evaluate((t) => window.casesim.script(t), text);
@@ -56,7 +60,7 @@ for (const file of scripts) {
 }
 
 test('a bad line is refused by the hook as by the program, before anything runs', async () => {
-  profile = await freshProfile();
+  profile = await freshProfile(NINE_BY_SIXTEEN);
   try {
     const page = await openGame(profile.context, site.url, '?paused&nosw');
     const ran = await page.evaluate(() => window.casesim.script('load 0\nframe\ntouch 10\n'));
@@ -68,7 +72,7 @@ test('a bad line is refused by the hook as by the program, before anything runs'
 });
 
 test("the hook's touch, drag and sounds act on the page's own frames", async () => {
-  profile = await freshProfile();
+  profile = await freshProfile(NINE_BY_SIXTEEN);
   try {
     const page = await openGame(profile.context, site.url, '?paused&nosw&seed=1');
     const heard = await page.evaluate(async () => {

@@ -51,15 +51,15 @@ test('every clip the module plays has a voice in the shell, and no voice waits f
 });
 
 // One frame's changes as the module hands them to the page: flags, a record count, the records.
-function frameChanges(bytes, forEachRecord) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+// A frame's changed blocks, each a run of records, read back as one map of records.
+function frameChanges(bytes, forEachRecord, readFrame) {
   const records = new Map();
-  forEachRecord(bytes, (key, value) => records.set(key, value), 5, view.getUint32(1, true));
+  for (const block of readFrame(bytes).blocks.values()) forEachRecord(block, (key, value) => records.set(key, value));
   return { flags: bytes[0], records };
 }
 
 test('records the module writes are read by the shell, and the other way round', async () => {
-  const { encodeRecords, forEachRecord } = await shell('saves.js');
+  const { encodeRecords, forEachRecord, readFrame } = await shell('saves.js');
   const longKey = 'k'.repeat(wire.recordCodec.maxKeyLength);
   const records = new Map([
     ['moneyValue', { t: 'f', v: 1.5 }],
@@ -82,14 +82,14 @@ test('records the module writes are read by the shell, and the other way round',
   persisted.length = 0;
   for (const [key, value] of changed) game.answer(`setpref ${value.t === 'i' ? 'int' : 'float'}`, key, String(value.v));
   game.tick(0);
-  const written = frameChanges(persisted.at(-1), forEachRecord);
+  const written = frameChanges(persisted.at(-1), forEachRecord, readFrame);
   assert.equal(written.flags & wire.recordCodec.deleteAllFlag, 0);
   for (const [key, value] of changed) assert.deepEqual(written.records.get(key), value, key);
 
   // A reset deletes everything first, and says so in the flags.
   game.queue('call', 'ClickerManager.ResetData');
   game.tick(0.02);
-  assert.equal(frameChanges(persisted.at(-1), forEachRecord).flags & wire.recordCodec.deleteAllFlag, wire.recordCodec.deleteAllFlag);
+  assert.equal(frameChanges(persisted.at(-1), forEachRecord, readFrame).flags & wire.recordCodec.deleteAllFlag, wire.recordCodec.deleteAllFlag);
 });
 
 test("the shell's pattern generator draws the module's numbers", async () => {

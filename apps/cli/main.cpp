@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <exception>
 #include <iostream>
 
 #include "cli_commands.h"
@@ -69,7 +70,8 @@ bool reportUnknownCommand(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever escapes a command is reported, not left to terminate the process.
+int main(int argc, char** argv) try {
   CLI::App app{"casesim: scripted play, content checks and save files for the case-opening game"};
   app.require_subcommand(1);
 
@@ -121,5 +123,8 @@ int main(int argc, char** argv) {
   if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
   if (odds->parsed()) return casesim::oddsCommand(oddsOptions, std::cout, std::cerr);
   if (art->parsed()) return casesim::artCommand(artOptions, std::cout, std::cerr);
+  return 1;
+} catch (const std::exception& error) {
+  std::cerr << "casesim: " << error.what() << "\n";
   return 1;
 }

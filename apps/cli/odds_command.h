@@ -12,7 +12,7 @@
 #include "content/content.h"
 #include "platform/random.h"
 
-namespace CLI {
+namespace CLI {  // NOLINT(readability-identifier-naming): CLI11 names it so
 class App;
 }
 

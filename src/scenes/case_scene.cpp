@@ -198,11 +198,10 @@ void addStage(GameObject& area, const Content& content, CaseOpener& opener, Weap
   addDropRatesButton(stage, content, rates);
 }
 
-GameObject& addSideButton(GameObject& area, const Content& content, std::string name, float y, std::string text,
+GameObject& addSideButton(GameObject& area, const Content& content, const std::string& name, float y, std::string text,
                           std::string_view iconRole, CaseOpener& opener, std::string_view operation) {
-  PhoneButton b =
-      addButton(area, std::move(name), {kMargin + kUnlockWidth + kGap, y, kSideButtonWidth, kSideButtonHeight},
-                ButtonStyle::Secondary, std::move(text), opener, operation);
+  PhoneButton b = addButton(area, name, {kMargin + kUnlockWidth + kGap, y, kSideButtonWidth, kSideButtonHeight},
+                            ButtonStyle::Secondary, std::move(text), opener, operation);
   addPicture(b.object, b.object.name + "Icon",
              {kPadding, (kSideButtonHeight - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
              uiSprite(content, iconRole));

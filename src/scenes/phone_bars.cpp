@@ -44,7 +44,7 @@ constexpr std::array<NavEntry, kPhoneSceneCount> kNavEntries = {{
 }};
 
 // One balance: an icon, the number the wallet writes and the unit beside it.
-Text& addBalanceChip(GameObject& bar, std::string name, float x, std::string icon, std::string prefix,
+Text& addBalanceChip(GameObject& bar, const std::string& name, float x, std::string icon, std::string prefix,
                      std::string unit) {
   GameObject& chip = addPanel(bar, name, {x, kChipTop, kChipWidth, kChipHeight}, palette.inset).gameObject();
   addPicture(chip, name + "Icon", {kPadding - 8, (kChipHeight - kIconSide) / 2, kIconSide, kIconSide}, std::move(icon));

@@ -108,7 +108,7 @@ void anchorPhoneScene(Scene& scene) {
   }
 }
 
-ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::string title, std::string body,
+ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, std::string title, std::string body,
                                std::string confirmText, Component& target, std::string_view operation) {
   // The toggle sits outside the dialog so that it stays reachable while the dialog is hidden.
   auto& toggle = addObject(frame.overlay, name + "Toggle", {}).addComponent<PanelToggle>();

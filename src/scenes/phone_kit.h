@@ -105,7 +105,7 @@ struct ConfirmDialog {
   PhoneButton confirm;
   PhoneButton cancel;
 };
-ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, std::string name, std::string title, std::string body,
+ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, std::string title, std::string body,
                                std::string confirmText, Component& target, std::string_view operation);
 
 // A scene that is not built yet: the frame and a notice.

@@ -101,7 +101,7 @@ void addHeading(GameObject& parent, std::string title, std::string help) {
   addLabel(parent, "HeadingHelp", kHelpRect, std::move(help), {font.caption, palette.textMuted, TextAlign::Left, true});
 }
 
-GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
+GameObject& addActionButton(GameObject& parent, const std::string& name, Rect rect, bool primary, std::string text,
                             Component& target, std::string_view operation) {
   GameObject& object = addPanel(parent, name, rect, primary ? palette.accent : palette.cardRaised).gameObject();
   bindOperation(object.addComponent<Button>(), target, operation);

@@ -46,7 +46,7 @@ GameObject& addBackground(Scene& scene, const Content& content);
 void addHeading(GameObject& parent, std::string title, std::string help);
 
 // A wide button with a bold caption; `primary` ones are the accent colour.
-GameObject& addActionButton(GameObject& parent, std::string name, Rect rect, bool primary, std::string text,
+GameObject& addActionButton(GameObject& parent, const std::string& name, Rect rect, bool primary, std::string text,
                             Component& target, std::string_view operation);
 
 // A case button: the case's picture above its name.

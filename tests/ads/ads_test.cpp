@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ads/ads_initializer.h"
 #include "ads/ads_interstitial.h"
@@ -43,7 +44,7 @@ struct AdsScene {
     const auto& lines = game.engine->log().lines;
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
   }
-  void seconds(float s) { game.frames(static_cast<int>(s / 0.02f + 0.5f)); }
+  void seconds(float s) { game.frames(static_cast<int>(std::lround(s / 0.02f))); }
 
   SimulatedAdsService ads;
   testing::TestGame game;

@@ -47,16 +47,16 @@ class ScriptSnapshot : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "casesim-art-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir_;
+  fs::path dir;
 };
 
 TEST_F(ScriptSnapshot, PaintsTheSpritesFromTheArt) {
-  const fs::path svg = dir_ / "clicker.svg";
-  const fs::path script = dir_ / "clicker.casesim";
+  const fs::path svg = dir / "clicker.svg";
+  const fs::path script = dir / "clicker.casesim";
   std::ofstream(script) << "load 0\nframe\nsnapshot " << svg.string() << "\n";
   std::ostringstream out, err;
   ScriptOptions options;

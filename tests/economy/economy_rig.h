@@ -61,7 +61,11 @@ inline ClickerManager& addClickerManager(Scene& scene, RankManager& rank) {
 inline AutoClicker& addAutoClicker(Scene& scene) { return scene.createObject("AutoClicker").addComponent<AutoClicker>(); }
 
 // Build indexes of the rig's scenes.
-enum RigScene { kClickerScene = 0, kAutoClickerScene = 1, kClickerWithAutoClicker = 2, kEmptyScene = 3, kRankScene = 4 };
+inline constexpr int kClickerScene = 0;
+inline constexpr int kAutoClickerScene = 1;
+inline constexpr int kClickerWithAutoClicker = 2;
+inline constexpr int kEmptyScene = 3;
+inline constexpr int kRankScene = 4;
 
 inline BuildList economyRig() {
   BuildList build;

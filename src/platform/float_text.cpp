@@ -1,25 +1,16 @@
 #include "platform/float_text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace casesim::float_text {
 
 namespace {
-
-__extension__ typedef unsigned __int128 UInt128;
-
-// Nine significant digits always read back as the same float.
-constexpr int kMaxFloatDigits = 9;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Adds one unit in the last place; returns true when the carry runs off the front (99 -> 00).
 bool incrementDigits(char* first, char* last) {
@@ -43,184 +34,49 @@ void incrementLastPlace(DecimalDigits& digits) {
   }
 }
 
-void trimTrailingZeros(DecimalDigits& digits) {
-  while (digits.count() > 1 && *(digits.last() - 1) == '0') {
-    --digits.length;
-  }
-}
-
-// If some candidate of a precision reads back, the nearest of every higher precision does too,
-// so the shortest precision can be found by bisection. `candidateAt(precision)` returns an
-// optional DecimalDigits.
-template <typename CandidateAt>
-DecimalDigits shortestByBisection(CandidateAt candidateAt) {
-  int low = 1;
-  int high = kMaxFloatDigits;
-  std::optional<DecimalDigits> shortest;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (std::optional<DecimalDigits> candidate = candidateAt(middle)) {
-      shortest = candidate;
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  if (!shortest) {
-    shortest = candidateAt(kMaxFloatDigits);
-  }
-  trimTrailingZeros(*shortest);
-  return *shortest;
-}
-
-// ---- Exact integer path -------------------------------------------------------------------
-
-// Beyond these binary exponents the products below would not fit 128 bits.
-constexpr int kMinExactExponent = -64;
-constexpr int kMaxExactExponent = 60;
-
-struct BinaryFloat {
-  std::uint32_t mantissa = 0;
-  int exponent = 0;  // value = mantissa * 2^exponent
-  bool lowerGapHalved = false;
-};
-
-BinaryFloat decompose(float magnitude) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  const std::uint32_t biased = bits >> 23;
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-  if (biased == 0) {
-    return {fraction, -149, false};
-  }
-  // At a power of two the float below is half as far away as the one above.
-  return {fraction | 0x800000u, static_cast<int>(biased) - 150, fraction == 0 && biased > 1};
-}
-
-constexpr std::array<UInt128, 39> makePowersOfTen() {
-  std::array<UInt128, 39> powers{};
-  UInt128 power = 1;
-  for (UInt128& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}
-constexpr std::array<UInt128, 39> kPowersOfTen = makePowersOfTen();
-
-UInt128 powerOfTen(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
-
-// A non-negative rational as its integer part and whether nothing was cut off.
-struct Truncated {
-  std::uint64_t whole = 0;
-  bool exact = true;
-};
-
-// The float and the midpoints to its neighbours, each times 10^scale. A decimal strictly between
-// low and high (or on them, for an even mantissa) reads back as the float.
-struct DecimalWindow {
-  Truncated low;
-  Truncated value;
-  Truncated high;
-  bool boundsReadBack = false;
-  int decimalExponent = 0;  // 10^decimalExponent <= value < 10^(decimalExponent + 1)
-  int scale = 0;
-};
-
-// Ten significant digits: one more than a float ever needs, so every precision can be rounded
-// from them.
-constexpr int kWindowDigits = kMaxFloatDigits + 1;
-
-// numerator / 2^shift * 10^scale, truncated.
-Truncated scaleDown(UInt128 numerator, unsigned shift, int scale) {
-  if (scale >= 0) {
-    const UInt128 product = numerator * powerOfTen(scale);
-    const UInt128 mask = (UInt128{1} << shift) - 1;
-    return {static_cast<std::uint64_t>(product >> shift), (product & mask) == 0};
-  }
-  const UInt128 denominator = powerOfTen(-scale) << shift;
-  return {static_cast<std::uint64_t>(numerator / denominator), numerator % denominator == 0};
-}
-
-DecimalWindow decimalWindow(const BinaryFloat& f) {
-  // Four times the mantissa leaves room for the quarter-step lower bound at a power of two.
-  const UInt128 value = UInt128{f.mantissa} * 4;
-  const UInt128 high = value + 2;
-  const UInt128 low = value - (f.lowerGapHalved ? 1 : 2);
-  const int exponent = f.exponent - 2;
-  const unsigned widen = exponent > 0 ? static_cast<unsigned>(exponent) : 0;
-  const unsigned shift = exponent < 0 ? static_cast<unsigned>(-exponent) : 0;
-
-  DecimalWindow window;
-  // floor(log2 v * log10 2) is the decimal exponent or one below it.
-  const int binaryExponentOfTop = 31 - std::countl_zero(f.mantissa) + f.exponent;
-  window.decimalExponent = (binaryExponentOfTop * 78913) >> 18;
-  window.scale = kWindowDigits - 1 - window.decimalExponent;
-  window.value = scaleDown(value << widen, shift, window.scale);
-  if (window.value.whole >= static_cast<std::uint64_t>(powerOfTen(kWindowDigits))) {
-    ++window.decimalExponent;
-    --window.scale;
-    window.value = scaleDown(value << widen, shift, window.scale);
-  }
-  window.low = scaleDown(low << widen, shift, window.scale);
-  window.high = scaleDown(high << widen, shift, window.scale);
-  window.boundsReadBack = f.mantissa % 2 == 0;
-  return window;
-}
-
-bool readsBack(const DecimalWindow& w, std::uint64_t scaled) {
-  if (w.boundsReadBack) {
-    const bool aboveLow = scaled > w.low.whole || (scaled == w.low.whole && w.low.exact);
-    return aboveLow && scaled <= w.high.whole;
-  }
-  const bool belowHigh = scaled < w.high.whole || (scaled == w.high.whole && !w.high.exact);
-  return scaled > w.low.whole && belowHigh;
-}
-
-DecimalDigits digitsOf(std::uint64_t candidate, std::ptrdiff_t pointOffset) {
+// Reads {fmt}'s shortest form, which is fixed ("0.001", "100") or scientific ("1e-45",
+// "3.4028235e+38") as it sees fit. Leading and trailing zeros only move the point, so the
+// significant digits fit the storage however long the fixed form runs.
+DecimalDigits fromShortestText(const char* first, const char* last) {
+  const char* const exponentMark = std::find(first, last, 'e');
   DecimalDigits digits;
-  char* const end = std::to_chars(digits.first(), digits.storage.data() + digits.storage.size(), candidate).ptr;
-  digits.length = static_cast<std::size_t>(end - digits.first());
-  digits.pointPosition = static_cast<std::ptrdiff_t>(digits.length) + pointOffset;
-  return digits;
-}
-
-std::optional<DecimalDigits> exactCandidate(const DecimalWindow& w, int precision) {
-  const auto unit = static_cast<std::uint64_t>(powerOfTen(kWindowDigits - precision));
-  const std::uint64_t quotient = w.value.whole / unit;
-  const std::uint64_t remainder = w.value.whole % unit;
-  const std::uint64_t half = unit / 2;
-  // Nearest, ties to even as <charconv> breaks them; a cut-off tail lifts an apparent tie.
-  const bool up = remainder > half || (remainder == half && (!w.value.exact || quotient % 2 == 1));
-  const std::uint64_t nearest = quotient + (up ? 1 : 0);
-  for (const std::uint64_t candidate : {nearest, nearest + 1}) {
-    // Just above a power of two the gap below is half the gap above, so the nearest candidate
-    // can miss while the next one up still reads back.
-    if (readsBack(w, candidate * unit)) {
-      return digitsOf(candidate, w.decimalExponent + 1 - precision);
+  std::size_t pendingZeros = 0;
+  bool afterPoint = false;
+  for (const char* p = first; p != exponentMark; ++p) {
+    if (*p == '.') {
+      afterPoint = true;
+      continue;
     }
-  }
-  return std::nullopt;
-}
-
-// ---- printf path ----------------------------------------------------------------------------
-
-// Reads "d.ddde+xx". The radix character is skipped, not matched: printf's follows the locale.
-DecimalDigits fromScientific(const char* first, const char* last) {
-  const char* const exponent = std::find(first, last, 'e');
-  DecimalDigits digits;
-  for (const char* p = first; p != exponent && digits.length < digits.storage.size(); ++p) {
-    if (isDigit(*p)) {
-      digits.storage[digits.length++] = *p;
+    if (!afterPoint) {
+      ++digits.pointPosition;
     }
+    if (*p == '0') {
+      if (digits.length == 0) {
+        --digits.pointPosition;
+      } else {
+        ++pendingZeros;
+      }
+      continue;
+    }
+    for (; pendingZeros > 0; --pendingZeros) {
+      digits.storage[digits.length++] = '0';
+    }
+    digits.storage[digits.length++] = *p;
   }
-  const char* power = exponent == last ? last : exponent + 1;
-  if (power != last && *power == '+') {
-    ++power;  // from_chars takes a '-' but not a '+'.
+  if (exponentMark != last) {
+    const char* power = exponentMark + 1;
+    if (power != last && *power == '+') {
+      ++power;  // from_chars takes a '-' but not a '+'.
+    }
+    int exponent = 0;
+    std::from_chars(power, last, exponent);
+    digits.pointPosition += exponent;
   }
-  int exponentValue = 0;
-  std::from_chars(power, last, exponentValue);
-  digits.pointPosition = exponentValue + 1;
+  if (digits.length == 0) {
+    digits.storage[0] = '0';
+    digits.length = 1;
+    digits.pointPosition = 1;
+  }
   return digits;
 }
 
@@ -272,29 +128,6 @@ std::optional<float> readByStrtof(const ExponentText& text) {
   return value;
 }
 
-bool readsBackAs(const DecimalDigits& digits, float magnitude) {
-  const ExponentText text(false, digits.view(), {}, digits.pointPosition - static_cast<std::ptrdiff_t>(digits.count()));
-  const std::optional<float> value = readByStrtof(text);
-  return value && *value == magnitude;
-}
-
-// The nearest decimal of `precision` significant digits, or the next one up, if either reads
-// back as `magnitude`.
-std::optional<DecimalDigits> printfCandidate(float magnitude, int precision) {
-  std::array<char, 32> text{};
-  const int length = std::snprintf(text.data(), text.size(), "%.*e", precision - 1, static_cast<double>(magnitude));
-  const DecimalDigits nearest =
-      fromScientific(text.data(), text.data() + std::clamp(length, 0, static_cast<int>(text.size()) - 1));
-  DecimalDigits above = nearest;
-  incrementLastPlace(above);
-  for (const DecimalDigits& candidate : {nearest, above}) {
-    if (readsBackAs(candidate, magnitude)) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 bool isNonZero(std::string_view digits) {
   return std::any_of(digits.begin(), digits.end(), [](char c) { return c != '0'; });
 }
@@ -302,23 +135,9 @@ bool isNonZero(std::string_view digits) {
 }  // namespace
 
 DecimalDigits shortestDigits(float magnitude) {
-  const BinaryFloat f = decompose(magnitude);
-  if (f.mantissa == 0) {
-    DecimalDigits zero;
-    zero.storage[0] = '0';
-    zero.length = 1;
-    zero.pointPosition = 1;
-    return zero;
-  }
-  if (f.exponent < kMinExactExponent || f.exponent > kMaxExactExponent) {
-    return shortestDigitsByPrintf(magnitude);
-  }
-  const DecimalWindow window = decimalWindow(f);
-  return shortestByBisection([&](int precision) { return exactCandidate(window, precision); });
-}
-
-DecimalDigits shortestDigitsByPrintf(float magnitude) {
-  return shortestByBisection([&](int precision) { return printfCandidate(magnitude, precision); });
+  std::array<char, 48> text{};
+  const auto written = fmt::format_to_n(text.data(), text.size(), "{}", magnitude);
+  return fromShortestText(text.data(), written.out);
 }
 
 void roundHalfUp(DecimalDigits& digits, std::ptrdiff_t kept) {

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string_view>
 
-// Exact conversions between floats and decimal digits, under the number formatting. The web
-// build's standard library has no floating-point <charconv>, so this does the work on every
-// platform alike, and the tests hold it against <charconv> natively.
+// Exact conversions between floats and decimal digits, under the number formatting: the shortest
+// digits come from {fmt}, reading goes through strtof. The web build's standard library has no
+// floating-point <charconv>, so this does the work on every platform alike, and the tests hold
+// it against <charconv> natively.
 namespace casesim::float_text {
 
 // value = 0.d1 d2 ... dn * 10^pointPosition, digits as ASCII. No digits means zero.
@@ -27,9 +28,6 @@ struct DecimalDigits {
 // The fewest digits that read back as `magnitude` (finite, not negative), the nearest to it
 // when several have that length: the float's shortest round-trip form. Zero is "0".
 DecimalDigits shortestDigits(float magnitude);
-// The same through printf and strtof: slower, and what shortestDigits falls back on for
-// magnitudes beyond its integer arithmetic.
-DecimalDigits shortestDigitsByPrintf(float magnitude);
 
 // Keeps the first `kept` digits (none when negative), rounding half up in magnitude. The digits
 // are exact, so the first dropped digit alone decides.

@@ -78,18 +78,6 @@ TEST(FloatText, ShortestDigitsMatchCharconv) {
   }
 }
 
-// The printf path is slow, so it sees every edge but only a share of the common values.
-TEST(FloatText, PrintfDigitsMatchCharconv) {
-  constexpr std::size_t kStride = 8;
-  for (const float value : edgeFloats()) {
-    ASSERT_NO_FATAL_FAILURE(expectCharconvDigits(shortestDigitsByPrintf(value), value));
-  }
-  const std::vector<float> common = commonFloats();
-  for (std::size_t i = 0; i < common.size(); i += kStride) {
-    ASSERT_NO_FATAL_FAILURE(expectCharconvDigits(shortestDigitsByPrintf(common[i]), common[i]));
-  }
-}
-
 struct ParseCase {
   bool negative;
   std::string integerDigits;

@@ -3,11 +3,11 @@
 // a version named after their contents.
 //
 //   node assemble_site.mjs SHELL_DIR SITE_DIR
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { composite, coverage, encodePng, flattenPath, strokePolygons } from './raster.mjs';
 
 const [shellDir, siteDir] = process.argv.slice(2);
 if (!shellDir || !siteDir) {
@@ -104,71 +104,10 @@ ${ground}<rect width="1" height="1" fill="url(#glow)"/>
 `;
 }
 
-function channels(hex) {
-  const n = parseInt(hex.slice(1), 16);
-  return [((n >>> 24) & 255) / 255, ((n >>> 16) & 255) / 255, ((n >>> 8) & 255) / 255, (n & 255) / 255];
-}
-
-function mix(a, b, t) {
-  return a.map((v, i) => v + (b[i] - v) * t);
-}
-
-// The paint of a fill at a point of its layer's unit box; patterns by their ground colour.
-function paintAt(fill) {
-  const colors = fill.colors.map(channels);
-  if (fill.pattern !== 'gradient' || colors.length < 2) return () => colors[0] ?? [0, 0, 0, 0];
-  const [x1, y1, x2, y2] = gradientAxis(fill.angle);
-  const dx = x2 - x1;
-  const dy = y2 - y1;
-  const length2 = dx * dx + dy * dy;
-  return (u, v) => {
-    const t = Math.min(1, Math.max(0, ((u - x1) * dx + (v - y1) * dy) / length2)) * (colors.length - 1);
-    const k = Math.min(colors.length - 2, Math.floor(t));
-    return mix(colors[k], colors[k + 1], t - k);
-  };
-}
-
-function roundedSquare(inset, radius, size) {
-  const points = [];
-  const lo = inset + radius;
-  const hi = 1 - inset - radius;
-  for (const [cx, cy, from] of [[hi, lo, -90], [hi, hi, 0], [lo, hi, 90], [lo, lo, 180]]) {
-    for (let k = 0; k <= 8; ++k) {
-      const a = ((from + (k * 90) / 8) * Math.PI) / 180;
-      points.push([(cx + radius * Math.cos(a)) * size, (cy + radius * Math.sin(a)) * size]);
-    }
-  }
-  return [points];
-}
-
-// The same icon as iconSvg, rasterised at `size` pixels for the home screens that take PNG.
-function iconPng(book, size, { maskable }) {
-  const image = new Uint8Array(size * size * 4);
-  const ground = channels(`${GROUND}ff`);
-  const whole = [[[0, 0], [size, 0], [size, size], [0, size]]];
-  const groundShape = maskable ? whole : roundedSquare(0.02, 0.22, size);
-  composite(image, size, size, coverage(groundShape, size, size), () => ground);
-  const glow = channels(`${GLOW}ff`);
-  composite(image, size, size, coverage(whole, size, size), (x, y) => {
-    const r = Math.hypot(x / size - 0.5, y / size - 0.46) / 0.46;
-    return [glow[0], glow[1], glow[2], 0.45 * Math.max(0, 1 - r)];
-  });
-  const inset = maskable ? 0.2 : 0.12;
-  const box = (1 - 2 * inset) * size;
-  for (const layer of book.sprites[ICON_SPRITE]) {
-    const d = book.shapes[layer.shape];
-    if (!d) continue;
-    const toPixels = (polygons) =>
-      polygons.map((p) => p.map(([x, y]) => [(x * layer.scale + layer.x) * box + inset * size, (y * layer.scale + layer.y) * box + inset * size]));
-    const toLayer = (px, py) => [((px - inset * size) / box - layer.x) / layer.scale, ((py - inset * size) / box - layer.y) / layer.scale];
-    const shape = flattenPath(d);
-    const fill = paintAt(layer.fill);
-    composite(image, size, size, coverage(toPixels(shape), size, size), (x, y) => fill(...toLayer(x, y)), layer.opacity);
-    const stroke = channels(layer.stroke);
-    if (layer.strokeWidth > 0 && stroke[3] > 0)
-      composite(image, size, size, coverage(toPixels(strokePolygons(shape, layer.strokeWidth)), size, size), () => stroke, layer.opacity);
-  }
-  return encodePng(image, size, size);
+// The PNG icons that home screens want (iOS takes no SVG), rendered from the SVG ones by
+// librsvg's rsvg-convert (RSVG_CONVERT names another one).
+function renderPng(svgFile, size, pngFile) {
+  execFileSync(process.env.RSVG_CONVERT ?? 'rsvg-convert', ['--width', `${size}`, '--height', `${size}`, '--output', pngFile, svgFile]);
 }
 
 // `text` with `from` replaced by `to`; a page that no longer has `from` is a fault of this tool.
@@ -208,10 +147,11 @@ const phonePage = requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 
 for (const variant of VARIANT_PAGES)
   writeFileSync(path.join(siteDir, variant.file), requirePolicy(variantPage(phonePage, variant), variant.file));
 const book = await artBook();
-writeFileSync(path.join(siteDir, 'icons', 'icon.svg'), iconSvg(book, { maskable: false }));
-writeFileSync(path.join(siteDir, 'icons', 'icon-maskable.svg'), iconSvg(book, { maskable: true }));
-for (const size of [180, 192, 512]) writeFileSync(path.join(siteDir, 'icons', `icon-${size}.png`), iconPng(book, size, { maskable: false }));
-writeFileSync(path.join(siteDir, 'icons', 'icon-maskable-512.png'), iconPng(book, 512, { maskable: true }));
+const icon = (name) => path.join(siteDir, 'icons', name);
+writeFileSync(icon('icon.svg'), iconSvg(book, { maskable: false }));
+writeFileSync(icon('icon-maskable.svg'), iconSvg(book, { maskable: true }));
+for (const size of [180, 192, 512]) renderPng(icon('icon.svg'), size, icon(`icon-${size}.png`));
+renderPng(icon('icon-maskable.svg'), 512, icon('icon-maskable-512.png'));
 
 const files = listFiles(siteDir).filter((f) => f !== 'sw.js');
 const version = createHash('sha256');

@@ -504,6 +504,7 @@ void Engine::dispatchPointer(const PointerEvent& e) {
 }
 
 void Engine::runFixedSteps(float dt) {
+  // FIXME: nothing caps the steps owed after a very long frame; they all run at once.
   accumulator_ += dt;
   // Inside a fixed step the frame's elapsed time is the step, as code written for either expects.
   deltaTime_ = kFixedStep;
@@ -632,6 +633,7 @@ ScrollView* Engine::scrollViewAt(Vec2 at) const {
   const DrawList& list = self.drawList();
   for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
     if (it->kind != DrawItem::Kind::Image || !it->object || !hits(*it, at)) continue;
+    // FIXME: a disabled ScrollView is found, and so dragged, all the same.
     for (const GameObject* o = it->object; o; o = o->parent())
       if (auto* s = o->getComponent<ScrollView>()) return s;
     return nullptr;

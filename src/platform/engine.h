@@ -220,7 +220,6 @@ class Engine {
   void finishAudio();
   void commitStore();
   void ensureStarted(Component& c);
-  void forgetComponentsOf(Scene& scene);
   class ScrollView* scrollViewAt(Vec2 at) const;
 
   BuildList buildList_;
@@ -234,7 +233,6 @@ class Engine {
   double accumulator_ = 0.0;
   long frameCount_ = 0;
 
-  std::vector<PointerEvent> pointerEvents_;
   std::vector<std::function<void()>> actions_;
   std::vector<std::string> keysQueued_, keysDown_;
   std::vector<int> buttonsQueued_, buttonsDown_;

@@ -28,12 +28,12 @@ const Content& shipped() {
 
 const KindTable& phoneTable(int caseIndex) { return shipped().cases.kindTables[static_cast<std::size_t>(caseIndex)]; }
 
-// The rows of the nine phone kind tables as the game's rules give them: rates [from, to] win a kind
-// drawn uniformly in [kindFrom, kindTo].
+// The rows each of the nine phone kind tables must hold: rates [from, to] win a kind drawn
+// uniformly in [kindFrom, kindTo].
 struct Row {
   std::int32_t rateFrom, rateTo, kindFrom, kindTo;
 };
-const std::array<std::vector<Row>, kCaseCount> kRules = {{
+const std::array<std::vector<Row>, kCaseCount> kExpectedRows = {{
     {{1, 25, 0, 2},
      {26, 30, 3, 4},
      {31, 50, 5, 7},
@@ -106,7 +106,7 @@ const std::array<std::vector<Row>, kCaseCount> kRules = {{
 // draw over exactly the row's span whose answer is taken as it comes.
 TEST(Draw, KindForRateFollowsEveryRowBoundaryOfEveryPhoneCase) {
   for (int c = 0; c < kCaseCount; ++c) {
-    for (const Row& row : kRules[static_cast<std::size_t>(c)]) {
+    for (const Row& row : kExpectedRows[static_cast<std::size_t>(c)]) {
       for (std::int32_t rate : {row.rateFrom, row.rateTo}) {
         for (std::int32_t answer : {row.kindFrom, row.kindTo}) {
           SCOPED_TRACE("case " + std::to_string(c) + " rate " + std::to_string(rate) + " answer " +

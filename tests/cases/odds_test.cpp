@@ -17,8 +17,8 @@ const Content& shipped() {
   return result.content;
 }
 
-// Percent per kind group, as the design's table of resulting chances gives them (exact values
-// behind its rounded figures). Groups: 0-2, 3-4, 5-7, 8-10, 11-12, 13, 14, 15-16, 17.
+// Percent per kind group that each phone case's kind table yields, as exact fractions.
+// Groups: 0-2, 3-4, 5-7, 8-10, 11-12, 13, 14, 15-16, 17.
 struct KindPercents {
   int caseIndex;
   double percents[9];
@@ -29,7 +29,7 @@ constexpr int kGroupLast[9] = {2, 4, 7, 10, 12, 13, 14, 16, 17};
 
 class KindTableOdds : public ::testing::TestWithParam<KindPercents> {};
 
-TEST_P(KindTableOdds, MatchTheTableOfResultingChances) {
+TEST_P(KindTableOdds, GiveEachKindGroupItsPercent) {
   const KindPercents& expected = GetParam();
   std::array<double, kKindCount> chances =
       kindChances(shipped().cases.kindTables[static_cast<std::size_t>(expected.caseIndex)]);

@@ -76,7 +76,7 @@ TEST(ContentLoader, ReadsTheValuesAsWritten) {
   EXPECT_EQ(c.art.shapes.at("box").commands.front().op, 'M');
 }
 
-TEST(ContentLoader, ShippedContentFollowsTheDesignRules) {
+TEST(ContentLoader, ShippedCatalogueAndCaseLadderAreConsistent) {
   LoadResult result = loadContent();
   ASSERT_TRUE(result.ok());
   const Content& c = result.content;

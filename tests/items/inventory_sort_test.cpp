@@ -71,15 +71,15 @@ std::string asLetters(const Display& display) {
   return letters;
 }
 
-struct DocumentedCase {
+struct SortCase {
   std::vector<float> values;
   std::vector<SortOp> ops;
   std::string shown;
 };
 
-TEST(InventorySort, ShowsTheDocumentedOrders) {
+TEST(InventorySort, FastAndLiteralSortsShowTheSameOrdersOfTiesAndRepeats) {
   using enum SortOp;
-  const std::vector<DocumentedCase> cases = {
+  const std::vector<SortCase> cases = {
       {{3, 1, 2}, {Value}, "ACB"},
       {{3, 1, 2}, {ValueReverse}, "BCA"},
       {{3, 1, 2}, {Value, ValueReverse, Date}, "ABC"},
@@ -109,7 +109,7 @@ TEST(InventorySort, ShowsTheDocumentedOrders) {
       {{2, 3, 2, 3}, {ValueReverse, ValueReverse}, "CABD"},
   };
   for (const Sorter& sorter : {fastSorter, literalSorter}) {
-    for (const DocumentedCase& c : cases) {
+    for (const SortCase& c : cases) {
       SortState state = dateOrder(c.values);
       for (SortOp op : c.ops) {
         apply(sorter, op, state);

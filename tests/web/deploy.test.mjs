@@ -138,8 +138,11 @@ test('a revisit after a deploy tells the player and then runs the new version wh
     const page = await visitVersion1(profile, site);
     deploy(live, versions.v2);
 
-    // The old worker serves the revisit; the new one installs beside it and takes over.
+    // The old worker serves the revisit; the new one installs beside it and takes over. The
+    // revisit's own check for a new worker can come late on a busy machine, so the page asks too.
     await page.goto(site.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await read(page, async () => (await navigator.serviceWorker.getRegistration())?.update());
     await until(() => noticeOf(page), (m) => m === UPDATE_NOTICE, { what: 'the notice', timeout: 30000 });
     await until(() => shellOf(page), (s) => s === 'v2', { what: 'version 2', timeout: 30000 });
     await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 30000 });

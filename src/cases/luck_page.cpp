@@ -30,10 +30,11 @@ constexpr float kTierPitch = 72.0f;
 constexpr float kTierRowHeight = 64.0f;
 constexpr float kTierNameWidth = 140.0f;
 constexpr float kBarLeft = kTierNameWidth + 10.0f;
-constexpr float kBarWidth = 300.0f;
+constexpr float kBarWidth = 260.0f;
 constexpr float kBarHeight = 24.0f;
 constexpr float kTierTextLeft = kBarLeft + kBarWidth + 20.0f;
 constexpr float kValueTop = kTierTop + kTierCount * kTierPitch + 16.0f;
+constexpr float kValueFont = 36.0f;
 constexpr float kBestTop = kValueTop + 170.0f;
 constexpr float kBestSide = 150.0f;
 constexpr float kHistoryTop = kBestTop + kCaptionHeight + kBestSide + 40.0f;
@@ -137,7 +138,8 @@ void LuckPage::Open() {
   kpTxt->text = view.kp;
   bestImage->sprite = view.best.sprite;
   bestImage->enabled = !view.best.sprite.empty();
-  bestTxt->text = view.best.text;
+  // The name and the value on lines of their own, so the longest name still fits beside the picture.
+  bestTxt->text = view.best.value.empty() ? view.best.name : view.best.name + "\n" + view.best.value;
 
   // Rows are made once per visit and filled again on every opening of the page.
   Scene& scene = gameObject().scene();
@@ -197,8 +199,8 @@ LuckPage& buildLuckPage(Scene& scene, GameObject& parent, const Content& content
 
   addCaption(card, "LuckTiersCaption", kTierTop - 52, "TIERS WON (BAR) AND EXPECTED (GREY)");
   addTierRows(card, page, content);
-  page.valueTxt = &addLine(card, "LuckValue", {kInset, kValueTop, kInner, 56}, font.body, palette.text);
-  page.kpTxt = &addLine(card, "LuckKp", {kInset, kValueTop + 64, kInner, 56}, font.body, palette.text);
+  page.valueTxt = &addLine(card, "LuckValue", {kInset, kValueTop, kInner, 56}, kValueFont, palette.text);
+  page.kpTxt = &addLine(card, "LuckKp", {kInset, kValueTop + 64, kInner, 56}, kValueFont, palette.text);
 
   addCaption(card, "LuckBestCaption", kBestTop, "BEST DROP EVER");
   GameObject& best = theme::addPanel(card, "LuckBest", {kInset, kBestTop + kCaptionHeight, kInner, kBestSide},

@@ -113,9 +113,10 @@ LuckView luckView(const Content& content, history::Totals totals, std::vector<hi
             formatNumber(static_cast<float>(r.valueWon * kpPerMoney), "0", culture) + " KP";
   if (view.totals.best) {
     view.best.sprite = skinSprite(content, view.totals.best->itemNumber);
-    view.best.text = skinName(content, view.totals.best->itemNumber) + ", " + money(view.totals.best->value, culture);
+    view.best.name = skinName(content, view.totals.best->itemNumber);
+    view.best.value = money(view.totals.best->value, culture);
   } else {
-    view.best.text = "No drop yet";
+    view.best.name = "No drop yet";
   }
   view.history.reserve(view.entries.size());
   for (const history::Entry& e : view.entries) view.history.push_back(historyRow(content, e, culture));
@@ -130,7 +131,7 @@ std::string luckText(const LuckView& view) {
   std::string out = "LUCK\n" + view.openings + "\n";
   for (const TierRow& t : view.tiers) out += t.name + ": " + t.text + "\n";
   out += view.verdict + "\n" + view.rareDetail + "\n" + view.value + "\n" + view.kp + "\n";
-  out += "Best drop: " + view.best.text + "\n";
+  out += "Best drop: " + view.best.text() + "\n";
   out += "LAST OPENINGS (" + std::to_string(view.history.size()) + ")\n";
   for (const HistoryRow& h : view.history)
     out += h.tierName + "  " + h.skinName + "  " + h.value + "  " + h.caseName + "  " + h.payment + "\n";
@@ -158,7 +159,7 @@ std::string luckJson(const LuckView& view) {
   }
   Json best = nullptr;
   if (view.totals.best)
-    best = {{"item", view.totals.best->itemNumber}, {"value", view.totals.best->value}, {"text", view.best.text}};
+    best = {{"item", view.totals.best->itemNumber}, {"value", view.totals.best->value}, {"text", view.best.text()}};
   const Json doc = {
       {"count", view.totals.count},
       {"openings", r.openings},

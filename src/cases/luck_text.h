@@ -39,7 +39,10 @@ struct TierRow {
 
 struct BestDropView {
   std::string sprite;  // empty when there is no drop yet
-  std::string text;
+  std::string name;    // "No drop yet" when there is none
+  std::string value;   // empty when there is none
+  // Name and value on one line, as the report prints them.
+  std::string text() const { return value.empty() ? name : name + ", " + value; }
 };
 
 struct LuckView {

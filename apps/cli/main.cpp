@@ -4,8 +4,8 @@
 
 #include "cli_commands.h"
 #include "odds_command.h"
-#include "save_commands.h"
 #include "platform/sqlite_backups.h"
+#include "save_commands.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/scene_query.h"
 #include "economy/save_file.h"
+#include "platform/scene_query.h"
 #include "web_game.h"
 
 namespace {

@@ -68,9 +68,9 @@ void addTierRows(GameObject& card, LuckPage& page, const Content& content) {
                                                  "TIER " + std::to_string(t),
                                                  {font.caption, palette.text, TextAlign::Left, true}));
     theme::addPanel(row, name + "Track", {kBarLeft, 6, kBarWidth, 2 * kBarHeight + 4}, palette.inset);
-    page.observedBars.push_back(&theme::addPicture(row, name + "Observed", {kBarLeft, 6, 0, kBarHeight}, "",
-                                                   content.tuning.tierColors[i])
-                                     .gameObject());
+    page.observedBars.push_back(
+        &theme::addPicture(row, name + "Observed", {kBarLeft, 6, 0, kBarHeight}, "", content.tuning.tierColors[i])
+             .gameObject());
     page.expectedBars.push_back(
         &theme::addPicture(row, name + "Expected", {kBarLeft, 10 + kBarHeight, 0, kBarHeight}, "", palette.textMuted)
              .gameObject());
@@ -88,7 +88,8 @@ GameObject& addHistoryRowTemplate(Scene& scene) {
   theme::addLabel(row, "Skin", {100, 6, 560, 48}, "", {36.0f, palette.text, TextAlign::Left, true});
   theme::addLabel(row, "Value", {670, 6, kInner - 690, 48}, "", {36.0f, palette.accent, TextAlign::Right, true});
   theme::addLabel(row, "Tier", {100, 54, 150, 36}, "", {font.caption, palette.textMuted, TextAlign::Left, false});
-  theme::addLabel(row, "Case", {250, 54, kInner - 270, 36}, "", {font.caption, palette.textMuted, TextAlign::Left, false});
+  theme::addLabel(row, "Case", {250, 54, kInner - 270, 36}, "",
+                  {font.caption, palette.textMuted, TextAlign::Left, false});
   return row;
 }
 
@@ -203,9 +204,9 @@ LuckPage& buildLuckPage(Scene& scene, GameObject& parent, const Content& content
   page.kpTxt = &addLine(card, "LuckKp", {kInset, kValueTop + 64, kInner, 56}, kValueFont, palette.text);
 
   addCaption(card, "LuckBestCaption", kBestTop, "BEST DROP EVER");
-  GameObject& best = theme::addPanel(card, "LuckBest", {kInset, kBestTop + kCaptionHeight, kInner, kBestSide},
-                                     palette.inset)
-                         .gameObject();
+  GameObject& best =
+      theme::addPanel(card, "LuckBest", {kInset, kBestTop + kCaptionHeight, kInner, kBestSide}, palette.inset)
+          .gameObject();
   page.bestImage = &theme::addPicture(best, "LuckBestPicture", {10, 0, kBestSide, kBestSide}, "");
   page.bestTxt = &addLine(best, "LuckBestText", {kBestSide + 30, 0, kInner - kBestSide - 50, kBestSide}, font.body,
                           palette.text, true);

@@ -38,8 +38,9 @@ std::string skinSprite(const Content& content, std::int32_t itemNumber) {
 }
 
 std::string caseName(const Content& content, std::int32_t c) {
-  return c >= 0 && static_cast<std::size_t>(c) < content.cases.titles.size() ? content.cases.titles[static_cast<std::size_t>(c)]
-                                                                             : "Case " + formatInt(c);
+  return c >= 0 && static_cast<std::size_t>(c) < content.cases.titles.size()
+             ? content.cases.titles[static_cast<std::size_t>(c)]
+             : "Case " + formatInt(c);
 }
 
 HistoryRow historyRow(const Content& content, const history::Entry& e, const NumberCulture& culture) {

@@ -16,9 +16,7 @@ using namespace keys::history;
 std::int32_t slotOf(std::int32_t n) { return n % keys::kHistoryKept; }
 
 // A stored count read back: a tampered negative one counts as none.
-std::int32_t countOf(const PreferenceStore& store, std::string_view key) {
-  return std::max(store.getInt(key), 0);
-}
+std::int32_t countOf(const PreferenceStore& store, std::string_view key) { return std::max(store.getInt(key), 0); }
 
 void incrementKey(PreferenceStore& store, std::string_view key) {
   store.setInt(key, stored::increment(countOf(store, key)));
@@ -52,7 +50,8 @@ void append(PreferenceStore& store, const Entry& entry) {
 
   if (entry.caseIndex >= 0 && entry.caseIndex < kCaseCount)
     incrementKey(store, keys::familyKey(kOpenedPrefix, entry.caseIndex, {}, key));
-  if (entry.tier >= 1 && entry.tier <= kTierCount) incrementKey(store, keys::familyKey(kTierPrefix, entry.tier, {}, key));
+  if (entry.tier >= 1 && entry.tier <= kTierCount)
+    incrementKey(store, keys::familyKey(kTierPrefix, entry.tier, {}, key));
   addToKey(store, keys::historyValueWon, entry.value);
   addToKey(store, keys::historyKpSpent, entry.kp);
   if (!store.hasKey(keys::historyBestItem) || entry.value > stored::finiteFloat(store, keys::historyBestValue)) {
@@ -69,7 +68,8 @@ Totals readTotals(const PreferenceStore& store) {
     totals.openings.openingsByCase[static_cast<std::size_t>(c)] =
         countOf(store, keys::familyKey(kOpenedPrefix, c, {}, key));
   for (std::int32_t t = 1; t <= kTierCount; ++t)
-    totals.openings.tiersWon[static_cast<std::size_t>(t - 1)] = countOf(store, keys::familyKey(kTierPrefix, t, {}, key));
+    totals.openings.tiersWon[static_cast<std::size_t>(t - 1)] =
+        countOf(store, keys::familyKey(kTierPrefix, t, {}, key));
   totals.openings.valueWon = std::max(stored::finiteFloat(store, keys::historyValueWon), 0.0f);
   totals.openings.kpSpent = std::max(stored::finiteFloat(store, keys::historyKpSpent), 0.0f);
   if (const std::optional<std::int32_t> best = store.findInt(keys::historyBestItem))

@@ -17,8 +17,7 @@ std::string_view compose(std::int32_t n, std::string_view suffix, std::string& b
 
 // A number as the game writes it: plain decimal, no sign, no leading zero but for 0 itself.
 std::optional<std::int32_t> parsePlainNumber(std::string_view digits) {
-  if (digits.empty() || (digits.front() == '0' && digits.size() > 1) || digits.front() == '-' ||
-      digits.front() == '+')
+  if (digits.empty() || (digits.front() == '0' && digits.size() > 1) || digits.front() == '-' || digits.front() == '+')
     return std::nullopt;
   std::int32_t n = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);

@@ -29,8 +29,8 @@ TEST(LuckText, ARareDropFromOneOpeningIsLuckierThanEveryoneWithout) {
   const CaseOdds atlas = caseOdds(gameContent(), kAtlas);
   const double rare = atlas.tiers[3] + atlas.tiers[4];
   const LuckView view = viewOf(totals);
-  EXPECT_EQ(view.verdict, "Luckier than " + std::to_string(static_cast<int>(std::floor((1.0 - rare) * 100))) +
-                              " % of players");
+  EXPECT_EQ(view.verdict,
+            "Luckier than " + std::to_string(static_cast<int>(std::floor((1.0 - rare) * 100))) + " % of players");
   EXPECT_EQ(view.rareDetail, "1 rare drop (tier 4 or 5), " + twoDecimals(rare) + " expected");
   EXPECT_EQ(view.openings, "1 opening");
 }
@@ -58,8 +58,8 @@ TEST(LuckText, EveryTierIsCountedAgainstTheSumOfItsChancesAndTheBarsShareOneScal
   for (std::size_t t = 0; t < 5; ++t) largest = std::max(largest, 5 * protocol.tiers[t] + 2 * kingdom.tiers[t]);
   for (std::size_t t = 0; t < 5; ++t) {
     const double expected = 5 * protocol.tiers[t] + 2 * kingdom.tiers[t];
-    EXPECT_EQ(view.tiers[t].text, std::to_string(totals.openings.tiersWon[t]) + " won, " + twoDecimals(expected) +
-                                      " expected");
+    EXPECT_EQ(view.tiers[t].text,
+              std::to_string(totals.openings.tiersWon[t]) + " won, " + twoDecimals(expected) + " expected");
     EXPECT_FLOAT_EQ(view.tiers[t].observedBar, static_cast<float>(totals.openings.tiersWon[t] / largest));
     EXPECT_FLOAT_EQ(view.tiers[t].expectedBar, static_cast<float>(expected / largest));
     EXPECT_EQ(view.tiers[t].color, gameContent().tuning.tierColors[t]);
@@ -67,8 +67,7 @@ TEST(LuckText, EveryTierIsCountedAgainstTheSumOfItsChancesAndTheBarsShareOneScal
 }
 
 TEST(LuckText, HistoryRowsNameSkinCaseAndPaymentInThePlayersCulture) {
-  const std::vector<history::Entry> entries = {{0, pack(3, 1), 2, 1.25f, 115.0f},
-                                               {7, 99999, 9, 2.5f, 0.0f}};
+  const std::vector<history::Entry> entries = {{0, pack(3, 1), 2, 1.25f, 115.0f}, {7, 99999, 9, 2.5f, 0.0f}};
   const LuckView view = viewOf({}, entries, NumberCulture::fromTag("de-DE"));
   ASSERT_EQ(view.history.size(), 2u);
   const HistoryRow& paid = view.history[0];

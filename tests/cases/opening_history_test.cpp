@@ -25,7 +25,8 @@ constexpr int kCaseScene = 1;
 constexpr int kFramesToReveal = 500;
 
 history::Entry entryNumber(std::int32_t n) {
-  return {n % kCaseCount, pack(n % 17, 0), 1 + n % kTierCount, 1.0f + static_cast<float>(n % 7), n % 3 == 0 ? 0.0f : 115.0f};
+  return {n % kCaseCount, pack(n % 17, 0), 1 + n % kTierCount, 1.0f + static_cast<float>(n % 7),
+          n % 3 == 0 ? 0.0f : 115.0f};
 }
 
 TEST_F(OpeningHistory, APaidAndAnAdOpeningAreEntriesBesideTheirInventoryRecords) {
@@ -49,7 +50,8 @@ TEST_F(OpeningHistory, APaidAndAnAdOpeningAreEntriesBesideTheirInventoryRecords)
     EXPECT_EQ(kept[i].itemNumber, game.store.getInt(keys::itemKey(record)));
     EXPECT_EQ(kept[i].value, game.store.getFloat(keys::itemValueKey(record)));
     const ItemAddress a = unpack(kept[i].itemNumber);
-    EXPECT_EQ(kept[i].tier, gameContent().catalogue.kinds[static_cast<std::size_t>(a.kind)].tiers[static_cast<std::size_t>(a.index)]);
+    EXPECT_EQ(kept[i].tier,
+              gameContent().catalogue.kinds[static_cast<std::size_t>(a.kind)].tiers[static_cast<std::size_t>(a.index)]);
     EXPECT_EQ(kept[i].kp, kps[i]);
     EXPECT_EQ(kept[i].byAd(), i == 0);
     valueSum += kept[i].value;
@@ -153,14 +155,14 @@ TEST(HistoryKeys, EachFamilyMemberHasItsTypeAndOthersAreUnknown) {
     std::optional<Type> type;
   };
   const Case cases[] = {
-      {"historyCount", Type::Int},       {"history0Case", Type::Int},        {"history499Kp", Type::Float},
-      {"history12Value", Type::Float},   {"history7Item", Type::Int},        {"history3Tier", Type::Int},
-      {"history500Case", std::nullopt},  {"history01Case", std::nullopt},    {"history-1Case", std::nullopt},
-      {"history3", std::nullopt},        {"historyCase", std::nullopt},      {"historyOpened0", Type::Int},
-      {"historyOpened8", Type::Int},     {"historyOpened9", std::nullopt},   {"historyTier1", Type::Int},
-      {"historyTier5", Type::Int},       {"historyTier0", std::nullopt},     {"historyTier6", std::nullopt},
-      {"historyBestItem", Type::Int},    {"historyBestValue", Type::Float},  {"freeHistoryCount", Type::Int},
-      {"freeHistory4Tier", Type::Int},   {"freeHistory4Value", std::nullopt}, {"freeHistory500Item", std::nullopt},
+      {"historyCount", Type::Int},      {"history0Case", Type::Int},         {"history499Kp", Type::Float},
+      {"history12Value", Type::Float},  {"history7Item", Type::Int},         {"history3Tier", Type::Int},
+      {"history500Case", std::nullopt}, {"history01Case", std::nullopt},     {"history-1Case", std::nullopt},
+      {"history3", std::nullopt},       {"historyCase", std::nullopt},       {"historyOpened0", Type::Int},
+      {"historyOpened8", Type::Int},    {"historyOpened9", std::nullopt},    {"historyTier1", Type::Int},
+      {"historyTier5", Type::Int},      {"historyTier0", std::nullopt},      {"historyTier6", std::nullopt},
+      {"historyBestItem", Type::Int},   {"historyBestValue", Type::Float},   {"freeHistoryCount", Type::Int},
+      {"freeHistory4Tier", Type::Int},  {"freeHistory4Value", std::nullopt}, {"freeHistory500Item", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(keys::typeOf(c.key), c.type) << c.key;
   EXPECT_EQ(keys::inRange("history5Value", PrefValue::ofFloat(-1.0f)), PrefValue::ofFloat(0.0f));

@@ -75,8 +75,10 @@ TEST_F(LuckPageScene, ListsTheKeptOpeningsNewestFirstWithBarsOnOneScale) {
 float widestLine(const Text& t) {
   std::size_t glyphs = 0, widest = 0;
   for (const char c : t.text) {
-    if (c == '\n') glyphs = 0;
-    else glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (c == '\n')
+      glyphs = 0;
+    else
+      glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     widest = std::max(widest, glyphs);
   }
   return static_cast<float>(widest) * t.fontSize * (t.bold ? 0.6f : 0.55f);

@@ -39,6 +39,22 @@ std::optional<std::string> readScript(const std::string& file) {
   return text.str();
 }
 
+
+std::string localTime(std::filesystem::file_time_type written) {
+  const auto since = std::chrono::file_clock::to_sys(written);
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(since));
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string keyCount(std::size_t keys) { return std::to_string(keys) + (keys == 1 ? " key" : " keys"); }
+
+}  // namespace
+
 std::filesystem::path storePath(const StoreChoice& choice) {
   return choice.path.empty() ? defaultStorePath() : choice.path;
 }
@@ -56,21 +72,6 @@ OpenedStore openExistingStore(const StoreChoice& choice) {
   if (!std::filesystem::exists(path)) return {nullptr, "no store at " + path.string()};
   return openStore(choice);
 }
-
-std::string localTime(std::filesystem::file_time_type written) {
-  const auto since = std::chrono::file_clock::to_sys(written);
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(since));
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-std::string keyCount(std::size_t keys) { return std::to_string(keys) + (keys == 1 ? " key" : " keys"); }
-
-}  // namespace
 
 std::optional<BuildList> buildFor(std::string_view name, const Content& content) {
   const std::optional<BuildKind> kind = parseBuildKind(name);

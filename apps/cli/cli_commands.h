@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/content.h"
 #include "platform/engine.h"
 #include "platform/preference_store.h"
 
@@ -42,6 +43,12 @@ struct OpenedStore {
   std::string notice;                      // for the player: why not, or where a damaged file went
 };
 OpenedStore openStore(const StoreChoice& choice);
+// A store file that is there; looking must not create one.
+OpenedStore openExistingStore(const StoreChoice& choice);
+std::filesystem::path storePath(const StoreChoice& choice);
+// The content of a folder, or the content built in when `dir` is empty; its errors go to `err`.
+LoadResult loadContentFor(const std::string& dir);
+bool reportContentErrors(const LoadResult& content, std::ostream& err);
 
 // Each command writes its results to `out`, its errors to `err`, and returns the exit code.
 int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostream& err);

@@ -7,6 +7,7 @@
 #include "odds_command.h"
 #include "inspect/script.h"
 #include "platform/sqlite_backups.h"
+#include "save_commands.h"
 
 namespace {
 
@@ -95,6 +96,15 @@ int main(int argc, char** argv) try {
       ->required()
       ->check(CLI::Range(1, casesim::kBackupCount));
   addStoreOption(*restore, restoreChoice);
+  StoreChoice exportChoice, importChoice;
+  std::string exportFile, importFile;
+  CLI::App* exportSave = store->add_subcommand("export", "Write the store as a save file the browser game imports");
+  exportSave->add_option("FILE", exportFile, "Save file to write")->required();
+  addStoreOption(*exportSave, exportChoice);
+  CLI::App* importSave = store->add_subcommand(
+      "import", "Replace the store with a save file (as the browser exports); the store is backed up first");
+  importSave->add_option("FILE", importFile, "Save file to read")->required()->check(CLI::ExistingFile);
+  addStoreOption(*importSave, importChoice);
 
   std::string contentDir;
   CLI::App* validate = app.add_subcommand("validate", "Check a content folder (default: the content built in)");
@@ -112,6 +122,13 @@ int main(int argc, char** argv) try {
   art->add_option("--content", artOptions.contentDir, "Content folder (default: the content built in)")
       ->check(CLI::ExistingDirectory);
 
+  StoreChoice historyChoice;
+  bool historyJson = false;
+  CLI::App* history =
+      app.add_subcommand("history", "The Luck report of a store's openings: the last ones and luck against the odds");
+  addStoreOption(*history, historyChoice);
+  history->add_flag("--json", historyJson, "Print one JSON document");
+
   if (reportUnknownCommand(app, argc, argv)) return 2;
   CLI11_PARSE(app, argc, argv);
 
@@ -120,6 +137,9 @@ int main(int argc, char** argv) try {
   if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
   if (backups->parsed()) return casesim::storeBackupsCommand(backupsChoice, std::cout, std::cerr);
   if (restore->parsed()) return casesim::storeRestoreCommand(restoreChoice, restoreNumber, std::cout, std::cerr);
+  if (exportSave->parsed()) return casesim::storeExportCommand(exportChoice, exportFile, std::cout, std::cerr);
+  if (importSave->parsed()) return casesim::storeImportCommand(importChoice, importFile, std::cout, std::cerr);
+  if (history->parsed()) return casesim::historyCommand(historyChoice, historyJson, std::cout, std::cerr);
   if (validate->parsed()) return casesim::validateCommand(contentDir, std::cout, std::cerr);
   if (odds->parsed()) return casesim::oddsCommand(oddsOptions, std::cout, std::cerr);
   if (art->parsed()) return casesim::artCommand(artOptions, std::cout, std::cerr);

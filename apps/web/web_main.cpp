@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cases/case_opener.h"
+#include "economy/save_file.h"
 #include "inspect/scene_query.h"
 #include "save_blocks.h"
-#include "save_file.h"
 #include "variants/pc_case_opener.h"
 #include "variants/twitch_case_opener.h"
 #include "web_game.h"
@@ -27,7 +27,7 @@ EM_JS(int, pagePersist, (const std::uint8_t* data, int size),
 
 std::unique_ptr<WebGame> game;
 std::string reply;
-casesim::web::SaveRecords importable;
+casesim::saves::SaveRecords importable;
 casesim::web::RecordWriter packed;  // the records last encoded for the page
 std::vector<std::uint8_t> blocks;   // the blocks last encoded for the page
 
@@ -142,21 +142,21 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
 // 1 while a case opens: the page holds a reload for a new version back until it is over.
 EMSCRIPTEN_KEEPALIVE int casesim_opening() { return game && caseOpening(game->engine()) ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::web::exportSave(game->store())); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::saves::exportSave(game->store())); }
 
 // The largest save file the page hands over; a larger one is refused before it reaches here.
-EMSCRIPTEN_KEEPALIVE double casesim_max_import_bytes() { return static_cast<double>(casesim::web::kMaxSaveBytes); }
-EMSCRIPTEN_KEEPALIVE const char* casesim_too_large_notice() { return answerWith(casesim::web::tooLargeMessage()); }
+EMSCRIPTEN_KEEPALIVE double casesim_max_import_bytes() { return static_cast<double>(casesim::saves::kMaxSaveBytes); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_too_large_notice() { return answerWith(casesim::saves::tooLargeMessage()); }
 
 // Checks a save file of `size` bytes at `text` (in the module's memory: a save of a hundred
 // thousand items is far too large for the stack). Returns 0 and holds its records for
 // casesim_import_records when it is a good one, with casesim_notice() naming any values it
 // repaired; else 1 with the reason in casesim_notice().
 EMSCRIPTEN_KEEPALIVE int casesim_check_import(const char* text, int size) {
-  casesim::web::ParsedSave parsed = casesim::web::parseSave({text, static_cast<std::size_t>(std::max(size, 0))});
+  casesim::saves::ParsedSave parsed = casesim::saves::parseSave({text, static_cast<std::size_t>(std::max(size, 0))});
   const bool refused = !parsed.error.empty();
   reply = refused ? std::move(parsed.error) : std::move(parsed.notice);
-  importable = refused ? casesim::web::SaveRecords{} : std::move(parsed.records);
+  importable = refused ? casesim::saves::SaveRecords{} : std::move(parsed.records);
   return refused ? 1 : 0;
 }
 // The checked records, encoded as the page's saves are read (record_codec.h); size from

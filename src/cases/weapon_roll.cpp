@@ -4,6 +4,7 @@
 
 #include "cases/case_opener.h"
 #include "cases/draw.h"
+#include "cases/opening_history.h"
 #include "cases/pending_opening.h"
 #include "cases/reveal.h"
 #include "items/inventory_manager.h"
@@ -134,11 +135,32 @@ reveal::Display WeaponRoll::display() const {
 void WeaponRoll::recordWin() {
   ItemManagerScript->ItemNumber = itemNumber;
   ItemManagerScript->ItemValue = weaponPrice;
-  // The record and the end of the pending opening land in the same frame: exactly once.
+  // The record, its history entry and the end of the pending opening land in the same frame:
+  // exactly once.
   if (InventoryManager* inventory = engine().find<InventoryManager>()) {
     inventory->SaveInventory();
+    appendHistory();
     pending::finish(engine().store());
   }
+}
+
+// The case and the price come from the pending opening, which a replay after a restart keeps;
+// without one, the case the roll was marked with, as paid for nothing.
+void WeaponRoll::appendHistory() {
+  PreferenceStore& store = engine().store();
+  history::Entry entry{markedCase(), itemNumber, weaponTier, weaponPrice, 0.0f};
+  if (const std::optional<pending::Opening> opening = pending::read(store)) {
+    entry.caseIndex = opening->caseIndex;
+    entry.kp = opening->price;
+  }
+  history::append(store, entry);
+}
+
+std::int32_t WeaponRoll::markedCase() const {
+  std::int32_t marked = 0;
+  for (std::size_t c = 0; c < activeCase.size(); ++c)
+    if (activeCase[c]) marked = static_cast<std::int32_t>(c);
+  return marked;
 }
 
 const ClassInfo& WeaponRoll::classInfo() const {

@@ -90,6 +90,8 @@ class WeaponRoll : public Component, public RollTiming {
   void showOnGunScreens();
   reveal::Display display() const;
   void recordWin();
+  void appendHistory();
+  std::int32_t markedCase() const;
 };
 
 }  // namespace casesim

@@ -12,15 +12,45 @@ constexpr std::string_view kItemPrefix = "item";
 constexpr std::string_view kValueSuffix = "Value";
 
 std::string_view compose(std::int32_t n, std::string_view suffix, std::string& buffer) {
+  return familyKey(kItemPrefix, n, suffix, buffer);
+}
+
+// A number as the game writes it: plain decimal, no sign, no leading zero but for 0 itself.
+std::optional<std::int32_t> parsePlainNumber(std::string_view digits) {
+  if (digits.empty() || (digits.front() == '0' && digits.size() > 1) || digits.front() == '-' || digits.front() == '+')
+    return std::nullopt;
+  std::int32_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return n;
+}
+
+// The member of a numbered family that `key` names, if any. The longest prefix is tried first
+// so that "historyTier3" is a counter and not a slot of "history".
+std::optional<KeySchema> familySchemaOf(std::string_view key) {
+  const KeyFamily* best = nullptr;
+  for (const KeyFamily& family : kFamilies)
+    if (key.starts_with(family.prefix) && (!best || family.prefix.size() > best->prefix.size())) best = &family;
+  if (!best) return std::nullopt;
+  const std::string_view rest = key.substr(best->prefix.size());
+  for (const FamilyMember& member : best->members) {
+    if (!rest.ends_with(member.suffix)) continue;
+    const std::optional<std::int32_t> n = parsePlainNumber(rest.substr(0, rest.size() - member.suffix.size()));
+    if (n && *n >= best->first && *n <= best->last) return KeySchema{key, member.type, member.range};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view familyKey(std::string_view prefix, std::int32_t n, std::string_view suffix, std::string& buffer) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  buffer.assign(kItemPrefix);
+  buffer.assign(prefix);
   buffer.append(digits, end);
   buffer.append(suffix);
   return buffer;
 }
-
-}  // namespace
 
 std::string itemKey(std::int32_t n) {
   std::string b;
@@ -56,7 +86,7 @@ std::optional<KeySchema> schemaOf(std::string_view key) {
       std::find_if(kFixedKeys.begin(), kFixedKeys.end(), [&](const KeySchema& k) { return k.key == key; });
   if (fixed != kFixedKeys.end()) return *fixed;
   const std::optional<ItemRecordKey> item = parseItemKey(key);
-  if (!item) return std::nullopt;
+  if (!item) return familySchemaOf(key);
   return KeySchema{key, item->isValue ? PrefValue::Type::Float : PrefValue::Type::Int};
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,32 @@ inline constexpr std::string_view pendingCase = "pendingCase";
 inline constexpr std::string_view pendingPrice = "pendingPrice";
 inline constexpr std::string_view pendingKind = "pendingKind";
 
+// Our own: the history of phone openings, written in the reveal's frame together with the
+// inventory record. The last kHistoryKept entries are kept in a ring; entry n (counted from 0)
+// sits in slot n mod kHistoryKept. The running totals keep counting what rolled off the ring.
+//   "historyCount"          int   entries ever appended (the next entry's n)
+//   "history" + s + "Case"  int   slot s (0..499): the opened case's index
+//   "history" + s + "Item"  int   the won item number
+//   "history" + s + "Tier"  int   the won skin's tier, 1..5
+//   "history" + s + "Value" float the recorded value, money units
+//   "history" + s + "Kp"    float the KP paid; 0.0 for an opening by advertisement
+//   "historyOpened" + c     int   openings of case c (0..8)
+//   "historyTier" + t       int   skins of tier t (1..5) won
+//   "historyValueWon"       float money value of every win
+//   "historyKpSpent"        float KP paid for every opening
+//   "historyBestItem"       int   the item number of the most valuable win; absent before any
+//   "historyBestValue"      float its value
+// The desktop and streaming scenes keep a history of their own, without values or payment:
+//   "freeHistoryCount"                       int  entries ever appended
+//   "freeHistory" + s + "Case"/"Item"/"Tier" int  as above
+inline constexpr std::int32_t kHistoryKept = 500;
+inline constexpr std::string_view historyCount = "historyCount";
+inline constexpr std::string_view historyValueWon = "historyValueWon";
+inline constexpr std::string_view historyKpSpent = "historyKpSpent";
+inline constexpr std::string_view historyBestItem = "historyBestItem";
+inline constexpr std::string_view historyBestValue = "historyBestValue";
+inline constexpr std::string_view freeHistoryCount = "freeHistoryCount";
+
 // What a save may hold under a key. Balances and totals never go below zero; every float is finite.
 enum class Range : std::uint8_t { Any, NotNegative };
 
@@ -76,7 +103,64 @@ inline constexpr std::array kFixedKeys = {
     KeySchema{pendingCase, PrefValue::Type::Int},
     KeySchema{pendingPrice, PrefValue::Type::Float, Range::NotNegative},
     KeySchema{pendingKind, PrefValue::Type::Int},
+    KeySchema{historyCount, PrefValue::Type::Int, Range::NotNegative},
+    KeySchema{historyValueWon, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{historyKpSpent, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{historyBestItem, PrefValue::Type::Int},
+    KeySchema{historyBestValue, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{freeHistoryCount, PrefValue::Type::Int, Range::NotNegative},
 };
+
+// The numbered families of our own keys: prefix, a number in [first, last] in plain decimal, and
+// one of the family's suffixes, each with its type and range.
+struct FamilyMember {
+  std::string_view suffix;
+  PrefValue::Type type;
+  Range range = Range::Any;
+};
+
+struct KeyFamily {
+  std::string_view prefix;
+  std::int32_t first;
+  std::int32_t last;
+  std::span<const FamilyMember> members;
+};
+
+namespace history {
+inline constexpr std::string_view kPrefix = "history";
+inline constexpr std::string_view kFreePrefix = "freeHistory";
+inline constexpr std::string_view kCase = "Case";
+inline constexpr std::string_view kItem = "Item";
+inline constexpr std::string_view kTier = "Tier";
+inline constexpr std::string_view kValue = "Value";
+inline constexpr std::string_view kKp = "Kp";
+inline constexpr std::string_view kOpenedPrefix = "historyOpened";
+inline constexpr std::string_view kTierPrefix = "historyTier";
+
+inline constexpr std::array kEntryMembers = {
+    FamilyMember{kCase, PrefValue::Type::Int},
+    FamilyMember{kItem, PrefValue::Type::Int},
+    FamilyMember{kTier, PrefValue::Type::Int},
+    FamilyMember{kValue, PrefValue::Type::Float, Range::NotNegative},
+    FamilyMember{kKp, PrefValue::Type::Float, Range::NotNegative},
+};
+inline constexpr std::array kFreeEntryMembers = {
+    FamilyMember{kCase, PrefValue::Type::Int},
+    FamilyMember{kItem, PrefValue::Type::Int},
+    FamilyMember{kTier, PrefValue::Type::Int},
+};
+inline constexpr std::array kCounterMembers = {FamilyMember{{}, PrefValue::Type::Int, Range::NotNegative}};
+}  // namespace history
+
+inline constexpr std::array kFamilies = {
+    KeyFamily{history::kPrefix, 0, kHistoryKept - 1, history::kEntryMembers},
+    KeyFamily{history::kFreePrefix, 0, kHistoryKept - 1, history::kFreeEntryMembers},
+    KeyFamily{history::kOpenedPrefix, 0, 8, history::kCounterMembers},
+    KeyFamily{history::kTierPrefix, 1, 5, history::kCounterMembers},
+};
+
+// prefix + n + suffix, into `buffer` (overwritten), without allocating once it has grown.
+std::string_view familyKey(std::string_view prefix, std::int32_t n, std::string_view suffix, std::string& buffer);
 
 // The inventory record families: "item" + n and "item" + n + "Value", n from 1, plain decimal.
 std::string itemKey(std::int32_t n);

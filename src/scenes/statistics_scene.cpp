@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "cases/luck_page.h"
 #include "content/content.h"
 #include "economy/info_manager.h"
 #include "platform/game_object.h"
@@ -20,6 +21,7 @@ constexpr Rect kBadgeRect{kMargin, 140, kInner, 170};
 constexpr float kCounterTop = 340.0f;
 constexpr float kCounterHeight = 200.0f;
 constexpr float kStripeWidth = 12.0f;
+constexpr Rect kLuckButtonRect{kWidth - kMargin - 240, 16, 240, kTouchHeight};
 
 // Each counter card has a stripe of its own colour, so the five read apart at a glance.
 constexpr std::array<Color, 5> kStripes = {palette.accent, Color::fromBytes(80, 200, 120),
@@ -49,6 +51,9 @@ void buildStatisticsScene(Scene& scene, const Content& content) {
 
   auto& info = addObject(area, "InfoManager", {}).addComponent<InfoManager>();
   for (std::size_t i = 0; i < kStripes.size(); ++i) info.infoTexts.push_back(&addCounterCard(area, i));
+
+  LuckPage& luck = buildLuckPage(scene, frame.overlay, content);
+  addButton(area, "LuckButton", kLuckButtonRect, ButtonStyle::Secondary, "LUCK", luck, "Open");
 }
 
 }  // namespace casesim

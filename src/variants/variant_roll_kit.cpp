@@ -1,6 +1,8 @@
 #include "variants/variant_roll_kit.h"
 
+#include "cases/active_case.h"
 #include "cases/draw.h"
+#include "cases/opening_history.h"
 
 namespace casesim::variants {
 
@@ -46,6 +48,15 @@ void VariantRoll::revealAtCataloguePrice(Engine& engine) {
   weaponPrice = won->price;
   ItemManagerScript->ItemNumber = itemNumber;
   ItemManagerScript->ItemValue = weaponPrice;
+  history::appendFree(engine.store(), {openedCase(engine.store()), itemNumber, weaponTier});
+}
+
+// The marked case (the highest, as the draw goes); a streaming opening of a case it cannot mark
+// counts for the chosen one.
+std::int32_t VariantRoll::openedCase(const PreferenceStore& store) {
+  std::optional<std::int32_t> opened;
+  forEachMarkedCase([&](std::size_t c) { opened = static_cast<std::int32_t>(c); });
+  return opened.value_or(storedActiveCase(store));
 }
 
 void VariantRoll::visitRevealAndTiming(FieldVisitor& v) {

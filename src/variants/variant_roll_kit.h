@@ -107,6 +107,7 @@ struct VariantRoll : RollTiming {
   // The shared reveal, and the won skin at its catalogue price in the hand-over slot. Nothing
   // reaches the inventory.
   void revealAtCataloguePrice(Engine& engine);
+  std::int32_t openedCase(const PreferenceStore& store);
 
   // Reveal display, draw results, roll timing.
   void visitRevealAndTiming(FieldVisitor& v);

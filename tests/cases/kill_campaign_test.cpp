@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "cases/opening_history.h"
 #include "cases/pending_opening.h"
 #include "inspect/script.h"
 #include "inspect/script_random.h"
@@ -153,6 +154,25 @@ Ledger ledgerOf(const State& s, std::int32_t sold) {
   return {intOf(s, keys::totalCaseOpened), sold + intOf(s, keys::itemCount), pending::read(view).has_value()};
 }
 
+// Every inventory record written has its history entry, and the running totals add up to the
+// entries: one case, paid at its price, each with a tier and a value.
+void expectHistoryInStep(const State& s, const Ledger& ledger) {
+  MemoryStore view;
+  for (const auto& [key, v] : s) v.type == PrefValue::Type::Int ? view.setInt(key, v.i) : view.setFloat(key, v.f);
+  const history::Totals totals = history::readTotals(view);
+  EXPECT_EQ(totals.count, ledger.recorded) << "history and records out of step";
+  EXPECT_EQ(totals.openings.openingsByCase[0], totals.count);
+  std::int64_t tiers = 0;
+  for (const std::int64_t t : totals.openings.tiersWon) tiers += t;
+  EXPECT_EQ(tiers, totals.count);
+  const float cost = static_cast<float>(gameContent().cases.caseCosts.front());
+  EXPECT_EQ(totals.openings.kpSpent, static_cast<double>(cost) * totals.count);
+  double values = 0.0;
+  for (const history::Entry& e : history::readLatest(view)) values += e.value;
+  EXPECT_NEAR(totals.openings.valueWon, values, 1e-3 * values);
+  EXPECT_EQ(totals.best.has_value(), totals.count > 0);
+}
+
 // KP held = KP at the start + KP bought - KP spent on openings; purchases are counted from the
 // money spent on them, which only the store's packs spend here.
 void expectKestrinLedger(const State& s) {
@@ -195,6 +215,7 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   const std::vector<std::int32_t> sold = soldBefore(states);
   ASSERT_GT(states.size(), 20u);
   for (const State& s : states) expectKestrinLedger(s);
+  for (std::size_t i = 0; i < states.size(); ++i) expectHistoryInStep(states[i], ledgerOf(states[i], sold[i]));
 
   const fs::path dir = fs::temp_directory_path() / ("casesim-kills-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -249,11 +270,13 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
     const Ledger before = ledgerOf(killed, soldThen);
     EXPECT_EQ(before.opened, before.recorded + (before.pending ? 1 : 0));
     expectKestrinLedger(killed);
+    expectHistoryInStep(killed, before);
     midOpening += before.pending ? 1 : 0;
 
     const State resumed = startAgain(path, before.pending);
     const Ledger after = ledgerOf(resumed, soldThen);
     EXPECT_FALSE(after.pending);
+    expectHistoryInStep(resumed, after);
     EXPECT_EQ(after.opened, before.opened) << "the next start opened or counted a case of its own";
     if (killed.contains(keys::kestrinPoint)) {
       EXPECT_EQ(floatOf(resumed, keys::kestrinPoint), floatOf(killed, keys::kestrinPoint)) << "charged twice";

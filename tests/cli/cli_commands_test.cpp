@@ -84,8 +84,8 @@ std::string storeContents(const fs::path& path) {
 }
 
 TEST(CasesimCli, EveryCommandHasHelp) {
-  for (const std::string command :
-       {"", "script", "store", "store dump", "store reset", "store backups", "store restore", "validate"}) {
+  for (const std::string command : {"", "script", "store", "store dump", "store reset", "store backups",
+                                    "store restore", "store export", "store import", "history", "validate"}) {
     SCOPED_TRACE(command);
     const ProcessResult run = casesim(command + " --help");
     EXPECT_EQ(run.code, 0);
@@ -96,8 +96,9 @@ TEST(CasesimCli, EveryCommandHasHelp) {
 TEST(CasesimCli, AnUnknownCommandIsNamed) {
   const ProcessResult top = casesim("fly");
   EXPECT_NE(top.code, 0);
-  EXPECT_EQ(top.err,
-            "casesim: unknown command 'fly' (expected one of: script, store, validate, odds, art; see --help)\n");
+  EXPECT_EQ(
+      top.err,
+      "casesim: unknown command 'fly' (expected one of: script, store, validate, odds, art, history; see --help)\n");
   const ProcessResult store = casesim("store wipe --store x");
   EXPECT_NE(store.code, 0);
   EXPECT_THAT(store.err, StartsWith("casesim: unknown command 'wipe'"));

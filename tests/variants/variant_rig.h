@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "economy/keys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -101,10 +102,12 @@ struct VariantRig {
     return sounds;
   }
 
-  // Every key the store holds.
+  // Every key the store holds but those of the scene's own opening history.
   std::set<std::string> storedKeys() const {
     std::set<std::string> keys;
-    game.store.forEach([&](std::string_view key, const PrefValue&) { keys.emplace(key); });
+    game.store.forEach([&](std::string_view key, const PrefValue&) {
+      if (!key.starts_with(keys::history::kFreePrefix)) keys.emplace(key);
+    });
     return keys;
   }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cases/draw.h"
+#include "cases/opening_history.h"
 #include "economy/keys.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
@@ -88,7 +89,7 @@ TYPED_TEST(VariantScene, RollWeaponDarkensTheCaseScreensAndStartsTheRollASecondL
 
 // Openings in separate loads each add one, an opening left before its roll ends included, and
 // nothing else of the opening reaches the store.
-TYPED_TEST(VariantScene, EachOpeningCountsOnceInCaseCountAndWritesNothingElse) {
+TYPED_TEST(VariantScene, EachOpeningCountsOnceInCaseCountAndWritesNothingButItsHistory) {
   TypeParam rig;
   rig.store().setInt(keys::caseCount, 40);
   for (int opening = 1; opening <= 2; ++opening) {
@@ -102,6 +103,8 @@ TYPED_TEST(VariantScene, EachOpeningCountsOnceInCaseCountAndWritesNothingElse) {
   rig.game.load(0);
   EXPECT_EQ(rig.store().getInt(keys::caseCount), 43);
   EXPECT_EQ(rig.storedKeys(), std::set<std::string>{std::string(keys::caseCount)});
+  // Only the two openings that reached their reveal are in the history.
+  EXPECT_EQ(history::freeCount(rig.store()), 2);
 
   rig.touch("ChangeToAtlasCase");
   EXPECT_EQ(rig.storedKeys(), (std::set<std::string>{std::string(keys::caseCount), std::string(keys::activeCase)}));
@@ -228,7 +231,7 @@ TYPED_TEST(VariantScene, WithNoFlagAStepKeepsTheKindAndTheWeights) {
 
 // The free reveal keeps the catalogue price: the hand-over slot carries it unchanged and no
 // inventory record or any other key is written.
-TYPED_TEST(VariantScene, TheRevealHandsOverTheCataloguePriceAndRecordsNothing) {
+TYPED_TEST(VariantScene, TheRevealHandsOverTheCataloguePriceAndRecordsOnlyItsHistory) {
   TypeParam rig;
   rig.touch("ChangeToKingdomV2Case");
   rig.openAndReveal(4);
@@ -251,6 +254,11 @@ TYPED_TEST(VariantScene, TheRevealHandsOverTheCataloguePriceAndRecordsNothing) {
   for (std::size_t c = 0; c < kCaseCount; ++c)
     EXPECT_EQ(rig.opener().openingAnims[c]->getBool("IsOpened"), c == 3) << "case " << c;
   EXPECT_EQ(rig.storedKeys(), (std::set<std::string>{std::string(keys::caseCount), std::string(keys::activeCase)}));
+  const std::vector<history::FreeEntry> kept = history::readLatestFree(rig.store());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].caseIndex, 3);
+  EXPECT_EQ(kept[0].itemNumber, roll.itemNumber);
+  EXPECT_EQ(kept[0].tier, roll.weaponTier);
 }
 
 TYPED_TEST(VariantScene, AnyKnifeCanBeWonAndItsSoundPlaysAtOnce) {

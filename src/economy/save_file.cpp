@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "economy/save_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "economy/keys.h"
 #include "platform/float_text.h"
 
-namespace casesim::web {
+namespace casesim::saves {
 
 namespace {
 
@@ -206,4 +206,4 @@ ParsedSave parseSave(std::string_view text) {
   return parsed;
 }
 
-}  // namespace casesim::web
+}  // namespace casesim::saves

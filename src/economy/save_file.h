@@ -8,7 +8,7 @@
 
 #include "platform/preference_store.h"
 
-namespace casesim::web {
+namespace casesim::saves {
 
 // The file a player exports and imports: one JSON object,
 //   {"game": "casesim", "version": 1, "records": {"moneyValue": {"t": "f", "v": 12.5}, ...}}
@@ -45,4 +45,4 @@ std::string tooLargeMessage();
 // Why `key` cannot hold a value of `type` in this game's store; empty when it can.
 std::string keyProblem(std::string_view key, PrefValue::Type type);
 
-}  // namespace casesim::web
+}  // namespace casesim::saves

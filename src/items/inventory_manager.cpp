@@ -8,7 +8,7 @@
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
 #include "economy/stored_values.h"
-#include "items/item_card.h"
+#include "items/inventory_card_rows.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -47,6 +47,9 @@ std::int32_t addRankPoints(std::int32_t points, float offer) {
 }
 
 }  // namespace
+
+InventoryManager::InventoryManager() = default;
+InventoryManager::~InventoryManager() = default;
 
 bool InventoryManager::inInventoryScene() const {
   return engine().activeSceneBuildIndex() == kInventorySceneBuildIndex;
@@ -104,7 +107,16 @@ void InventoryManager::LoadInventory() {
   // All reads come first: the store's look-ups of one record do not wait on the previous card's
   // copying, so they overlap, and a 100,000-item inventory starts markedly faster.
   const std::vector<ListedItem> items = readRecords();
-  for (const ListedItem& item : items) listItem(item);
+  InventoryCardRows& rows = cardRows();
+  rows.reserve(items.size());
+  parentTransform->reserve(0, parentTransform->childCount() + items.size());
+  for (const ListedItem& item : items) listItem(rows, item);
+}
+
+InventoryCardRows& InventoryManager::cardRows() {
+  if (!cardRows_)
+    cardRows_ = std::make_unique<InventoryCardRows>(*itemGO, *ItemManagerScript, engine().culture(), tierSymbols);
+  return *cardRows_;
 }
 
 std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
@@ -123,24 +135,11 @@ std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
   return items;
 }
 
-void InventoryManager::listItem(const ListedItem& item) {
-  const ItemAddress address = item.address;
-  const float value = item.value;
-  inventoryValue = stored::add(inventoryValue, value);
-
-  GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);
-  labelBuffer_.clear();
-  labelBuffer_.push_back('$');
-  appendNumber(labelBuffer_, value, kMoneyPattern, engine().culture());
-  const ItemManager& items = *ItemManagerScript;
-  const std::int32_t tier = items.tier(address);
-  fillCard(card, {inventoryPlateColor(address.kind, tier), items.sprite(address), labelBuffer_, items.name(address),
-                  tierSymbol(inventoryShownTier(address.kind, tier))});
-}
-
-std::string_view InventoryManager::tierSymbol(std::int32_t tier) const {
-  if (tier < 1 || static_cast<std::size_t>(tier) > tierSymbols.size()) return {};
-  return tierSymbols[static_cast<std::size_t>(tier - 1)];
+// A card holds only its row until it is drawn or looked into; it then reads as if filled here.
+void InventoryManager::listItem(InventoryCardRows& rows, const ListedItem& item) {
+  inventoryValue = stored::add(inventoryValue, item.value);
+  const std::uint32_t key = rows.add(item.address, item.value);
+  gameObject().scene().spawnDeferred(*itemGO, parentTransform, rows, key);
 }
 
 void InventoryManager::showValue() { setMoneyLabel(*valueText, kValueCaption, inventoryValue, engine().culture()); }

@@ -21,6 +21,7 @@ constexpr std::size_t kFrameKeys = 5;
 // Frames cycle through this many different groups of keys, so no page stays hot by accident.
 constexpr std::size_t kFrameGroups = 16;
 constexpr int kLargeStore = 200'000;
+constexpr int kHugeStore = 2'000'000;  // a million-card inventory
 
 // Holds the benchmark's store files for the whole run and removes them at exit.
 class ScratchDir {
@@ -216,10 +217,10 @@ void BM_OpenStore(benchmark::State& state) {
     opened.store.reset();
     state.ResumeTiming();
   }
-  state.SetLabel("goal: under 300 ms");
+  state.SetLabel(state.range(0) == kHugeStore ? "goal: under 400 ms" : "goal: under 300 ms");
 }
 BENCHMARK(BM_OpenStore)
-    ->ArgsProduct({{kLargeStore}, {0, 1}})
+    ->ArgsProduct({{kLargeStore, kHugeStore}, {0, 1}})
     ->ArgNames({"keys", "backups"})
     ->Unit(benchmark::kMillisecond);
 

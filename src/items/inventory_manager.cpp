@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
@@ -44,6 +46,14 @@ std::int32_t addRankPoints(std::int32_t points, float offer) {
   constexpr double hi = std::numeric_limits<std::int32_t>::max();
   const double earned = std::isnan(offer) ? 0.0 : std::trunc(static_cast<double>(offer));
   return static_cast<std::int32_t>(std::clamp(static_cast<double>(points) + earned, lo, hi));
+}
+
+// A key holding the other type reads as absent, as getInt() and getFloat() read it.
+std::int32_t intOf(const std::optional<PrefValue>& value) {
+  return value && value->type == PrefValue::Type::Int ? value->i : 0;
+}
+float floatOf(const std::optional<PrefValue>& value) {
+  return value && value->type == PrefValue::Type::Float ? value->f : 0.0f;
 }
 
 }  // namespace
@@ -119,18 +129,31 @@ InventoryCardRows& InventoryManager::cardRows() {
   return *cardRows_;
 }
 
+// Records are looked up a batch at a time, so the store can overlap the look-ups of a batch.
 std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
+  constexpr std::int64_t kBatch = 256;
   const PreferenceStore& store = engine().store();
   std::vector<ListedItem> items;
   items.reserve(static_cast<std::size_t>(itemCount));
-  for (std::int32_t n = 1; n <= itemCount; ++n) {
-    const ItemAddress address = unpack(store.getInt(keys::itemKey(n, keyBuffer_)));
-    // A number the catalogue does not know (damaged store, or content changed under an old save)
-    // is left out and left alone: a later catalogue may know it again.
-    if (!ItemManagerScript->hasEntry(address)) continue;
-    const float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
-    // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-    items.push_back({address, stored::finite(value)});
+  std::vector<std::string> names(2 * kBatch);
+  std::vector<std::string_view> keys(2 * kBatch);
+  std::vector<std::optional<PrefValue>> found(2 * kBatch);
+  for (std::int64_t first = 1; first <= itemCount; first += kBatch) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(kBatch, itemCount - first + 1));
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto n = static_cast<std::int32_t>(first + static_cast<std::int64_t>(k));
+      keys[2 * k] = keys::itemKey(n, names[2 * k]);
+      keys[2 * k + 1] = keys::itemValueKey(n, names[2 * k + 1]);
+    }
+    store.findMany(std::span(keys).first(2 * count), std::span(found).first(2 * count));
+    for (std::size_t k = 0; k < count; ++k) {
+      const ItemAddress address = unpack(intOf(found[2 * k]));
+      // A number the catalogue does not know (damaged store, or content changed under an old save)
+      // is left out and left alone: a later catalogue may know it again.
+      if (!ItemManagerScript->hasEntry(address)) continue;
+      // A damaged value would turn the total and every offer into NaN; it counts as nothing.
+      items.push_back({address, stored::finite(floatOf(found[2 * k + 1]))});
+    }
   }
   return items;
 }

@@ -1,6 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <fstream>
 
 #include "inventory_fixture.h"
 #include "items/inventory_sort_manager.h"
@@ -65,6 +71,46 @@ void InventorySortByValueInScene(benchmark::State& state) {
   state.counters["cards"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(InventorySortByValueInScene)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One `casesim script` run that opens the store and starts the inventory scene; its wall time is
+// the benchmark's, its peak resident size comes back in bytes. Throws if the run fails.
+double runInventoryScript(const std::filesystem::path& store) {
+  static const std::filesystem::path script = [] {
+    const std::filesystem::path file = ScratchDir::path() / "start-inventory.casesim";
+    std::ofstream(file) << "load 3\nframe\nshow InventoryManager.itemCount\n";
+    return file;
+  }();
+  const std::string storeText = store.string(), scriptText = script.string();
+  const char* argv[] = {CASESIM_CLI, "script", "--seed", "1", "--store", storeText.c_str(), scriptText.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, CASESIM_CLI, &quiet, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (failed != 0) throw std::runtime_error("casesim could not be started");
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("casesim script failed");
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// The whole game process starting into the inventory: store open, content, scene start and exit.
+// Resident bytes per card compare the peak with a start on an empty inventory, the store included.
+void InventoryProcessStart(benchmark::State& state) {
+  // Measured while this process is still small: a child's peak never reads below the size its
+  // parent had when it started.
+  static const double emptyPeak = runInventoryScript(inventoryStoreFile(0));
+  const std::filesystem::path store = inventoryStoreFile(state.range(0));
+  runInventoryScript(store);  // the first open backs the new file up; later ones find it unchanged
+  double peak = 0;
+  for (auto _ : state) peak = runInventoryScript(store);
+  state.counters["cards"] = static_cast<double>(state.range(0));
+  state.counters["peakResidentMiB"] = peak / (1024.0 * 1024.0);
+  state.counters["residentBytesPerCard"] = (peak - emptyPeak) / static_cast<double>(state.range(0));
+}
+BENCHMARK(InventoryProcessStart)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace casesim::bench

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <malloc.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,9 +18,33 @@
 #include "platform/map_store.h"
 #include "platform/object_pool.h"
 #include "platform/random.h"
+#include "platform/sqlite_store.h"
 #include "scenes/builds.h"
 
 namespace casesim::bench {
+
+// Holds the benchmark's store files for the whole run and removes them at exit.
+class ScratchDir {
+ public:
+  static const std::filesystem::path& path() {
+    static const ScratchDir dir;
+    return dir.path_;
+  }
+
+ private:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "casesim-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::filesystem::path path_;
+};
 
 inline constexpr int kInventoryScene = 3;
 inline constexpr int kStatisticsScene = 4;
@@ -59,6 +86,20 @@ struct Game {
   SeededRandom random;
   std::unique_ptr<Engine> engine;
 };
+
+// A store file of n inventory records with an offer drawn, so that starting the inventory on it
+// writes nothing and every start finds the file as it was. Written once per run.
+inline std::filesystem::path inventoryStoreFile(std::int64_t n) {
+  const std::filesystem::path path = ScratchDir::path() / ("inventory-" + std::to_string(n) + ".sqlite3");
+  if (std::filesystem::exists(path)) return path;
+  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+  if (!opened.store) throw std::runtime_error(opened.notice);
+  fillInventory(*opened.store, n);
+  opened.store->setFloat(keys::offer, 1.0f);
+  opened.store->setInt(keys::offerNumber, 3);
+  if (!opened.store->commit()) throw std::runtime_error(opened.store->lastError());
+  return path;
+}
 
 // Heap bytes the program holds; pooled objects count as the blocks handed out, not whole chunks.
 inline double heapBytesInUse() {

@@ -31,7 +31,12 @@ float InventorySortManager::cardValue(const GameObject& card) {
 void InventorySortManager::GetInventoryItems() {
   // A first collection leaves every list in the container's order, which the sorts then track.
   const bool first = itemObjects.empty() && sortedByDate.empty();
-  for (std::size_t i = 0; i < itemListObject->childCount(); ++i) {
+  const std::size_t cards = itemListObject->childCount();
+  itemObjects.reserve(itemObjects.size() + cards);
+  sortedByDate.reserve(sortedByDate.size() + cards);
+  itemValues.reserve(itemValues.size() + cards);
+  sortedByValue.reserve(sortedByValue.size() + cards);
+  for (std::size_t i = 0; i < cards; ++i) {
     GameObject* card = itemListObject->child(i);
     itemObjects.push_back(card);
     sortedByDate.push_back(card);

@@ -46,7 +46,10 @@ bool MapStore::rebuildIndex(std::size_t capacity) {
   while (size < capacity * 2) size *= 2;
   index_.assign(size, 0);
   const std::size_t mask = size - 1;
+  constexpr std::size_t kAhead = 16;
   for (std::size_t pos = 0; pos < entries_.size(); ++pos) {
+    // The slots wanted a few entries on are fetched while this one is placed.
+    if (pos + kAhead < entries_.size()) __builtin_prefetch(&index_[entries_[pos + kAhead].hash & mask]);
     const Entry& e = entries_[pos];
     const std::uint64_t slot = slotFor(e.hash, pos);
     std::size_t i = e.hash & mask;

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -81,7 +80,8 @@ double runInventoryScript(const std::filesystem::path& store) {
     return file;
   }();
   const std::string storeText = store.string(), scriptText = script.string();
-  const char* argv[] = {CASESIM_CLI, "script", "--seed", "1", "--store", storeText.c_str(), scriptText.c_str(), nullptr};
+  const char* argv[] = {CASESIM_CLI, "script",          "--seed",           "1",
+                        "--store",   storeText.c_str(), scriptText.c_str(), nullptr};
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "content/content.h"

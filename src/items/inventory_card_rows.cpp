@@ -43,9 +43,12 @@ bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::str
   const Text* label = prototype_->child(index)->getComponent<Text>();
   if (!label) return false;
   const Row& row = rows_[key];
-  if (index == card::kPriceLabel) priceLabel(row, out);
-  else if (index == card::kNameLabel) out = items_->name(row.address);
-  else out = label->text;
+  if (index == card::kPriceLabel)
+    priceLabel(row, out);
+  else if (index == card::kNameLabel)
+    out = items_->name(row.address);
+  else
+    out = label->text;
   return true;
 }
 

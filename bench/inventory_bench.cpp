@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdint>
 #include <fstream>
+#include <vector>
 
 #include "inventory_fixture.h"
 #include "items/inventory_sort_manager.h"
@@ -71,37 +71,45 @@ void InventorySortByValueInScene(benchmark::State& state) {
 }
 BENCHMARK(InventorySortByValueInScene)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// GNU time reports the peak of the game alone. The benchmark's own wait4() figures would not: a
+// child's peak never reads below the size this (large) process had when it started the child.
+constexpr const char* kTimeTool = "/usr/bin/time";
+
 // One `casesim script` run that opens the store and starts the inventory scene; its wall time is
-// the benchmark's, its peak resident size comes back in bytes. Throws if the run fails.
+// the benchmark's. Returns the game's peak resident bytes, or 0 when GNU time is not installed.
 double runInventoryScript(const std::filesystem::path& store) {
   static const std::filesystem::path script = [] {
     const std::filesystem::path file = ScratchDir::path() / "start-inventory.casesim";
     std::ofstream(file) << "load 3\nframe\nshow InventoryManager.itemCount\n";
     return file;
   }();
-  const std::string storeText = store.string(), scriptText = script.string();
-  const char* argv[] = {CASESIM_CLI, "script",          "--seed",           "1",
-                        "--store",   storeText.c_str(), scriptText.c_str(), nullptr};
+  static const bool timed = std::filesystem::exists(kTimeTool);
+  const std::filesystem::path peakFile = ScratchDir::path() / "peak.txt";
+  const std::string storeText = store.string(), scriptText = script.string(), peakText = peakFile.string();
+  std::vector<const char*> argv;
+  if (timed) argv = {kTimeTool, "-f", "%M", "-o", peakText.c_str()};
+  for (const char* arg : {CASESIM_CLI, "script", "--seed", "1", "--store", storeText.c_str(), scriptText.c_str()})
+    argv.push_back(arg);
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int failed = posix_spawn(&child, CASESIM_CLI, &quiet, nullptr, const_cast<char* const*>(argv), environ);
+  const int failed = posix_spawn(&child, argv[0], &quiet, nullptr, const_cast<char* const*>(argv.data()), environ);
   posix_spawn_file_actions_destroy(&quiet);
   if (failed != 0) throw std::runtime_error("casesim could not be started");
   int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
+  waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("casesim script failed");
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+  double peakKiB = 0;
+  if (timed) std::ifstream(peakFile) >> peakKiB;
+  return peakKiB * 1024.0;
 }
 
 // The whole game process starting into the inventory: store open, content, scene start and exit.
 // Resident bytes per card compare the peak with a start on an empty inventory, the store included.
 void InventoryProcessStart(benchmark::State& state) {
-  // Measured while this process is still small: a child's peak never reads below the size its
-  // parent had when it started.
-  static const double emptyPeak = runInventoryScript(inventoryStoreFile(0));
+  const double emptyPeak = runInventoryScript(inventoryStoreFile(0));
   const std::filesystem::path store = inventoryStoreFile(state.range(0));
   runInventoryScript(store);  // the first open backs the new file up; later ones find it unchanged
   double peak = 0;

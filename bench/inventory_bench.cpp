@@ -1,73 +1,48 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdint>
-#include <memory>
+#include <fstream>
+#include <vector>
 
-#include "content/content.h"
-#include "economy/keys.h"
-#include "items/item_number.h"
-#include "platform/engine.h"
-#include "platform/map_store.h"
-#include "platform/random.h"
-#include "scenes/builds.h"
+#include "inventory_fixture.h"
+#include "items/inventory_sort_manager.h"
 
-namespace casesim {
+namespace casesim::bench {
 namespace {
 
-constexpr int kInventoryScene = 3;
-constexpr int kStatisticsScene = 4;
-
-const Content& benchContent() {
-  static const LoadResult loaded = loadContent();
-  return loaded.content;
+void cardSizes(benchmark::internal::Benchmark* bench) {
+  for (std::int64_t n : {1'000, 10'000, 100'000, 1'000'000}) bench->Arg(n);
 }
 
-// A player's inventory of n wins spread over every kind and skin of the catalogue.
-void fillInventory(PreferenceStore& store, std::int64_t n) {
-  const auto& kinds = benchContent().catalogue.kinds;
-  std::string key;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const auto kind = static_cast<std::size_t>(i) % kinds.size();
-    const auto skin = static_cast<std::size_t>(i / static_cast<std::int32_t>(kinds.size())) % kinds[kind].count();
-    store.setInt(keys::itemKey(i + 1, key), pack(static_cast<std::int32_t>(kind), static_cast<std::int32_t>(skin)));
-    store.setFloat(keys::itemValueKey(i + 1, key), kinds[kind].prices[skin] * 1.07f);
-  }
-  store.setInt(keys::itemCount, static_cast<std::int32_t>(n));
-  store.commit();
-}
-
-struct Game {
-  explicit Game(std::int64_t items) : random(7) {
-    fillInventory(store, items);
-    EngineServices services;
-    services.store = &store;
-    services.random = &random;
-    engine = std::make_unique<Engine>(makeBuild(BuildKind::Phone, benchContent()), services);
-    engine->log().echoToStderr = false;
-  }
-  void load(int index) {
-    engine->loadScene(index);
-    engine->tick(0.02f);
-  }
-
-  MemoryStore store;
-  SeededRandom random;
-  std::unique_ptr<Engine> engine;
-};
-
-// The frame in which the inventory scene starts: build, list every record as a card, offer.
+// The frame in which the inventory scene starts: build, list every record as a card, offer. The
+// memory counters are what the standing scene holds beyond the one left, per card: heap bytes
+// (steady over iterations) and resident bytes (first start only, later ones reuse freed pages).
 void InventorySceneStart(benchmark::State& state) {
   Game game(state.range(0));
+  const auto cards = static_cast<double>(state.range(0));
+  double heapPerCard = 0, residentPerCard = 0;
+  bool first = true;
   for (auto _ : state) {
     state.PauseTiming();
     // Leaving the inventory costs its teardown; that belongs to the scene left, not to this start.
     game.load(kStatisticsScene);
+    const double heapBefore = heapBytesInUse(), residentBefore = residentBytes();
     state.ResumeTiming();
     game.load(kInventoryScene);
+    state.PauseTiming();
+    heapPerCard = (heapBytesInUse() - heapBefore) / cards;
+    if (first) residentPerCard = (residentBytes() - residentBefore) / cards;
+    first = false;
+    state.ResumeTiming();
   }
-  state.counters["cards"] = static_cast<double>(state.range(0));
+  state.counters["cards"] = cards;
+  state.counters["heapBytesPerCard"] = heapPerCard;
+  state.counters["residentBytesPerCard"] = residentPerCard;
 }
-BENCHMARK(InventorySceneStart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InventorySceneStart)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A frame of the inventory scene once it stands, and the draw list a front end takes from it.
 void InventorySceneFrame(benchmark::State& state) {
@@ -79,7 +54,71 @@ void InventorySceneFrame(benchmark::State& state) {
   }
   state.counters["cards"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(InventorySceneFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InventorySceneFrame)->Apply(cardSizes)->Unit(benchmark::kMicrosecond);
+
+// The first press of the highest-first button in a freshly started scene, through the component.
+void InventorySortByValueInScene(benchmark::State& state) {
+  Game game(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.load(kStatisticsScene);
+    game.load(kInventoryScene);
+    auto* sorter = game.engine->find<InventorySortManager>();
+    state.ResumeTiming();
+    sorter->SortByValue();
+  }
+  state.counters["cards"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(InventorySortByValueInScene)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// GNU time reports the peak of the game alone. The benchmark's own wait4() figures would not: a
+// child's peak never reads below the size this (large) process had when it started the child.
+constexpr const char* kTimeTool = "/usr/bin/time";
+
+// One `casesim script` run that opens the store and starts the inventory scene; its wall time is
+// the benchmark's. Returns the game's peak resident bytes, or 0 when GNU time is not installed.
+double runInventoryScript(const std::filesystem::path& store) {
+  static const std::filesystem::path script = [] {
+    const std::filesystem::path file = ScratchDir::path() / "start-inventory.casesim";
+    std::ofstream(file) << "load 3\nframe\nshow InventoryManager.itemCount\n";
+    return file;
+  }();
+  static const bool timed = std::filesystem::exists(kTimeTool);
+  const std::filesystem::path peakFile = ScratchDir::path() / "peak.txt";
+  const std::string storeText = store.string(), scriptText = script.string(), peakText = peakFile.string();
+  std::vector<const char*> argv;
+  if (timed) argv = {kTimeTool, "-f", "%M", "-o", peakText.c_str()};
+  for (const char* arg : {CASESIM_CLI, "script", "--seed", "1", "--store", storeText.c_str(), scriptText.c_str()})
+    argv.push_back(arg);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, argv[0], &quiet, nullptr, const_cast<char* const*>(argv.data()), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (failed != 0) throw std::runtime_error("casesim could not be started");
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("casesim script failed");
+  double peakKiB = 0;
+  if (timed) std::ifstream(peakFile) >> peakKiB;
+  return peakKiB * 1024.0;
+}
+
+// The whole game process starting into the inventory: store open, content, scene start and exit.
+// Resident bytes per card compare the peak with a start on an empty inventory, the store included.
+void InventoryProcessStart(benchmark::State& state) {
+  const double emptyPeak = runInventoryScript(inventoryStoreFile(0));
+  const std::filesystem::path store = inventoryStoreFile(state.range(0));
+  runInventoryScript(store);  // the first open backs the new file up; later ones find it unchanged
+  double peak = 0;
+  for (auto _ : state) peak = runInventoryScript(store);
+  state.counters["cards"] = static_cast<double>(state.range(0));
+  state.counters["peakResidentMiB"] = peak / (1024.0 * 1024.0);
+  state.counters["residentBytesPerCard"] = (peak - emptyPeak) / static_cast<double>(state.range(0));
+}
+BENCHMARK(InventoryProcessStart)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-}  // namespace casesim
+}  // namespace casesim::bench

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory_fixture.h"
 #include "platform/map_store.h"
 #include "platform/sqlite_store.h"
 
@@ -16,34 +17,13 @@ namespace casesim {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::ScratchDir;
 
 constexpr std::size_t kFrameKeys = 5;
 // Frames cycle through this many different groups of keys, so no page stays hot by accident.
 constexpr std::size_t kFrameGroups = 16;
 constexpr int kLargeStore = 200'000;
-
-// Holds the benchmark's store files for the whole run and removes them at exit.
-class ScratchDir {
- public:
-  static const fs::path& path() {
-    static const ScratchDir dir;
-    return dir.path_;
-  }
-
- private:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "casesim-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path path_;
-};
+constexpr int kHugeStore = 2'000'000;  // a million-card inventory
 
 // Shaped like a large inventory: two keys per card.
 std::string itemKey(int index) {
@@ -216,11 +196,42 @@ void BM_OpenStore(benchmark::State& state) {
     opened.store.reset();
     state.ResumeTiming();
   }
-  state.SetLabel("goal: under 300 ms");
+  state.SetLabel(state.range(0) == kHugeStore ? "goal: under 400 ms" : "goal: under 300 ms");
 }
 BENCHMARK(BM_OpenStore)
-    ->ArgsProduct({{kLargeStore}, {0, 1}})
+    ->ArgsProduct({{kLargeStore, kHugeStore}, {0, 1}})
     ->ArgNames({"keys", "backups"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace casesim
+
+namespace casesim {
+namespace {
+
+// The store of a player with n inventory records, keyed as the game keys them.
+void BM_OpenInventoryStore(benchmark::State& state) {
+  const std::filesystem::path path = bench::inventoryStoreFile(state.range(0));
+  for (auto _ : state) {
+    SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+    if (!opened.store) {
+      state.SkipWithError(opened.notice.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(opened.store->size());
+    state.PauseTiming();
+    opened.store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["keys"] = static_cast<double>(2 * state.range(0));
+  state.SetLabel("goal at a million records: under 400 ms");
+}
+BENCHMARK(BM_OpenInventoryStore)
+    ->ArgName("records")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
 #include "economy/stored_values.h"
-#include "items/item_card.h"
+#include "items/inventory_card_rows.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -46,7 +48,18 @@ std::int32_t addRankPoints(std::int32_t points, float offer) {
   return static_cast<std::int32_t>(std::clamp(static_cast<double>(points) + earned, lo, hi));
 }
 
+// A key holding the other type reads as absent, as getInt() and getFloat() read it.
+std::int32_t intOf(const std::optional<PrefValue>& value) {
+  return value && value->type == PrefValue::Type::Int ? value->i : 0;
+}
+float floatOf(const std::optional<PrefValue>& value) {
+  return value && value->type == PrefValue::Type::Float ? value->f : 0.0f;
+}
+
 }  // namespace
+
+InventoryManager::InventoryManager() = default;
+InventoryManager::~InventoryManager() = default;
 
 bool InventoryManager::inInventoryScene() const {
   return engine().activeSceneBuildIndex() == kInventorySceneBuildIndex;
@@ -104,43 +117,52 @@ void InventoryManager::LoadInventory() {
   // All reads come first: the store's look-ups of one record do not wait on the previous card's
   // copying, so they overlap, and a 100,000-item inventory starts markedly faster.
   const std::vector<ListedItem> items = readRecords();
-  for (const ListedItem& item : items) listItem(item);
+  InventoryCardRows& rows = cardRows();
+  rows.reserve(items.size());
+  parentTransform->reserve(0, parentTransform->childCount() + items.size());
+  for (const ListedItem& item : items) listItem(rows, item);
 }
 
+InventoryCardRows& InventoryManager::cardRows() {
+  if (!cardRows_)
+    cardRows_ = std::make_unique<InventoryCardRows>(*itemGO, *ItemManagerScript, engine().culture(), tierSymbols);
+  return *cardRows_;
+}
+
+// Records are looked up a batch at a time, so the store can overlap the look-ups of a batch.
 std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
+  constexpr std::int64_t kBatch = 256;
   const PreferenceStore& store = engine().store();
   std::vector<ListedItem> items;
   items.reserve(static_cast<std::size_t>(itemCount));
-  for (std::int32_t n = 1; n <= itemCount; ++n) {
-    const ItemAddress address = unpack(store.getInt(keys::itemKey(n, keyBuffer_)));
-    // A number the catalogue does not know (damaged store, or content changed under an old save)
-    // is left out and left alone: a later catalogue may know it again.
-    if (!ItemManagerScript->hasEntry(address)) continue;
-    const float value = store.getFloat(keys::itemValueKey(n, keyBuffer_));
-    // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-    items.push_back({address, stored::finite(value)});
+  std::vector<std::string> names(2 * kBatch);
+  std::vector<std::string_view> keys(2 * kBatch);
+  std::vector<std::optional<PrefValue>> found(2 * kBatch);
+  for (std::int64_t first = 1; first <= itemCount; first += kBatch) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(kBatch, itemCount - first + 1));
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto n = static_cast<std::int32_t>(first + static_cast<std::int64_t>(k));
+      keys[2 * k] = keys::itemKey(n, names[2 * k]);
+      keys[2 * k + 1] = keys::itemValueKey(n, names[2 * k + 1]);
+    }
+    store.findMany(std::span(keys).first(2 * count), std::span(found).first(2 * count));
+    for (std::size_t k = 0; k < count; ++k) {
+      const ItemAddress address = unpack(intOf(found[2 * k]));
+      // A number the catalogue does not know (damaged store, or content changed under an old save)
+      // is left out and left alone: a later catalogue may know it again.
+      if (!ItemManagerScript->hasEntry(address)) continue;
+      // A damaged value would turn the total and every offer into NaN; it counts as nothing.
+      items.push_back({address, stored::finite(floatOf(found[2 * k + 1]))});
+    }
   }
   return items;
 }
 
-void InventoryManager::listItem(const ListedItem& item) {
-  const ItemAddress address = item.address;
-  const float value = item.value;
-  inventoryValue = stored::add(inventoryValue, value);
-
-  GameObject& card = gameObject().scene().spawn(*itemGO, parentTransform);
-  labelBuffer_.clear();
-  labelBuffer_.push_back('$');
-  appendNumber(labelBuffer_, value, kMoneyPattern, engine().culture());
-  const ItemManager& items = *ItemManagerScript;
-  const std::int32_t tier = items.tier(address);
-  fillCard(card, {inventoryPlateColor(address.kind, tier), items.sprite(address), labelBuffer_, items.name(address),
-                  tierSymbol(inventoryShownTier(address.kind, tier))});
-}
-
-std::string_view InventoryManager::tierSymbol(std::int32_t tier) const {
-  if (tier < 1 || static_cast<std::size_t>(tier) > tierSymbols.size()) return {};
-  return tierSymbols[static_cast<std::size_t>(tier - 1)];
+// A card holds only its row until it is drawn or looked into; it then reads as if filled here.
+void InventoryManager::listItem(InventoryCardRows& rows, const ListedItem& item) {
+  inventoryValue = stored::add(inventoryValue, item.value);
+  const std::uint32_t key = rows.add(item.address, item.value);
+  gameObject().scene().spawnDeferred(*itemGO, parentTransform, rows, key);
 }
 
 void InventoryManager::showValue() { setMoneyLabel(*valueText, kValueCaption, inventoryValue, engine().culture()); }

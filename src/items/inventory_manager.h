@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace casesim {
 
 class AudioSource;
+class InventoryCardRows;
 class GameObject;
 class ItemManager;
 class RankManager;
@@ -49,6 +51,9 @@ class InventoryManager : public Component {
   // Our addition: the symbol of each tier for cards that show one beside the plate.
   std::vector<std::string> tierSymbols;
 
+  InventoryManager();
+  ~InventoryManager() override;
+
   void start() override;
   void update() override;
 
@@ -68,7 +73,6 @@ class InventoryManager : public Component {
   bool inInventoryScene() const;
   std::int32_t recordsInUse(std::int32_t count);
   void showValue();
-  std::string_view tierSymbol(std::int32_t tier) const;
   void setUpOffer();
   void drawOffer(float lowerFactor);
   // One record worth a card: a catalogue entry and the value it was won at.
@@ -77,12 +81,13 @@ class InventoryManager : public Component {
     float value;
   };
   std::vector<ListedItem> readRecords();
-  void listItem(const ListedItem& item);
+  InventoryCardRows& cardRows();
+  void listItem(InventoryCardRows& rows, const ListedItem& item);
   void refreshSalePanel();
 
-  // Reused by every record and every frame, so listing and refreshing allocate nothing per item.
+  // Reused by every record, so listing allocates nothing per item.
   std::string keyBuffer_;
-  std::string labelBuffer_;
+  std::unique_ptr<InventoryCardRows> cardRows_;
 };
 
 }  // namespace casesim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -19,17 +20,23 @@ constexpr std::size_t kPriceLabelChild = 3;
 
 }  // namespace
 
-// A label that does not read back as a finite number sorts as 0, so the sort never meets NaN.
-float InventorySortManager::cardValue(const GameObject& card) const {
-  if (card.childCount() <= kPriceLabelChild) return 0.0f;
-  const Text* label = card.child(kPriceLabelChild)->getComponent<Text>();
-  if (!label || label->text.empty()) return 0.0f;
-  const auto value = parseNumber(std::string_view(label->text).substr(1), engine().culture());
+// A label that does not read back as a finite number sorts as 0, so the sort never meets NaN. The
+// label is read without making the card's parts, which a card not yet drawn does not have.
+float InventorySortManager::cardValue(const GameObject& card) {
+  if (!card.childLabel(kPriceLabelChild, labelBuffer_) || labelBuffer_.empty()) return 0.0f;
+  const auto value = parseNumber(std::string_view(labelBuffer_).substr(1), engine().culture());
   return value && std::isfinite(*value) ? *value : 0.0f;
 }
 
 void InventorySortManager::GetInventoryItems() {
-  for (std::size_t i = 0; i < itemListObject->childCount(); ++i) {
+  // A first collection leaves every list in the container's order, which the sorts then track.
+  const bool first = itemObjects.empty() && sortedByDate.empty();
+  const std::size_t cards = itemListObject->childCount();
+  itemObjects.reserve(itemObjects.size() + cards);
+  sortedByDate.reserve(sortedByDate.size() + cards);
+  itemValues.reserve(itemValues.size() + cards);
+  sortedByValue.reserve(sortedByValue.size() + cards);
+  for (std::size_t i = 0; i < cards; ++i) {
     GameObject* card = itemListObject->child(i);
     itemObjects.push_back(card);
     sortedByDate.push_back(card);
@@ -41,6 +48,12 @@ void InventorySortManager::GetInventoryItems() {
     sortedByValue.push_back(value);
   }
   dateIdOf_.clear();
+  shown_.clear();
+  valueIds_.clear();
+  if (!first) return;
+  shown_.resize(sortedByDate.size());
+  std::iota(shown_.begin(), shown_.end(), 0);
+  valueIds_ = shown_;
 }
 
 // Built at the first sort rather than at collection, so that opening a huge inventory does not
@@ -59,11 +72,32 @@ std::vector<std::int32_t> InventorySortManager::displayIds() const {
   return display;
 }
 
-void InventorySortManager::show(const std::vector<std::int32_t>& display) {
-  std::vector<GameObject*> order;
-  order.reserve(display.size());
-  for (std::int32_t id : display) order.push_back(sortedByDate[static_cast<std::size_t>(id)]);
-  itemListObject->reorderChildren(order);
+// Whether the container still shows the cards as this component last left them; only then can the
+// sorts skip looking every card up.
+bool InventorySortManager::shownAsLeft() const {
+  const std::size_t n = itemListObject->childCount();
+  if (shown_.size() != n || sortedByDate.size() != n) return false;
+  for (std::size_t p = 0; p < n; ++p)
+    if (itemListObject->child(p) != sortedByDate[static_cast<std::size_t>(shown_[p])]) return false;
+  return true;
+}
+
+bool InventorySortManager::valueListsAsLeft() const {
+  const std::size_t n = valueIds_.size();
+  if (itemObjects.size() != n || sortedByValue.size() != n || sortedByDate.size() != n) return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (itemObjects[k] != sortedByDate[static_cast<std::size_t>(valueIds_[k])]) return false;
+  return true;
+}
+
+// Moves the cards from the order `from` (date ids by position) to `to` in one pass.
+void InventorySortManager::show(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) {
+  std::vector<std::uint32_t> positionOf(from.size());
+  for (std::size_t p = 0; p < from.size(); ++p) positionOf[static_cast<std::size_t>(from[p])] = static_cast<std::uint32_t>(p);
+  std::vector<std::uint32_t> slots(to.size());
+  for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
+  itemListObject->permuteChildren(slots);
+  shown_ = to;
 }
 
 // Whether the date list holds every card of the container exactly once, which the fast sorts need.
@@ -105,28 +139,40 @@ void InventorySortManager::replaySortByDate() {
 }
 
 void InventorySortManager::sort(SortDirection direction) {
-  if (!listsMatchContainer()) return replaySort(direction);
-  // The fast sort works on date ids; the lists keep their cards and are written back in its order.
   SortLists lists;
-  lists.itemObjects.reserve(itemObjects.size());
-  for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
+  std::vector<std::int32_t> display;
+  if (shownAsLeft() && valueListsAsLeft()) {
+    lists.itemObjects = valueIds_;
+    display = shown_;
+  } else {
+    if (!listsMatchContainer()) return replaySort(direction);
+    // The fast sort works on date ids; the lists keep their cards and are written back in its order.
+    lists.itemObjects.reserve(itemObjects.size());
+    for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
+    display = displayIds();
+    shown_ = display;
+  }
   lists.sortedByValue = sortedByValue;
-  std::vector<std::int32_t> display = displayIds();
+  const std::vector<std::int32_t> before = display;
   sortByValue(lists, display, direction);
   for (std::size_t k = 0; k < itemObjects.size(); ++k)
     itemObjects[k] = sortedByDate[static_cast<std::size_t>(lists.itemObjects[k])];
   sortedByValue = std::move(lists.sortedByValue);
-  show(display);
+  valueIds_ = std::move(lists.itemObjects);
+  show(before, display);
 }
 
 void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
 void InventorySortManager::SortByValueReverse() { sort(SortDirection::LowestFirst); }
 
 void InventorySortManager::SortByDate() {
-  if (!datesMatchContainer()) return replaySortByDate();
+  std::vector<std::int32_t> before;
+  if (shownAsLeft()) before = shown_;
+  else if (datesMatchContainer()) before = displayIds();
+  else return replaySortByDate();
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
-  show(display);
+  show(before, display);
 }
 
 const ClassInfo& InventorySortManager::classInfo() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,7 @@ class InventorySortManager : public Component {
   void visitFields(FieldVisitor& v) override;
 
  private:
-  float cardValue(const GameObject& card) const;
+  float cardValue(const GameObject& card);
   void indexDates();
   bool datesMatchContainer();
   bool listsMatchContainer();
@@ -40,9 +41,15 @@ class InventorySortManager : public Component {
   void sort(SortDirection direction);
   // The container's current order as date ids.
   std::vector<std::int32_t> displayIds() const;
-  void show(const std::vector<std::int32_t>& display);
+  bool shownAsLeft() const;
+  bool valueListsAsLeft() const;
+  void show(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to);
 
   std::unordered_map<const GameObject*, std::int32_t> dateIdOf_;
+  // What the sorts last did, as date ids: the container's order, and the order of itemObjects.
+  std::vector<std::int32_t> shown_;
+  std::vector<std::int32_t> valueIds_;
+  std::string labelBuffer_;
 };
 
 }  // namespace casesim

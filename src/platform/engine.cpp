@@ -269,9 +269,9 @@ Material& Scene::createMaterial(std::string name, std::string texture) {
 namespace {
 
 std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObject& top, Scene& scene,
-                                      RemapVisitor& remap, std::vector<Component*>& created) {
+                                      RemapVisitor& remap, std::vector<Component*>& created, bool withChildren = true) {
   auto copy = std::make_unique<GameObject>(scene, original.name);
-  copy->reserve(original.components().size(), original.childCount());
+  copy->reserve(original.components().size(), withChildren ? original.childCount() : 0);
   copy->position = original.position;
   copy->rotation = original.rotation;
   copy->size = original.size;
@@ -286,35 +286,83 @@ std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObje
     created.push_back(cloned.get());
     copy->addComponentOwned(std::move(cloned));
   }
+  if (!withChildren) return copy;
   for (std::size_t i = 0; i < original.childCount(); ++i)
     copy->adoptChildOwned(cloneTree(*original.child(i), top, scene, remap, created));
   return copy;
 }
 
+bool holdsAnyReference(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->holdsReferences()) return true;
+  return false;
+}
+
 }  // namespace
 
-GameObject& Scene::spawn(const GameObject& original, GameObject* parent) {
+// Keeps the reusable buffers of spawn() for the outermost copy; a spawn from inside a spawned
+// component's awake() uses buffers of its own.
+struct Scene::SpawnFrame {
+  SpawnFrame(Scene& scene) : depth(scene.spawnDepth_), scratch(depth == 0 ? scene.spawnScratch_ : nested) {
+    ++depth;
+    scratch.objects.clear();
+    scratch.components.clear();
+    scratch.created.clear();
+  }
+  ~SpawnFrame() { --depth; }
+  SpawnFrame(const SpawnFrame&) = delete;
+  SpawnFrame& operator=(const SpawnFrame&) = delete;
+
+  int& depth;
   SpawnScratch nested;
-  SpawnScratch& scratch = spawnDepth_ == 0 ? spawnScratch_ : nested;
-  scratch.objects.clear();
-  scratch.components.clear();
-  scratch.created.clear();
-  struct DepthGuard {
-    int& depth;
-    ~DepthGuard() { --depth; }
-  } guard{++spawnDepth_};
-  RemapVisitor remap(scratch.objects, scratch.components);
-  std::vector<Component*>& created = scratch.created;
-  auto copy = cloneTree(original, original, *this, remap, created);
+  SpawnScratch& scratch;
+};
+
+GameObject& Scene::spawn(const GameObject& original, GameObject* parent) { return spawnCopy(original, parent, true); }
+
+GameObject& Scene::spawnDeferred(const GameObject& original, GameObject* parent, const DeferredChildren& maker,
+                                 std::uint32_t key) {
+  if (holdsAnyReference(original)) {
+    GameObject& whole = spawn(original, parent);
+    maker.fill(whole, key);
+    return whole;
+  }
+  GameObject& placed = spawnCopy(original, parent, false);
+  placed.deferChildren(maker, key);
+  return placed;
+}
+
+GameObject& Scene::spawnCopy(const GameObject& original, GameObject* parent, bool withChildren) {
+  SpawnFrame frame(*this);
+  RemapVisitor remap(frame.scratch.objects, frame.scratch.components);
+  std::vector<Component*>& created = frame.scratch.created;
+  auto copy = cloneTree(original, original, *this, remap, created, withChildren);
   for (Component* c : created)
     if (c->holdsReferences()) c->visitFields(remap);
   GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(std::move(copy));
-  if (!inHierarchy(placed)) return placed;
+  bringToLife(placed, created);
+  return placed;
+}
+
+void Scene::copyChildren(const GameObject& prototype, GameObject& object) {
+  SpawnFrame frame(*this);
+  RemapVisitor remap(frame.scratch.objects, frame.scratch.components);
+  std::vector<Component*>& created = frame.scratch.created;
+  remap.objects.emplace_back(&prototype, &object);
+  object.reserve(object.components().size(), prototype.childCount());
+  for (std::size_t i = 0; i < prototype.childCount(); ++i)
+    object.adoptChildOwned(cloneTree(*prototype.child(i), prototype, *this, remap, created));
+  for (Component* c : created)
+    if (c->holdsReferences()) c->visitFields(remap);
+  bringToLife(object, created);
+}
+
+void Scene::bringToLife(GameObject& placed, std::vector<Component*>& created) {
+  if (!inHierarchy(placed)) return;
   // The whole copy is live before any of it awakes, so an awake() can find its siblings.
   for (Component* c : created) enlist(*c);
   if (!building_)
     for (Component* c : created) c->awake();
-  return placed;
 }
 
 void Scene::registerComponent(Component& c) {

@@ -42,6 +42,10 @@ class Scene {
   // `parent` (the root when null). References inside the copy that pointed into the original
   // point into the copy. The copy's components awake at once.
   GameObject& spawn(const GameObject& original, GameObject* parent = nullptr);
+  // The same copy with its children left to `maker`, made the first time anything looks into them.
+  // A template whose own components refer to anything is copied whole at once instead.
+  GameObject& spawnDeferred(const GameObject& original, GameObject* parent, const DeferredChildren& maker,
+                            std::uint32_t key);
 
   const std::vector<Component*>& components() const { return all_; }
 
@@ -50,6 +54,10 @@ class Scene {
   friend class GameObject;
   void registerComponent(Component& c);
   void enlist(Component& c);
+  GameObject& spawnCopy(const GameObject& original, GameObject* parent, bool withChildren);
+  // Copies of the children of `prototype` under `object`, as spawn() would have made them.
+  void copyChildren(const GameObject& prototype, GameObject& object);
+  void bringToLife(GameObject& placed, std::vector<Component*>& created);
   bool inHierarchy(const GameObject& o) const;
   void awakeAll();
   void destroyAll();
@@ -63,8 +71,7 @@ class Scene {
   std::vector<Component*> ticking_;   // those that receive frame calls
   bool building_ = true;
 
-  // Buffers of spawn(), kept so that copying a card allocates only the copy itself; a spawn from
-  // inside a spawned component's awake() uses buffers of its own.
+  // Buffers of spawn(), kept so that copying a card allocates only the copy itself.
   struct SpawnScratch {
     std::vector<std::pair<const GameObject*, GameObject*>> objects;
     std::vector<std::pair<const Component*, Component*>> components;
@@ -72,6 +79,7 @@ class Scene {
   };
   SpawnScratch spawnScratch_;
   int spawnDepth_ = 0;
+  struct SpawnFrame;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

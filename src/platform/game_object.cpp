@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -39,7 +40,44 @@ void GameObject::setSiblingIndex(std::size_t index) {
                 siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
+void GameObject::makeDeferredChildren() const {
+  if (!deferred_) return;
+  const DeferredChildren* maker = std::exchange(deferred_, nullptr);
+  auto& self = const_cast<GameObject&>(*this);
+  scene_->copyChildren(maker->prototype(), self);
+  maker->fill(self, deferredKey_);
+}
+
+void GameObject::deferChildren(const DeferredChildren& maker, std::uint32_t key) {
+  if (!children_.empty() || deferred_) throw std::logic_error("deferChildren: '" + name + "' already has children");
+  deferred_ = &maker;
+  deferredKey_ = key;
+}
+
+bool GameObject::childLabel(std::size_t index, std::string& out) const {
+  if (deferred_) return deferred_->labelText(deferredKey_, index, out);
+  if (index >= children_.size()) return false;
+  const Text* label = children_[index]->getComponent<Text>();
+  if (!label) return false;
+  out = label->text;
+  return true;
+}
+
+void GameObject::permuteChildren(std::span<const std::uint32_t> from) {
+  makeDeferredChildren();
+  if (from.size() != children_.size()) throw std::invalid_argument("permuteChildren: wrong number of children");
+  std::vector<bool> taken(children_.size(), false);
+  for (std::uint32_t slot : from) {
+    if (slot >= children_.size() || taken[slot]) throw std::invalid_argument("permuteChildren: not a permutation");
+    taken[slot] = true;
+  }
+  std::vector<std::unique_ptr<GameObject>> next(children_.size());
+  for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
+  children_ = std::move(next);
+}
+
 void GameObject::reorderChildren(std::span<GameObject* const> order) {
+  makeDeferredChildren();
   if (order.size() != children_.size()) throw std::invalid_argument("reorderChildren: wrong number of children");
   // The whole order is checked before anything moves, so a bad order leaves the children as they were.
   std::vector<std::pair<const GameObject*, std::size_t>> slotOf;
@@ -66,6 +104,7 @@ GameObject& GameObject::addChild(std::string childName) {
 }
 
 GameObject& GameObject::adoptChildOwned(std::unique_ptr<GameObject> child) {
+  makeDeferredChildren();
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -11,7 +12,21 @@
 
 namespace casesim {
 
+class GameObject;
 class Scene;
+
+// Makes an object's children the first time anything looks into them, as copies of the children
+// of `prototype()` that `fill()` then gives their own data. A list of a million cards thus holds
+// one light object per card; only the cards drawn or inspected carry their parts.
+class DeferredChildren {
+ public:
+  virtual ~DeferredChildren() = default;
+  virtual const GameObject& prototype() const = 0;
+  // Writes the data of row `key` into the freshly copied children of `object`.
+  virtual void fill(GameObject& object, std::uint32_t key) const = 0;
+  // The text the label on child `index` of row `key` shows once made; false if it has no label.
+  virtual bool labelText(std::uint32_t key, std::size_t index, std::string& out) const = 0;
+};
 
 // A scene object: a node of the hierarchy holding components. Positions are local to the
 // parent, in reference-canvas units with y growing downwards; `size` is the object's rectangle.
@@ -35,13 +50,24 @@ class GameObject {
   bool activeInHierarchy() const;
 
   GameObject* parent() const { return parent_; }
-  std::size_t childCount() const { return children_.size(); }
-  GameObject* child(std::size_t index) const { return children_[index].get(); }
+  std::size_t childCount() const { return deferred_ ? deferred_->prototype().childCount() : children_.size(); }
+  GameObject* child(std::size_t index) const {
+    makeDeferredChildren();
+    return children_[index].get();
+  }
+  // The text of the label on child `index`, read without making deferred children; false when
+  // there is no such child or it carries no label.
+  bool childLabel(std::size_t index, std::string& out) const;
+  // Children to be made on first use; the object must have none yet, and `maker` must outlive it.
+  void deferChildren(const DeferredChildren& maker, std::uint32_t key);
+  bool childrenDeferred() const { return deferred_ != nullptr; }
   std::size_t siblingIndex() const;
   // Moves this object among its siblings; the ones in between shift by one.
   void setSiblingIndex(std::size_t index);
   // Puts the children into the given order in one pass; `order` must hold exactly the children.
   void reorderChildren(std::span<GameObject* const> order);
+  // The same by positions: child i becomes the one now at from[i]; `from` must be a permutation.
+  void permuteChildren(std::span<const std::uint32_t> from);
 
   // A new child at the end of the children, built in place.
   GameObject& addChild(std::string childName);
@@ -75,10 +101,14 @@ class GameObject {
  private:
   friend class Scene;
 
+  void makeDeferredChildren() const;
+
   Scene* scene_;
   GameObject* parent_ = nullptr;
   bool active_ = true;
-  std::vector<std::unique_ptr<GameObject>> children_;
+  std::uint32_t deferredKey_ = 0;  // sits in what would be padding
+  mutable const DeferredChildren* deferred_ = nullptr;
+  mutable std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -30,6 +30,7 @@ class MapStore : public PreferenceStore {
   std::optional<PrefValue> find(std::string_view key) const override;
   void forEach(const std::function<void(std::string_view, const PrefValue&)>& visit) const override;
   std::size_t size() const override;
+  void findMany(std::span<const std::string_view> keys, std::span<std::optional<PrefValue>> out) const override;
 
   bool commit() override;
 
@@ -62,19 +63,27 @@ class MapStore : public PreferenceStore {
   // For backends filling the map from what they already hold: not a change.
   void load(std::string key, PrefValue value);
   void reserve(std::size_t keys);
+  // The same for many rows whose keys are expected to be distinct (a table's primary key): they are
+  // indexed once by finishLoading(), much cheaper than a look-up per row. Should a key repeat after
+  // all, finishLoading() leaves the map as load() would have, the last value winning.
+  void append(std::string key, PrefValue value);
+  void finishLoading();
 
  private:
   Entry* lookup(std::string_view key, std::size_t hash) const;
   const PrefValue* lookupValue(std::string_view key) const;
   Entry& insert(std::string key, std::size_t hash, Slot slot);
-  void rebuildIndex(std::size_t capacity);
+  // False, leaving the index incomplete, when two entries hold the same key.
+  bool rebuildIndex(std::size_t capacity);
   void write(std::string_view key, PrefValue value);
 
   // The entries in the order they came, which is also the order a player's records are read in,
   // and an open-addressing index over them: a look-up costs one probe of a flat array instead of
   // a walk through scattered nodes. Entries never move (a deque), and are only removed all at once.
+  // A slot holds the upper half of the key's hash beside the position, so a probe passing other
+  // keys never has to read their entries.
   std::deque<Entry> entries_;
-  std::vector<std::uint32_t> index_;  // 0 = empty, else position in entries_ + 1
+  std::vector<std::uint64_t> index_;  // 0 = empty, else tag << 32 | (position in entries_ + 1)
   std::vector<Entry*> changed_;
   bool deletedAll_ = false;
 };

@@ -30,6 +30,7 @@ struct Pools {
   std::array<FreeBlock*, kClasses> free{};
   std::vector<void*> chunks;
   std::size_t inUse = 0;
+  std::size_t bytesInUse = 0;
 
   ~Pools() {
     for (void* chunk : chunks) ::operator delete(chunk);
@@ -68,6 +69,7 @@ void* allocate(std::size_t size) {
   CASESIM_UNPOISON(block, (cls + 1) * kGranule);
   p.free[cls] = block->next;
   ++p.inUse;
+  p.bytesInUse += (cls + 1) * kGranule;
   return block;
 }
 
@@ -80,10 +82,13 @@ void release(void* block, std::size_t size) noexcept {
   freed->next = p.free[cls];
   p.free[cls] = freed;
   --p.inUse;
+  p.bytesInUse -= (cls + 1) * kGranule;
   // What is freed stays unreadable until handed out again, so use after free is still caught.
   CASESIM_POISON(reinterpret_cast<char*>(block) + sizeof(FreeBlock), (cls + 1) * kGranule - sizeof(FreeBlock));
 }
 
 std::size_t blocksInUse() noexcept { return pools().inUse; }
+std::size_t bytesInUse() noexcept { return pools().bytesInUse; }
+std::size_t bytesReserved() noexcept { return pools().chunks.size() * kChunkBytes; }
 
 }  // namespace casesim::pool

@@ -12,5 +12,8 @@ void release(void* block, std::size_t size) noexcept;
 
 // Blocks handed out and not yet released, for tests.
 std::size_t blocksInUse() noexcept;
+// Bytes of the blocks handed out, and of the chunks taken from the C library, for memory figures.
+std::size_t bytesInUse() noexcept;
+std::size_t bytesReserved() noexcept;
 
 }  // namespace casesim::pool

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ class PreferenceStore {
   // Every key and value, in no particular order.
   virtual void forEach(const std::function<void(std::string_view, const PrefValue&)>& visit) const = 0;
   virtual std::size_t size() const = 0;
+  // find() of many keys at once, out[k] for keys[k]; a backend may overlap the look-ups.
+  virtual void findMany(std::span<const std::string_view> keys, std::span<std::optional<PrefValue>> out) const {
+    for (std::size_t k = 0; k < keys.size() && k < out.size(); ++k) out[k] = find(keys[k]);
+  }
 
   // End of frame: persist what changed since the last commit. A frame that changed nothing costs
   // nothing. Returns false if persisting failed (the in-memory state stays and is retried).

@@ -367,8 +367,8 @@ SqliteStore::~SqliteStore() = default;
 
 void SqliteStore::loadAll() {
   sqlite3* db = connection_->db.get();
-  reserve(static_cast<std::size_t>(queryInt(db, "SELECT count(*) FROM prefs")));
-  readRows(db, [this](std::string key, PrefValue value) { load(std::move(key), value); });
+  readRows(db, [this](std::string key, PrefValue value) { append(std::move(key), value); });
+  finishLoading();
 }
 
 SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {

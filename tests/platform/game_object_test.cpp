@@ -342,5 +342,68 @@ TEST(GameObjectSpawn, CopyOfASceneObjectIsACopyToo) {
   EXPECT_EQ(callsOf(rig.log, "update"), (CallLog{"outside.update", "outside.update"}));
 }
 
+// Copies a template's children on demand and writes the row's number into its one label.
+class NumberedRows final : public DeferredChildren {
+ public:
+  explicit NumberedRows(const GameObject& prototype) : prototype_(prototype) {}
+  const GameObject& prototype() const override { return prototype_; }
+  void fill(GameObject& object, std::uint32_t key) const override {
+    object.child(1)->getComponent<Text>()->text = "row " + std::to_string(key);
+  }
+  bool labelText(std::uint32_t key, std::size_t index, std::string& out) const override {
+    if (index != 1) return false;
+    out = "row " + std::to_string(key);
+    return true;
+  }
+
+ private:
+  const GameObject& prototype_;
+};
+
+TEST(GameObject, DeferredChildrenAreMadeOnFirstLookAndReadAsSpawnedOnes) {
+  HierarchyRig rig;
+  GameObject& card = rig.scene().createTemplate("Card");
+  card.addChild("Plate").addComponent<Image>().sprite = "plate";
+  card.addChild("Label").addComponent<Text>().text = "template";
+  NumberedRows rows(card);
+  GameObject& list = rig.scene().createObject("List");
+  GameObject& copy = rig.scene().spawnDeferred(card, &list, rows, 7);
+
+  EXPECT_EQ(copy.childCount(), 2u);
+  std::string label;
+  EXPECT_TRUE(copy.childLabel(1, label));
+  EXPECT_EQ(label, "row 7");
+  EXPECT_FALSE(copy.childLabel(0, label));
+  EXPECT_TRUE(copy.childrenDeferred());
+
+  EXPECT_EQ(copy.child(0)->name, "Plate");
+  EXPECT_FALSE(copy.childrenDeferred());
+  EXPECT_EQ(copy.child(0)->getComponent<Image>()->sprite, "plate");
+  EXPECT_EQ(copy.child(1)->getComponent<Text>()->text, "row 7");
+  EXPECT_EQ(copy.child(1)->parent(), &copy);
+  // The made parts are live in the scene like any spawned object's.
+  const auto& live = rig.scene().components();
+  EXPECT_NE(std::find(live.begin(), live.end(), copy.child(1)->getComponent<Text>()), live.end());
+  EXPECT_TRUE(copy.childLabel(1, label));
+  EXPECT_EQ(label, "row 7");
+}
+
+TEST(GameObject, PermutingChildrenTakesEachFromItsOldPlaceAndRefusesAnythingElse) {
+  HierarchyRig rig;
+  GameObject& parent = rig.row("abcd");
+  const std::vector<std::uint32_t> order = {2, 0, 3, 1};
+  parent.permuteChildren(order);
+  std::string names;
+  for (std::size_t i = 0; i < parent.childCount(); ++i) names += parent.child(i)->name;
+  EXPECT_EQ(names, "cadb");
+  const std::vector<std::uint32_t> twice = {0, 0, 1, 2};
+  const std::vector<std::uint32_t> outside = {0, 1, 2, 4};
+  EXPECT_THROW(parent.permuteChildren(twice), std::invalid_argument);
+  EXPECT_THROW(parent.permuteChildren(outside), std::invalid_argument);
+  names.clear();
+  for (std::size_t i = 0; i < parent.childCount(); ++i) names += parent.child(i)->name;
+  EXPECT_EQ(names, "cadb");
+}
+
 }  // namespace
 }  // namespace casesim

@@ -210,5 +210,42 @@ TEST(MemoryStore, CommitAlwaysSucceeds) {
   EXPECT_EQ(store.getInt("a"), 1);
 }
 
+// Fills itself the way a backend reading its file would.
+class LoadingStore final : public MapStore {
+ public:
+  void loadRows(const std::vector<std::pair<std::string, PrefValue>>& rows) {
+    for (const auto& [key, value] : rows) append(key, value);
+    finishLoading();
+  }
+
+ protected:
+  bool persist(const FrameChanges&) override { return true; }
+};
+
+TEST(MapStore, LoadedRowsReadBackAndARepeatedKeyKeepsItsLastValue) {
+  LoadingStore store;
+  store.loadRows({{"a", PrefValue::ofInt(1)}, {"b", PrefValue::ofFloat(2.5f)}, {"a", PrefValue::ofInt(3)}});
+  EXPECT_EQ(store.size(), 2u);
+  EXPECT_EQ(store.getInt("a"), 3);
+  EXPECT_EQ(store.getFloat("b"), 2.5f);
+  EXPECT_FALSE(store.hasPendingChanges());
+  store.setInt("c", 4);
+  EXPECT_EQ(contents(store).size(), 3u);
+}
+
+TEST(MapStore, ManyLookUpsAtOnceAnswerAsOneByOne) {
+  MemoryStore store;
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    names.push_back("item" + std::to_string(i));
+    if (i % 3 == 0) store.setInt(names.back(), i);
+    if (i % 3 == 1) store.setFloat(names.back(), static_cast<float>(i) / 2);
+  }
+  std::vector<std::string_view> keys(names.begin(), names.end());
+  std::vector<std::optional<PrefValue>> found(keys.size());
+  store.findMany(keys, found);
+  for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(found[k], store.find(keys[k])) << keys[k];
+}
+
 }  // namespace
 }  // namespace casesim

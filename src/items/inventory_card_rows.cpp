@@ -1,0 +1,55 @@
+#include "items/inventory_card_rows.h"
+
+#include <utility>
+
+#include "items/item_card.h"
+#include "items/item_manager.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+InventoryCardRows::InventoryCardRows(const GameObject& prototype, const ItemManager& items, NumberCulture culture,
+                                     std::vector<std::string> tierSymbols)
+    : prototype_(&prototype), items_(&items), culture_(std::move(culture)), tierSymbols_(std::move(tierSymbols)) {}
+
+std::uint32_t InventoryCardRows::add(ItemAddress address, float value) {
+  rows_.push_back({address, value});
+  return static_cast<std::uint32_t>(rows_.size() - 1);
+}
+
+void InventoryCardRows::priceLabel(const Row& row, std::string& out) const {
+  out.clear();
+  out.push_back('$');
+  appendNumber(out, row.value, "0.00", culture_);
+}
+
+std::string_view InventoryCardRows::tierSymbol(std::int32_t tier) const {
+  if (tier < 1 || static_cast<std::size_t>(tier) > tierSymbols_.size()) return {};
+  return tierSymbols_[static_cast<std::size_t>(tier - 1)];
+}
+
+void InventoryCardRows::fill(GameObject& card, std::uint32_t key) const {
+  const Row& row = rows_[key];
+  std::string price;
+  priceLabel(row, price);
+  const std::int32_t tier = items_->tier(row.address);
+  fillCard(card, {inventoryPlateColor(row.address.kind, tier), items_->sprite(row.address), price,
+                  items_->name(row.address), tierSymbol(inventoryShownTier(row.address.kind, tier))});
+}
+
+// The price and the name are the only labels fill() writes; any other label keeps the template's text.
+bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::string& out) const {
+  if (index >= prototype_->childCount()) return false;
+  const Text* label = prototype_->child(index)->getComponent<Text>();
+  if (!label) return false;
+  const Row& row = rows_[key];
+  if (index == card::kPriceLabel)
+    priceLabel(row, out);
+  else if (index == card::kNameLabel)
+    out = items_->name(row.address);
+  else
+    out = label->text;
+  return true;
+}
+
+}  // namespace casesim

@@ -39,7 +39,6 @@ std::optional<std::string> readScript(const std::string& file) {
   return text.str();
 }
 
-
 std::string localTime(std::filesystem::file_time_type written) {
   const auto since = std::chrono::file_clock::to_sys(written);
   const std::time_t seconds =

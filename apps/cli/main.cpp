@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "cli_commands.h"
-#include "odds_command.h"
 #include "inspect/script.h"
+#include "odds_command.h"
 #include "platform/sqlite_backups.h"
 #include "save_commands.h"
 

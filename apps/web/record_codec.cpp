@@ -80,7 +80,8 @@ std::optional<Record> RecordReader::next() {
   const std::uint32_t bits = readU32(bytes_.data() + at_ + 3 + keyLength);
   if (type != kIntType && type != kFloatType) return fail();
   at_ += 2 + keyLength + 1 + 4;
-  const PrefValue value = type == kIntType ? PrefValue::ofInt(static_cast<std::int32_t>(bits)) : PrefValue::ofFloat(bitsFloat(bits));
+  const PrefValue value =
+      type == kIntType ? PrefValue::ofInt(static_cast<std::int32_t>(bits)) : PrefValue::ofFloat(bitsFloat(bits));
   return Record{{key, keyLength}, value};
 }
 

@@ -39,8 +39,8 @@ void AdsInterstitial::onAdLoaded(std::string_view) {
 }
 
 void AdsInterstitial::onAdFailedToLoad(std::string_view adUnitId, AdsLoadError error, std::string_view message) {
-  engine().log().write("Error loading Ad Unit: " + std::string(adUnitId) + " - " + std::string(toString(error)) + " - " +
-                       std::string(message));
+  engine().log().write("Error loading Ad Unit: " + std::string(adUnitId) + " - " + std::string(toString(error)) +
+                       " - " + std::string(message));
   isAdReady = false;
 }
 
@@ -54,7 +54,8 @@ void AdsInterstitial::onShowClick(std::string_view) {}
 void AdsInterstitial::onShowComplete(std::string_view, AdsCompletion) {}
 
 const ClassInfo& AdsInterstitial::classInfo() const {
-  static constexpr Operation ops[] = {CASESIM_OPERATION(AdsInterstitial, LoadAd), CASESIM_OPERATION(AdsInterstitial, ShowAd)};
+  static constexpr Operation ops[] = {CASESIM_OPERATION(AdsInterstitial, LoadAd),
+                                      CASESIM_OPERATION(AdsInterstitial, ShowAd)};
   static const ClassInfo info{"AdsInterstitial", ops};
   return info;
 }

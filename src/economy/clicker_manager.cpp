@@ -122,9 +122,9 @@ void ClickerManager::ResetData() {
 
 const ClassInfo& ClickerManager::classInfo() const {
   static constexpr std::array kOperations = {
-      CASESIM_OPERATION(ClickerManager, MoneyClicker), CASESIM_OPERATION(ClickerManager, MoneyUpdate),
+      CASESIM_OPERATION(ClickerManager, MoneyClicker),    CASESIM_OPERATION(ClickerManager, MoneyUpdate),
       CASESIM_OPERATION(ClickerManager, MoneyAutoUpdate), CASESIM_OPERATION(ClickerManager, LoadData),
-      CASESIM_OPERATION(ClickerManager, SaveData), CASESIM_OPERATION(ClickerManager, ResetData)};
+      CASESIM_OPERATION(ClickerManager, SaveData),        CASESIM_OPERATION(ClickerManager, ResetData)};
   static const ClassInfo info{"ClickerManager", kOperations};
   return info;
 }

@@ -21,8 +21,10 @@ void RankManager::update() {
   rankSymbol->sprite = rankSymbols[rank];
   if (engine().activeSceneBuildIndex() == kNameSceneBuildIndex) rankNameTxt->text = rankNames[rank];
 
-  if (rankNumber == kTopRank) showTopRank();
-  else advanceTowardsNextRank();
+  if (rankNumber == kTopRank)
+    showTopRank();
+  else
+    advanceTowardsNextRank();
 
   PreferenceStore& store = engine().store();
   store.setInt(keys::rankNumber, rankNumber);

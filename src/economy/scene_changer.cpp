@@ -12,8 +12,8 @@ void SceneChanger::Open_InfoScene() { engine().loadScene(kInfoScene); }
 
 const ClassInfo& SceneChanger::classInfo() const {
   static const Operation ops[] = {
-      CASESIM_OPERATION(SceneChanger, Open_ClickerScene),   CASESIM_OPERATION(SceneChanger, Open_CaseScene),
-      CASESIM_OPERATION(SceneChanger, Open_StoreScene),     CASESIM_OPERATION(SceneChanger, Open_InventoryScene),
+      CASESIM_OPERATION(SceneChanger, Open_ClickerScene), CASESIM_OPERATION(SceneChanger, Open_CaseScene),
+      CASESIM_OPERATION(SceneChanger, Open_StoreScene),   CASESIM_OPERATION(SceneChanger, Open_InventoryScene),
       CASESIM_OPERATION(SceneChanger, Open_InfoScene),
   };
   static const ClassInfo info{"SceneChanger", ops};

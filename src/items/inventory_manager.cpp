@@ -174,8 +174,10 @@ void InventoryManager::setUpOffer() {
   const float storedOffer = store.getFloat(keys::offer);
   // A non-finite or negative offer can only come from a damaged store; selling it would poison or
   // lower the wallet, so a fresh one is drawn as for no offer at all.
-  if (storedOffer > 0.0f && std::isfinite(storedOffer)) offer = storedOffer;
-  else drawOffer(kFirstOfferLower);
+  if (storedOffer > 0.0f && std::isfinite(storedOffer))
+    offer = storedOffer;
+  else
+    drawOffer(kFirstOfferLower);
 }
 
 void InventoryManager::drawOffer(float lowerFactor) {

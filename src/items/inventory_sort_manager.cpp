@@ -62,13 +62,15 @@ void InventorySortManager::indexDates() {
   if (dateIdOf_.size() == sortedByDate.size()) return;
   dateIdOf_.clear();
   dateIdOf_.reserve(sortedByDate.size());
-  for (std::size_t k = 0; k < sortedByDate.size(); ++k) dateIdOf_.emplace(sortedByDate[k], static_cast<std::int32_t>(k));
+  for (std::size_t k = 0; k < sortedByDate.size(); ++k)
+    dateIdOf_.emplace(sortedByDate[k], static_cast<std::int32_t>(k));
 }
 
 std::vector<std::int32_t> InventorySortManager::displayIds() const {
   std::vector<std::int32_t> display;
   display.reserve(itemListObject->childCount());
-  for (std::size_t p = 0; p < itemListObject->childCount(); ++p) display.push_back(dateIdOf_.at(itemListObject->child(p)));
+  for (std::size_t p = 0; p < itemListObject->childCount(); ++p)
+    display.push_back(dateIdOf_.at(itemListObject->child(p)));
   return display;
 }
 
@@ -93,7 +95,8 @@ bool InventorySortManager::valueListsAsLeft() const {
 // Moves the cards from the order `from` (date ids by position) to `to` in one pass.
 void InventorySortManager::show(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) {
   std::vector<std::uint32_t> positionOf(from.size());
-  for (std::size_t p = 0; p < from.size(); ++p) positionOf[static_cast<std::size_t>(from[p])] = static_cast<std::uint32_t>(p);
+  for (std::size_t p = 0; p < from.size(); ++p)
+    positionOf[static_cast<std::size_t>(from[p])] = static_cast<std::uint32_t>(p);
   std::vector<std::uint32_t> slots(to.size());
   for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
   itemListObject->permuteChildren(slots);
@@ -167,9 +170,12 @@ void InventorySortManager::SortByValueReverse() { sort(SortDirection::LowestFirs
 
 void InventorySortManager::SortByDate() {
   std::vector<std::int32_t> before;
-  if (shownAsLeft()) before = shown_;
-  else if (datesMatchContainer()) before = displayIds();
-  else return replaySortByDate();
+  if (shownAsLeft())
+    before = shown_;
+  else if (datesMatchContainer())
+    before = displayIds();
+  else
+    return replaySortByDate();
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
   show(before, display);

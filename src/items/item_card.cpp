@@ -10,9 +10,9 @@ namespace casesim {
 
 namespace {
 
-constexpr std::array<Color, 5> kTierCardColors = {
-    Color::fromBytes(56, 139, 173), Color::fromBytes(32, 185, 70), Color::fromBytes(144, 16, 139),
-    Color::fromBytes(176, 6, 6), Color::fromBytes(214, 175, 27)};
+constexpr std::array<Color, 5> kTierCardColors = {Color::fromBytes(56, 139, 173), Color::fromBytes(32, 185, 70),
+                                                  Color::fromBytes(144, 16, 139), Color::fromBytes(176, 6, 6),
+                                                  Color::fromBytes(214, 175, 27)};
 
 template <class T>
 T& part(GameObject& card, std::size_t child) {

@@ -33,10 +33,12 @@ void GameObject::setSiblingIndex(std::size_t index) {
   const std::size_t from = siblingIndex();
   const std::size_t to = std::min(index, siblings.size() - 1);
   if (from < to)
-    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(from), siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(from),
+                siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1,
                 siblings.begin() + static_cast<std::ptrdiff_t>(to) + 1);
   else if (to < from)
-    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to), siblings.begin() + static_cast<std::ptrdiff_t>(from),
+    std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to),
+                siblings.begin() + static_cast<std::ptrdiff_t>(from),
                 siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
 }
 

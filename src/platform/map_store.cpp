@@ -202,8 +202,10 @@ bool MapStore::commit() {
 
 void MapStore::load(std::string key, PrefValue value) {
   const std::size_t hash = hashOf(key);
-  if (Entry* entry = lookup(key, hash)) entry->second.value = value;
-  else insert(std::move(key), hash, Slot{value, false});
+  if (Entry* entry = lookup(key, hash))
+    entry->second.value = value;
+  else
+    insert(std::move(key), hash, Slot{value, false});
 }
 
 }  // namespace casesim

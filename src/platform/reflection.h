@@ -100,11 +100,11 @@ void invokeMember(Component& c) {
 }
 
 #define CASESIM_OPERATION(Class, Name) \
-  ::casesim::Operation { #Name, &::casesim::invokeMember<Class, &Class::Name> }
+  ::casesim::Operation { #Name, &::casesim::invokeMember < Class, &Class::Name> }
 
 // An operation that follows the reference fields named in `Fields` ("sellUI clickSound").
 #define CASESIM_OPERATION_NEEDING(Class, Name, Fields) \
-  ::casesim::Operation { #Name, &::casesim::invokeMember<Class, &Class::Name>, Fields }
+  ::casesim::Operation { #Name, &::casesim::invokeMember < Class, &Class::Name>, Fields }
 
 struct ClassInfo {
   std::string_view name;

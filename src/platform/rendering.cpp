@@ -8,13 +8,16 @@
 namespace casesim {
 
 void MeshRenderer::setMaterial(Material* m) {
-  if (sharedMaterials.empty()) sharedMaterials.push_back(m);
-  else sharedMaterials[0] = m;
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(m);
+  else
+    sharedMaterials[0] = m;
 }
 
 Material& MeshRenderer::instanceMaterial(std::size_t index) {
   if (index >= sharedMaterials.size() || !sharedMaterials[index])
-    throw std::out_of_range("MeshRenderer on '" + gameObject().name + "' has no material in slot " + std::to_string(index));
+    throw std::out_of_range("MeshRenderer on '" + gameObject().name + "' has no material in slot " +
+                            std::to_string(index));
   if (instances_.size() < sharedMaterials.size()) instances_.resize(sharedMaterials.size(), nullptr);
   if (instances_[index] != sharedMaterials[index]) {
     const Material& shared = *sharedMaterials[index];

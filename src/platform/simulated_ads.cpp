@@ -23,7 +23,8 @@ std::optional<AdsMode> parseAdsMode(std::string_view name) {
   return std::nullopt;
 }
 
-SimulatedAdsService::SimulatedAdsService(AdsMode mode, bool closeByItself) : mode_(mode), closeByItself_(closeByItself) {}
+SimulatedAdsService::SimulatedAdsService(AdsMode mode, bool closeByItself)
+    : mode_(mode), closeByItself_(closeByItself) {}
 
 void SimulatedAdsService::initialize(std::string_view gameId, bool testMode, AdsInitListener* listener) {
   gameId_ = std::string(gameId);
@@ -89,7 +90,8 @@ void SimulatedAdsService::frame(float dt) {
     if (f.listener) f.listener->onShowFailure(f.adUnitId, f.error, f.message);
   if (showing_) {
     showing_->remaining = std::max(0.0f, showing_->remaining - dt);
-    countdownText_ = showing_->remaining > 0 ? "Close in " + std::to_string(static_cast<int>(std::ceil(showing_->remaining))) : "";
+    countdownText_ =
+        showing_->remaining > 0 ? "Close in " + std::to_string(static_cast<int>(std::ceil(showing_->remaining))) : "";
     if (showing_->remaining <= 0 && closeByItself_) close();
   }
 }
@@ -101,8 +103,10 @@ void SimulatedAdsService::answerLoad(const PendingLoad& load) {
   if (!fails) setLoaded(load.adUnitId, true);
   for (AdsLoadListener* listener : load.listeners) {
     if (!listener) continue;
-    if (fails) listener->onAdFailedToLoad(load.adUnitId, error, message);
-    else listener->onAdLoaded(load.adUnitId);
+    if (fails)
+      listener->onAdFailedToLoad(load.adUnitId, error, message);
+    else
+      listener->onAdLoaded(load.adUnitId);
   }
 }
 

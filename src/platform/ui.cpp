@@ -172,8 +172,10 @@ void Image::visitFields(FieldVisitor& v) {
 void Button::press() {
   for (const ButtonBinding& b : onClick) {
     if (!b.target || b.target->destroyed()) continue;
-    if (const Operation* op = b.target->classInfo().findOperation(b.operation)) op->invoke(*b.target);
-    else engine().log().write("Button '" + gameObject().name + "': no operation " + b.operation);
+    if (const Operation* op = b.target->classInfo().findOperation(b.operation))
+      op->invoke(*b.target);
+    else
+      engine().log().write("Button '" + gameObject().name + "': no operation " + b.operation);
   }
 }
 
@@ -282,8 +284,9 @@ Vec2 GridLayout::contentSize(std::size_t count) const {
   const std::size_t cols = static_cast<std::size_t>(std::max(1, columns));
   const std::size_t rows = (count + cols - 1) / cols;
   const float w = 2 * padding.x + static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
-  const float h = rows == 0 ? 2 * padding.y
-                            : 2 * padding.y + static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
+  const float h =
+      rows == 0 ? 2 * padding.y
+                : 2 * padding.y + static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
   return {w, h};
 }
 
@@ -308,9 +311,7 @@ const ClassInfo& GridLayout::classInfo() const {
 }
 void GridLayout::visitFields(FieldVisitor& v) { field(v, "columns", columns); }
 
-Vec2 ScrollView::contentPosition() const {
-  return content ? Vec2{content->position.x, content->position.y} : Vec2{};
-}
+Vec2 ScrollView::contentPosition() const { return content ? Vec2{content->position.x, content->position.y} : Vec2{}; }
 
 void ScrollView::setContentPosition(Vec2 p) {
   if (!content) return;
@@ -328,8 +329,10 @@ void ScrollView::scrollBy(Vec2 delta) {
   if (!content) return;
   const Vec2 extent = contentExtent();
   const Vec2 view = gameObject().size;
-  if (horizontal) content->position.x = std::clamp(content->position.x + delta.x, std::min(0.0f, view.x - extent.x), 0.0f);
-  if (vertical) content->position.y = std::clamp(content->position.y + delta.y, std::min(0.0f, view.y - extent.y), 0.0f);
+  if (horizontal)
+    content->position.x = std::clamp(content->position.x + delta.x, std::min(0.0f, view.x - extent.x), 0.0f);
+  if (vertical)
+    content->position.y = std::clamp(content->position.y + delta.y, std::min(0.0f, view.y - extent.y), 0.0f);
 }
 
 const ClassInfo& ScrollView::classInfo() const {

@@ -9,9 +9,7 @@
 
 namespace casesim {
 
-enum class TextAlign : std::uint8_t {
-  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
-};
+enum class TextAlign : std::uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 // A page laid over a stream paints the scene without its backdrop, so what lies behind shows.
 enum class DrawLayer : std::uint8_t { Scene, Backdrop };

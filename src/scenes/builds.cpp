@@ -11,9 +11,12 @@ std::optional<BuildKind> parseBuildKind(std::string_view name) {
 
 BuildList makeBuild(BuildKind kind, const Content& content) {
   switch (kind) {
-    case BuildKind::Desktop: return makeDesktopBuild(content);
-    case BuildKind::Streaming: return makeStreamingBuild(content);
-    case BuildKind::Phone: break;
+    case BuildKind::Desktop:
+      return makeDesktopBuild(content);
+    case BuildKind::Streaming:
+      return makeStreamingBuild(content);
+    case BuildKind::Phone:
+      break;
   }
   return makePhoneBuild(content);
 }

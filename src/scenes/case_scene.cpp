@@ -45,7 +45,8 @@ constexpr float kStripPictureSide = 130.0f;
 constexpr Rect kStageRect{kMargin, 436, kInner, 650};
 constexpr float kFloorHeight = 140.0f;
 constexpr float kFloorTop = kStageRect.h - kFloorHeight;
-constexpr Rect kDropRatesRect{kInner - kPadding - 300, kFloorTop + (kFloorHeight - kTouchHeight) / 2, 300, kTouchHeight};
+constexpr Rect kDropRatesRect{kInner - kPadding - 300, kFloorTop + (kFloorHeight - kTouchHeight) / 2, 300,
+                              kTouchHeight};
 constexpr Vec2 kCaseSize{300, 250};
 constexpr Vec3 kSpawnPosition{(kInner - kCaseSize.x) / 2, kFloorTop - kCaseSize.y - 8, 0};
 // Relative to the case model: the display sits on the case behind its bezel, the title above.

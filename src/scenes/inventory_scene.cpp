@@ -115,9 +115,9 @@ void addSummary(GameObject& page, InventoryManager& inventory) {
   addButton(card, "CollectionButton", {collectionLeft, buttonTop, kSummaryButtonWidth, kTouchHeight},
             ButtonStyle::Quiet, "COLLECTION", inventory, "OpenCollection")
       .label.fontSize = font.caption;
-  PhoneButton sell = addButton(card, "SellButton",
-                               {collectionLeft + kSummaryButtonWidth + kGap, buttonTop, kSummaryButtonWidth, kTouchHeight},
-                               ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI");
+  PhoneButton sell = addButton(
+      card, "SellButton", {collectionLeft + kSummaryButtonWidth + kGap, buttonTop, kSummaryButtonWidth, kTouchHeight},
+      ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI");
   sell.label.fontSize = font.body;
   inventory.sellUIButton = &sell.object;
 }
@@ -136,7 +136,8 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
   const float left = 2 * kPadding;
   addLabel(card, "SellTitle", {left, 50, inner - 140, 90}, "SELL EVERYTHING",
            {font.title, palette.text, TextAlign::Left, true});
-  addButton(card, "SellClose", {kSaleWidth - left - 120, 40, 120, 110}, ButtonStyle::Quiet, "X", inventory, "CloseSellUI");
+  addButton(card, "SellClose", {kSaleWidth - left - 120, 40, 120, 110}, ButtonStyle::Quiet, "X", inventory,
+            "CloseSellUI");
   addLabel(card, "SellHint", {left, 150, inner, 60}, "A buyer makes one offer for the whole inventory.",
            {font.caption, palette.textMuted, TextAlign::Left, false});
 
@@ -201,8 +202,8 @@ GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, In
   GameObject& page = addObject(frame.content, "CollectionPage", {0, 0, kWidth, kAreaHeight});
   addLabel(page, "CollectionTitle", {kMargin, 36, kInner - 300, 90}, "COLLECTION",
            {font.title, palette.text, TextAlign::Left, true});
-  addButton(page, "BackButton", {kWidth - kMargin - 260, 30, 260, kTouchHeight}, ButtonStyle::Secondary, "BACK", inventory,
-            "OpenInventory");
+  addButton(page, "BackButton", {kWidth - kMargin - 260, 30, 260, kTouchHeight}, ButtonStyle::Secondary, "BACK",
+            inventory, "OpenInventory");
 
   auto& market = addObject(page, "MarketLoader", {}).addComponent<MarketLoader>();
   market.ItemManagerScript = &items;

@@ -11,7 +11,8 @@ void PanelToggle::Open() { panel->setActive(true); }
 void PanelToggle::Close() { panel->setActive(false); }
 
 const ClassInfo& PanelToggle::classInfo() const {
-  static constexpr std::array kOperations = {CASESIM_OPERATION(PanelToggle, Open), CASESIM_OPERATION(PanelToggle, Close)};
+  static constexpr std::array kOperations = {CASESIM_OPERATION(PanelToggle, Open),
+                                             CASESIM_OPERATION(PanelToggle, Close)};
   static const ClassInfo info{"PanelToggle", kOperations};
   return info;
 }

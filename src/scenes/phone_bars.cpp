@@ -71,7 +71,8 @@ Button& addNavButton(GameObject& bar, const Content& content, const NavEntry& en
   if (shown)
     addPanel(button, std::string(entry.name) + "Indicator", {24, 0, kNavButtonWidth - 48, kIndicatorHeight},
              palette.accent);
-  addPicture(button, std::string(entry.name) + "Icon", {(kNavButtonWidth - kNavIconSide) / 2, 30, kNavIconSide, kNavIconSide},
+  addPicture(button, std::string(entry.name) + "Icon",
+             {(kNavButtonWidth - kNavIconSide) / 2, 30, kNavIconSide, kNavIconSide},
              uiSprite(content, entry.spriteRole), tint);
   addLabel(button, std::string(entry.name) + "Caption", {0, 112, kNavButtonWidth, 44}, entry.caption,
            {font.caption, tint, TextAlign::Center, true});
@@ -84,7 +85,8 @@ MoneyManager& addWalletBar(GameObject& topBar, const Content& content) {
   auto& wallet = addObject(topBar, "Wallet", {0, 0, kWidth, kTopBarHeight}).addComponent<MoneyManager>();
   GameObject& holder = wallet.gameObject();
   wallet.moneyText = &addBalanceChip(holder, "MoneyChip", kMargin, uiSprite(content, "coin"), "$", "CASH");
-  wallet.kestrinPointText = &addBalanceChip(holder, "KestrinChip", kMargin + kChipWidth + kGap, uiSprite(content, "kp"), "", "KP");
+  wallet.kestrinPointText =
+      &addBalanceChip(holder, "KestrinChip", kMargin + kChipWidth + kGap, uiSprite(content, "kp"), "", "KP");
   return wallet;
 }
 
@@ -98,6 +100,8 @@ NavBar addNavBar(GameObject& navBar, const Content& content, int shownScene) {
   return bar;
 }
 
-AutoClicker& addAutoClicker(GameObject& parent) { return addObject(parent, "AutoClicker", {}).addComponent<AutoClicker>(); }
+AutoClicker& addAutoClicker(GameObject& parent) {
+  return addObject(parent, "AutoClicker", {}).addComponent<AutoClicker>();
+}
 
 }  // namespace casesim::phone

@@ -54,7 +54,8 @@ RankManager& addRankBadge(GameObject& parent, Rect rect, const Content& content,
   }
 
   const float symbolSide = rect.h - 2 * 14.0f;
-  rank.rankSymbol = &addPicture(badge, "RankSymbol", {kPadding, 14.0f, symbolSide, symbolSide}, content.ranks.front().badge);
+  rank.rankSymbol =
+      &addPicture(badge, "RankSymbol", {kPadding, 14.0f, symbolSide, symbolSide}, content.ranks.front().badge);
   const float left = kPadding + symbolSide + kGap;
   const float width = rect.w - left - kPadding;
   const float rowHeight = rect.h - 2 * kPadding - kSliderHeight - 12.0f;
@@ -130,9 +131,9 @@ ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, 
   const float buttonTop = kDialogHeight - kPadding * 2 - kTouchHeight;
   PhoneButton cancel = addButton(card, name + "Cancel", {kPadding * 2, buttonTop, buttonWidth, kTouchHeight},
                                  ButtonStyle::Secondary, "CANCEL", toggle, "Close");
-  PhoneButton confirm = addButton(card, name + "Confirm",
-                                  {kPadding * 2 + buttonWidth + kGap, buttonTop, buttonWidth, kTouchHeight},
-                                  ButtonStyle::Danger, std::move(confirmText), target, operation);
+  PhoneButton confirm =
+      addButton(card, name + "Confirm", {kPadding * 2 + buttonWidth + kGap, buttonTop, buttonWidth, kTouchHeight},
+                ButtonStyle::Danger, std::move(confirmText), target, operation);
   bindOperation(confirm.button, toggle, "Close");
 
   root.setActive(false);

@@ -50,7 +50,8 @@ void addPackCard(GameObject& area, const Content& content, const StorePack& pack
     addLabel(ribbon, name + "RibbonText", {0, 0, 206, 52}, "BEST VALUE",
              {font.caption, palette.onAccent, TextAlign::Center, true});
   }
-  addPicture(card, name + "Icon", {(kPackWidth - kPackIconSide) / 2, 70, kPackIconSide, kPackIconSide}, uiSprite(content, "kp"));
+  addPicture(card, name + "Icon", {(kPackWidth - kPackIconSide) / 2, 70, kPackIconSide, kPackIconSide},
+             uiSprite(content, "kp"));
   addLabel(card, name + "Amount", {kPadding, 236, inner, 90}, kpText(pack.kpValue, culture),
            {font.title, palette.text, TextAlign::Center, true});
   addLabel(card, name + "Label", {kPadding, 326, inner, 56}, pack.label, {font.body, palette.textMuted});

@@ -42,7 +42,8 @@ struct AdsScene {
   AdsInitializer& initializer() { return game.live<AdsInitializer>(); }
   int logCount(std::string_view prefix) const {
     const auto& lines = game.engine->log().lines;
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
   }
   void seconds(float s) { game.frames(static_cast<int>(std::lround(s / 0.02f))); }
 

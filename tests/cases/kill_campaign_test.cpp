@@ -23,10 +23,10 @@
 
 #include "cases/opening_history.h"
 #include "cases/pending_opening.h"
+#include "economy/keys.h"
 #include "inspect/script.h"
 #include "inspect/script_random.h"
 #include "inspect/script_runner.h"
-#include "economy/keys.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"
 #include "platform/simulated_ads.h"

@@ -44,10 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Beside a live clicker (which updates after it) the clicker's save replaces the ticker's
         // wallet additions, so the wallet grows by the clicker's own tick alone; the lifetime
         // total keeps both.
-        TickCase{"BesideLiveClicker",
-                 testing::kClickerWithAutoClicker,
-                 {0, 0, 0, 0, k, k, k, k, k + k},
-                 k + k + k + k}),
+        TickCase{
+            "BesideLiveClicker", testing::kClickerWithAutoClicker, {0, 0, 0, 0, k, k, k, k, k + k}, k + k + k + k}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutoClicker, TimerStartsFromZeroWhenTheSceneLoads) {

@@ -35,8 +35,12 @@ struct Labels {
 };
 
 Labels labelsOf(const ClickerManager& c) {
-  return {c.moneyStatusTxt->text,        c.moneyUpdateLvlTxt->text,      c.moneyUpdateAutoLvlTxt->text,
-          c.moneyUpdateLvlInfoTxt->text, c.moneyUpdateAutoLvlInfoTxt->text, c.moneyUpgradeLvlCostTxt->text,
+  return {c.moneyStatusTxt->text,
+          c.moneyUpdateLvlTxt->text,
+          c.moneyUpdateAutoLvlTxt->text,
+          c.moneyUpdateLvlInfoTxt->text,
+          c.moneyUpdateAutoLvlInfoTxt->text,
+          c.moneyUpgradeLvlCostTxt->text,
           c.moneyAutoUpgradeLvlCostTxt->text};
 }
 

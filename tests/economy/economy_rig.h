@@ -58,7 +58,9 @@ inline ClickerManager& addClickerManager(Scene& scene, RankManager& rank) {
   return clicker;
 }
 
-inline AutoClicker& addAutoClicker(Scene& scene) { return scene.createObject("AutoClicker").addComponent<AutoClicker>(); }
+inline AutoClicker& addAutoClicker(Scene& scene) {
+  return scene.createObject("AutoClicker").addComponent<AutoClicker>();
+}
 
 // Build indexes of the rig's scenes.
 inline constexpr int kClickerScene = 0;

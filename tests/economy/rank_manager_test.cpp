@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "economy/keys.h"
 #include "economy/economy_rig.h"
+#include "economy/keys.h"
 #include "support/test_game.h"
 
 namespace casesim {
@@ -78,20 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      {0, 99, "99 / 100", 100, 99, 0},
                      {{1, 0, "0 / 100", 100, 100, 0}, {1, 0, "0 / 200", 200, 0, 1}}},
-        ProgressCase{"GainOf350RanksUpOncePerFrame",
-                     0,
-                     0,
-                     350,
-                     {0, 0, "0 / 100", 100, 0, 0},
-                     {{1, 250, "250 / 100", 100, 100, 0},
-                      {2, 50, "50 / 200", 200, 200, 1},
-                      {2, 50, "50 / 300", 300, 50, 2}}},
-        ProgressCase{"Rank23With2400ReachesTop",
-                     23,
-                     2400,
-                     0,
-                     {24, 0, "0 / 2400", 2400, 2400, 23},
-                     {{24, 0, "0", 1, 1, 24}}},
+        ProgressCase{
+            "GainOf350RanksUpOncePerFrame",
+            0,
+            0,
+            350,
+            {0, 0, "0 / 100", 100, 0, 0},
+            {{1, 250, "250 / 100", 100, 100, 0}, {2, 50, "50 / 200", 200, 200, 1}, {2, 50, "50 / 300", 300, 50, 2}}},
+        ProgressCase{
+            "Rank23With2400ReachesTop", 23, 2400, 0, {24, 0, "0 / 2400", 2400, 2400, 23}, {{24, 0, "0", 1, 1, 24}}},
         ProgressCase{"PointsAtTopRankOnlyCount", 24, 5, 3000, {24, 5, "5", 1, 1, 24}, {{24, 3005, "3005", 1, 1, 24}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -40,7 +40,9 @@ void buy(TestGame& game) {
   game.frame();
 }
 
-bool interactable(TestGame& game) { return game.live<StoreManager>().gameObject().getComponent<Button>()->interactable; }
+bool interactable(TestGame& game) {
+  return game.live<StoreManager>().gameObject().getComponent<Button>()->interactable;
+}
 
 TEST(StoreManager, PackBoughtFromAWalletOfTwentyFive) {
   TestGame game(storeScene({10.0f, 100.0f}));

@@ -55,7 +55,8 @@ CardView viewOf(const GameObject& card) {
 
 std::vector<CardView> cardsOf(const InventoryManager& inv) {
   std::vector<CardView> cards;
-  for (std::size_t i = 0; i < inv.parentTransform->childCount(); ++i) cards.push_back(viewOf(*inv.parentTransform->child(i)));
+  for (std::size_t i = 0; i < inv.parentTransform->childCount(); ++i)
+    cards.push_back(viewOf(*inv.parentTransform->child(i)));
   return cards;
 }
 
@@ -113,13 +114,13 @@ TEST(InventoryManager, PlateColourFollowsTheTierAndKnivesAreGold) {
     Color plate;
   };
   const std::vector<Row> rows = {
-      {0, kSteelBlue},            // tier 1
-      {1000, kGreen},             // tier 2
-      {11005, kPurple},           // tier 3
+      {0, kSteelBlue},               // tier 1
+      {1000, kGreen},                // tier 2
+      {11005, kPurple},              // tier 3
       {1, testing::kTemplatePlate},  // tier 0 keeps the template's colour
-      {17000, kGold},             // a knife of tier 5
-      {17001, kGold},             // a knife of tier 4
-      {17003, kGold},             // a knife of tier 2
+      {17000, kGold},                // a knife of tier 5
+      {17001, kGold},                // a knife of tier 4
+      {17003, kGold},                // a knife of tier 2
   };
   EXPECT_EQ(tierCardColor(4), kDarkRed);
   EXPECT_EQ(tierCardColor(5), kGold);
@@ -224,9 +225,9 @@ TEST(InventoryManager, NegativeCountListsNothingAndTheNextWinIsRecordOne) {
 
 TEST(InventoryManager, NonFiniteValueListsAsZeroAndAddsNothing) {
   TestGame game(testing::inventoryRig(catalogue()));
-  storeRecords(game.store, {{0, std::numeric_limits<float>::quiet_NaN()},
-                            {1000, std::numeric_limits<float>::infinity()},
-                            {11005, 20.25f}});
+  storeRecords(
+      game.store,
+      {{0, std::numeric_limits<float>::quiet_NaN()}, {1000, std::numeric_limits<float>::infinity()}, {11005, 20.25f}});
   game.load(testing::kInventoryRigScene);
 
   const auto& inv = game.live<InventoryManager>();

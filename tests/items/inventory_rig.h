@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "content/content.h"
-#include "economy/keys.h"
 #include "economy/economy_rig.h"
+#include "economy/keys.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
@@ -22,8 +22,12 @@ inline constexpr int kOtherRigScene = 0;
 
 inline const Color kTemplatePlate{0.5f, 0.5f, 0.5f, 1.0f};
 
-inline std::string rigSprite(int kind, int index) { return std::string(kKindStems[kind]) + "." + std::to_string(index); }
-inline std::string rigName(int kind, int index) { return std::string(kKindStems[kind]) + " | " + std::to_string(index); }
+inline std::string rigSprite(int kind, int index) {
+  return std::string(kKindStems[kind]) + "." + std::to_string(index);
+}
+inline std::string rigName(int kind, int index) {
+  return std::string(kKindStems[kind]) + " | " + std::to_string(index);
+}
 
 // Tarn: two skins, the second off the tier scale; corvel: six, the last of tier 3; knives: four,
 // the last of tier 2; every other kind one skin of tier 2.
@@ -140,10 +144,8 @@ inline void buildRigCaseScene(Scene& scene, const Catalogue& catalogue) {
 inline BuildList inventoryRig(const Catalogue& catalogue) {
   BuildList build;
   build.scenes = {
-      [](Scene&) {},
-      [&catalogue](Scene& s) { buildRigCaseScene(s, catalogue); },
-      [](Scene&) {},
-      [&catalogue](Scene& s) { buildRigInventoryScene(s, catalogue); },
+      [](Scene&) {}, [&catalogue](Scene& s) { buildRigCaseScene(s, catalogue); },
+      [](Scene&) {}, [&catalogue](Scene& s) { buildRigInventoryScene(s, catalogue); },
       [](Scene&) {},
   };
   return build;

@@ -1,9 +1,10 @@
+#include "items/inventory_sort_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "items/inventory_sort_manager.h"
 #include "platform/number_format.h"
 #include "platform/random.h"
 #include "platform/ui.h"
@@ -84,16 +85,17 @@ TEST_P(InventorySortManagerTable, ShowsTheCardsInTheExpectedOrder) {
   EXPECT_EQ(s.shown(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InventorySortManager, InventorySortManagerTable,
-    ::testing::Values(SortCase{{3, 1, 2}, "V", "ACB"}, SortCase{{3, 1, 2}, "R", "BCA"}, SortCase{{3, 1, 2}, "VD", "ABC"},
-                      SortCase{{2, 2, 1}, "V", "BAC"}, SortCase{{2, 2, 1}, "R", "CAB"}, SortCase{{1, 2, 2}, "V", "BCA"},
-                      SortCase{{1, 2, 2}, "R", "ABC"}, SortCase{{2, 1, 2}, "V", "ACB"}, SortCase{{2, 1, 2}, "R", "BAC"},
-                      SortCase{{5, 5, 5}, "V", "ABC"}, SortCase{{5, 5, 5}, "R", "ABC"},
-                      SortCase{{1, 3, 3, 2}, "V", "BCDA"}, SortCase{{1, 3, 3, 2}, "R", "ADBC"},
-                      SortCase{{2, 2, 1}, "VDR", "CAB"}, SortCase{{2, 3, 2, 3}, "V", "BDAC"},
-                      SortCase{{2, 3, 2, 3}, "VV", "DBAC"}, SortCase{{2, 3, 2, 3}, "R", "ACBD"},
-                      SortCase{{2, 3, 2, 3}, "RR", "CABD"}, SortCase{{}, "VRD", ""}, SortCase{{7}, "VRD", "A"}));
+INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerTable,
+                         ::testing::Values(SortCase{{3, 1, 2}, "V", "ACB"}, SortCase{{3, 1, 2}, "R", "BCA"},
+                                           SortCase{{3, 1, 2}, "VD", "ABC"}, SortCase{{2, 2, 1}, "V", "BAC"},
+                                           SortCase{{2, 2, 1}, "R", "CAB"}, SortCase{{1, 2, 2}, "V", "BCA"},
+                                           SortCase{{1, 2, 2}, "R", "ABC"}, SortCase{{2, 1, 2}, "V", "ACB"},
+                                           SortCase{{2, 1, 2}, "R", "BAC"}, SortCase{{5, 5, 5}, "V", "ABC"},
+                                           SortCase{{5, 5, 5}, "R", "ABC"}, SortCase{{1, 3, 3, 2}, "V", "BCDA"},
+                                           SortCase{{1, 3, 3, 2}, "R", "ADBC"}, SortCase{{2, 2, 1}, "VDR", "CAB"},
+                                           SortCase{{2, 3, 2, 3}, "V", "BDAC"}, SortCase{{2, 3, 2, 3}, "VV", "DBAC"},
+                                           SortCase{{2, 3, 2, 3}, "R", "ACBD"}, SortCase{{2, 3, 2, 3}, "RR", "CABD"},
+                                           SortCase{{}, "VRD", ""}, SortCase{{7}, "VRD", "A"}));
 
 TEST(InventorySortManager, MatchesTheLiteralStepsOnTheRealContainer) {
   SeededRandom random(2024);

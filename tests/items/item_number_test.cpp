@@ -16,8 +16,8 @@ struct NumberCase {
 // The band edges of the first, a middle and the last firearm kind, the open knives band and a
 // number below every band.
 const std::vector<NumberCase> kNumbers = {
-    {0, {0, 0}},       {999, {0, 999}},     {1000, {1, 0}},  {11005, {11, 5}}, {11999, {11, 999}},
-    {16999, {16, 999}}, {17000, {17, 0}},    {18000, {17, 1000}}, {-1, {0, -1}},
+    {0, {0, 0}},        {999, {0, 999}},  {1000, {1, 0}},      {11005, {11, 5}}, {11999, {11, 999}},
+    {16999, {16, 999}}, {17000, {17, 0}}, {18000, {17, 1000}}, {-1, {0, -1}},
 };
 
 TEST(ItemNumber, UnpackFollowsTheBandsOfAThousand) {

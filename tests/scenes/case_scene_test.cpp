@@ -180,8 +180,7 @@ TEST(CaseScene, TheStageShowsTheCaseClearOfTheFloorAndTheStrip) {
   const Rect stage = objectNamed(scene, "Stage").canvasRect();
   const Rect floor = objectNamed(scene, "StageFloor").canvasRect();
   const Rect strip = opener.caseScrollTransform->parent()->canvasRect();
-  const Rect dropRates =
-      testing::buttonsBoundTo(scene, "DropRatesPanel", "Open").front()->gameObject().canvasRect();
+  const Rect dropRates = testing::buttonsBoundTo(scene, "DropRatesPanel", "Open").front()->gameObject().canvasRect();
   EXPECT_TRUE(inside(dropRates, floor));
   EXPECT_TRUE(inside(floor, stage));
   EXPECT_FALSE(strip.intersects(stage));

@@ -115,9 +115,8 @@ TEST_F(ClickerScene, TappingTheCoinPaysAndClicks) {
 
 TEST_F(ClickerScene, CoinTakesTapsOnlyOnItsOpaquePixels) {
   // A round coin: opaque inside the circle that fills its box.
-  game.engine->setSpriteAlpha([](std::string_view, float u, float v) {
-    return std::hypot(u - 0.5f, v - 0.5f) <= 0.5f ? 1.0f : 0.0f;
-  });
+  game.engine->setSpriteAlpha(
+      [](std::string_view, float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) <= 0.5f ? 1.0f : 0.0f; });
   const Rect coin = buttonBoundTo(*game.engine->scene(), "ClickerManager", "MoneyClicker").gameObject().canvasRect();
   touch({coin.x + 10, coin.y + 10});
   EXPECT_EQ(clicker().moneyValue, 0.0f);

@@ -23,7 +23,8 @@ class InventorySortScene : public PhoneScene {
   std::vector<std::string> shownPrices() {
     std::vector<std::string> prices;
     const GameObject& list = *game.live<InventoryManager>().parentTransform;
-    for (std::size_t i = 0; i < list.childCount(); ++i) prices.push_back(list.child(i)->child(3)->getComponent<Text>()->text);
+    for (std::size_t i = 0; i < list.childCount(); ++i)
+      prices.push_back(list.child(i)->child(3)->getComponent<Text>()->text);
     return prices;
   }
 };

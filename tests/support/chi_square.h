@@ -33,7 +33,6 @@ inline ChiSquare chiSquare(std::span<const std::int64_t> observed, std::span<con
 }
 
 // The 0.999 quantiles of the chi-square distribution, by degrees of freedom, from the tables.
-inline const std::map<int, double> kChiSquareAt999 = {
-    {1, 10.828}, {2, 13.816}, {3, 16.266}, {4, 18.467}, {17, 40.790}};
+inline const std::map<int, double> kChiSquareAt999 = {{1, 10.828}, {2, 13.816}, {3, 16.266}, {4, 18.467}, {17, 40.790}};
 
 }  // namespace casesim::testing

@@ -6,7 +6,7 @@ import { statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, serveSite, storedSave, tapObject, until } from './support.mjs';
+import { freshProfile, openGame, pref, reload, serveSite, storeInventory, storedSave, tapObject, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -49,15 +49,7 @@ test('a save of 200,000 items exported by the game imports again in the browser'
   try {
     const page = await openGame(source.context, site.url, '?paused');
     const n = 200000;
-    await page.evaluate((n) => {
-      const c = window.casesim;
-      for (let i = 1; i <= n; ++i) {
-        c.setpref('int', `item${i}`, 1000 * (i % 17) + (i % 10));
-        c.setpref('float', `item${i}Value`, (i % 1000) / 8);
-      }
-      c.setpref('int', 'itemCount', n);
-      c.frames(1);
-    }, n);
+    await storeInventory(page, n);
     await saved(page);
     await page.click('#menu-button');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);

@@ -6,7 +6,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, scene, serveSite, show, storedSave, tapObject, textOf, until } from './support.mjs';
+import { freshProfile, openGame, pref, reload, scene, serveSite, show, storeInventory, storedSave, tapObject, textOf, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -210,15 +210,7 @@ test('the store holds an inventory of 100,000 items across a reload', async () =
     const page = await openGame(profile.context, site.url, '?paused');
     const n = 100000;
     const started = Date.now();
-    await page.evaluate((n) => {
-      const c = window.casesim;
-      for (let i = 1; i <= n; ++i) {
-        c.setpref('int', `item${i}`, 1000 * (i % 17) + (i % 10));
-        c.setpref('float', `item${i}Value`, (i % 1000) / 8);
-      }
-      c.setpref('int', 'itemCount', n);
-      c.frames(1);
-    }, n);
+    await storeInventory(page, n);
     await saved(page);
     const savedIn = Date.now() - started;
     const records = await storedRecords(page);

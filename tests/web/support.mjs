@@ -225,3 +225,17 @@ export function storedSave(page, name = 'casesim') {
     name,
   );
 }
+
+// Stores n inventory records (every catalogue kind, ten skins each, values in eighths) and runs
+// the frame that hands them to the page's storage.
+export function storeInventory(page, n) {
+  return page.evaluate((n) => {
+    const c = window.casesim;
+    for (let i = 1; i <= n; ++i) {
+      c.setpref('int', `item${i}`, 1000 * (i % 17) + (i % 10));
+      c.setpref('float', `item${i}Value`, (i % 1000) / 8);
+    }
+    c.setpref('int', 'itemCount', n);
+    c.frames(1);
+  }, n);
+}

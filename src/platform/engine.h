@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/draw_list.h"
 #include "platform/game_object.h"
+#include "platform/keyboard_focus.h"
 #include "platform/number_format.h"
 #include "platform/preference_store.h"
 #include "platform/random.h"
@@ -180,6 +181,16 @@ class Engine {
   Scene* scene() const { return scene_.get(); }
   Vec2 canvas() const { return buildList_.canvas; }
 
+  // One press of a button this frame by a finger or a key; `refused` when it could not be pressed.
+  struct Press {
+    const class Button* button;
+    bool refused;
+  };
+  const std::vector<Press>& presses() const { return presses_; }
+  void notePress(const class Button& button, bool refused) { presses_.push_back({&button, refused}); }
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
+
   // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
   class Button* buttonAt(Vec2 at) const;
 
@@ -242,6 +253,8 @@ class Engine {
   EngineOverlay* overlay_ = nullptr;
   DebugLog log_;
   bool commitFailing_ = false;
+  std::vector<Press> presses_;
+  KeyboardFocus focus_;
 };
 
 }  // namespace casesim

@@ -21,24 +21,10 @@ constexpr float kScrollMargin = 16.0f;
 constexpr Color kRingColor{1, 1, 1, 1};
 constexpr Color kRingEdge{0.02f, 0.03f, 0.06f, 1};
 
-bool coversCanvas(const DrawItem& item, Vec2 canvas) {
-  if (item.kind != DrawItem::Kind::Image || item.clip.w > 0 || !item.object) return false;
-  const Image* image = item.object->getComponent<Image>();
-  return image && image->raycastTarget && item.rect.x <= 0 && item.rect.y <= 0 &&
-         item.rect.x + item.rect.w >= canvas.x && item.rect.y + item.rect.h >= canvas.y;
-}
-
 Button* nearestButton(const GameObject* o) {
   for (; o; o = o->parent())
     if (auto* b = o->getComponent<Button>()) return b;
   return nullptr;
-}
-
-std::size_t modalStart(const DrawList& list) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < list.items.size(); ++i)
-    if (coversCanvas(list.items[i], list.canvas)) start = i;
-  return start;
 }
 
 bool readsBefore(const FocusTarget& a, const FocusTarget& b) {
@@ -71,9 +57,23 @@ bool endsWith(const std::string& name, std::string_view tail) {
 
 }  // namespace
 
+bool coversCanvas(const DrawItem& item, Vec2 canvas) {
+  if (item.kind != DrawItem::Kind::Image || item.clip.w > 0 || !item.object) return false;
+  const Image* image = item.object->getComponent<Image>();
+  return image && image->raycastTarget && item.rect.x <= 0 && item.rect.y <= 0 &&
+         item.rect.x + item.rect.w >= canvas.x && item.rect.y + item.rect.h >= canvas.y;
+}
+
+std::size_t reachableFrom(const DrawList& list) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < list.items.size(); ++i)
+    if (coversCanvas(list.items[i], list.canvas)) start = i;
+  return start;
+}
+
 std::vector<FocusTarget> focusTargets(const DrawList& list) {
   std::vector<FocusTarget> targets;
-  const std::size_t start = modalStart(list);
+  const std::size_t start = reachableFrom(list);
   for (std::size_t i = start; i < list.items.size(); ++i) {
     const DrawItem& item = list.items[i];
     if (coversCanvas(item, list.canvas)) continue;

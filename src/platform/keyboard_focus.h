@@ -10,6 +10,7 @@ namespace casesim {
 class Button;
 class Engine;
 class GameObject;
+struct DrawItem;
 struct DrawList;
 
 // A button the keyboard can reach: one a finger could reach on the frame's draw list.
@@ -24,6 +25,10 @@ struct FocusTarget {
 // under the last picture that covers the whole canvas and takes taps (a dialog's scrim) cannot
 // be reached, and that picture itself is no stop: it only closes its dialog.
 std::vector<FocusTarget> focusTargets(const DrawList& list);
+// The first item of the draw list that a finger can reach: that picture, or 0.
+std::size_t reachableFrom(const DrawList& list);
+// Whether the item is such a picture over the whole canvas.
+bool coversCanvas(const DrawItem& item, Vec2 canvas);
 
 // The keyboard's way through a scene: Tab and Shift+Tab move a focus through the buttons, Enter
 // and Space press the focused one as a finger would, Escape presses the close or cancel button

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -357,9 +358,15 @@ void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out) {
     appendField(out, n.label);
     out += n.disabled ? "\t1" : "\t0";
     out += n.focused ? "\t1" : "\t0";
-    for (float v : {n.rect.x, n.rect.y, n.rect.w, n.rect.h, n.min, n.max, n.value}) {
+    // Whole canvas units place an element well enough, and print far faster than floats.
+    for (float v : {n.rect.x, n.rect.y, n.rect.w, n.rect.h}) {
       out += '\t';
-      appendFloat(out, v);
+      out += std::to_string(std::lround(v));
+    }
+    for (float v : {n.min, n.max, n.value}) {
+      out += '\t';
+      if (n.role == Role::Slider) appendFloat(out, v);
+      else out += '0';
     }
     for (long v : {long{n.position}, long{n.setSize}, long{n.level}, static_cast<long>(n.list)}) {
       out += '\t';

@@ -7,7 +7,9 @@
 // percentile under 8 ms over 600 frames; the inventory with 100,000 cards while scrolling under
 // 16 ms a frame; the page under 1 MB gzipped; the time from navigation to the first
 // painted frame on loopback; and, with 100,000 items saved, where the way from the page load
-// to the painted inventory goes.
+// to the painted inventory goes. The roll and the scroll run twice: with the page's
+// accessibility mirror (its update timed apart, goal a median under 0.1 ms) and without it
+// (?noa11y).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -30,7 +32,7 @@ const timeFrames = (page, count, perFrame) =>
       const canvas = document.getElementById('game');
       const ctx = canvas.getContext('2d');
       const last = (list) => list[list.length - 1];
-      const times = { tick: [], paint: [], frame: [], pixelRead: [] };
+      const times = { tick: [], paint: [], frame: [], pixelRead: [], a11y: [] };
       for (let i = 0; i < count; ++i) {
         if (perFrame) new Function('c', 'i', perFrame)(c, i);
         c.frames(1, 1 / 60);
@@ -42,24 +44,27 @@ const timeFrames = (page, count, perFrame) =>
         times.tick.push(tick);
         times.paint.push(paint);
         times.frame.push(tick + paint);
+        if (c.frameTimes.a11y.length > 0) times.a11y.push(last(c.frameTimes.a11y));
       }
       return times;
     },
     [count, perFrame],
   );
 
+const PART_NAMES = { frame: 'tick + paint', pixelRead: 'pixel read (not counted)', a11y: 'accessibility mirror' };
 const partsLine = (t) =>
-  ['frame', 'tick', 'paint', 'pixelRead']
+  ['frame', 'tick', 'paint', 'pixelRead', 'a11y']
+    .filter((k) => t[k].length > 0)
     .map((k) => {
       const s = summary(t[k]);
-      return `${k === 'frame' ? 'tick + paint' : k === 'pixelRead' ? 'pixel read (not counted)' : k} median ${ms(s.median)}, p99 ${ms(s.p99)}`;
+      return `${PART_NAMES[k] ?? k} median ${ms(s.median)}, p99 ${ms(s.p99)}`;
     })
     .join('; ');
 
-async function caseRoll(site) {
+async function caseRoll(site, query = '') {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?paused&seed=9');
+    const page = await openGame(profile.context, site.url, `?paused&seed=9${query}`);
     await page.evaluate(async () => {
       const c = window.casesim;
       const loaded = c.load(1);
@@ -79,10 +84,10 @@ async function caseRoll(site) {
   }
 }
 
-async function inventoryScroll(site) {
+async function inventoryScroll(site, query = '') {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?paused');
+    const page = await openGame(profile.context, site.url, `?paused${query}`);
     const n = 100000;
     const loadMs = await page.evaluate(async (n) => {
       const c = window.casesim;
@@ -202,10 +207,12 @@ async function firstFrame(site) {
 
 const site = await serveSite();
 try {
-  const roll = await caseRoll(site);
-  console.log(`case scene during a roll, 600 frames: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
-  const scroll = await inventoryScroll(site);
-  console.log(`inventory of 100,000 cards while dragging, 600 frames: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  for (const [query, what] of [['', 'with the accessibility mirror'], ['&noa11y', 'without it']]) {
+    const roll = await caseRoll(site, query);
+    console.log(`case scene during a roll, 600 frames, ${what}: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
+    const scroll = await inventoryScroll(site, query);
+    console.log(`inventory of 100,000 cards while dragging, 600 frames, ${what}: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  }
   const stored = await inventoryFromStorage(site);
   console.log(`100,000 saved items, median of 3 page loads: save read from IndexedDB ${ms(stored.readSave)}, module start on it ${ms(stored.start)}, first frame ${ms(stored.firstFrame)} after navigation; then the inventory scene starts and paints in ${ms(stored.scene)}`);
   const size = transferSize();

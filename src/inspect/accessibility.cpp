@@ -65,11 +65,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kListName
 }};
 
 // Operations that spend money; a refused press of one is a purchase the player cannot afford.
-constexpr std::array<std::string_view, 6> kPurchases = {"MoneyUpdate",  "MoneyAutoUpdate",  "BuyKestrinPoint",
-                                                        "OpenCase",     "FastOpenCase",     "UnlockCase"};
+constexpr std::array<std::string_view, 6> kPurchases = {"MoneyUpdate", "MoneyAutoUpdate", "BuyKestrinPoint",
+                                                        "OpenCase",    "FastOpenCase",    "UnlockCase"};
 
 template <std::size_t N>
-std::string_view lookUp(const std::array<std::pair<std::string_view, std::string_view>, N>& table, std::string_view key) {
+std::string_view lookUp(const std::array<std::pair<std::string_view, std::string_view>, N>& table,
+                        std::string_view key) {
   for (const auto& [k, v] : table)
     if (k == key) return v;
   return {};
@@ -79,9 +80,7 @@ bool endsWith(std::string_view name, std::string_view tail) {
   return name.size() >= tail.size() && name.substr(name.size() - tail.size()) == tail;
 }
 
-std::uint32_t idOf(const void* object) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
-}
+std::uint32_t idOf(const void* object) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)); }
 
 // A label's lines read as one line.
 std::string spoken(std::string_view text) {
@@ -207,9 +206,8 @@ class TreeBuilder {
   }
 
   void finish() {
-    std::stable_sort(nodes_.begin(), nodes_.end(), [&](const AccessibleNode& a, const AccessibleNode& b) {
-      return sectionTop(a) < sectionTop(b);
-    });
+    std::stable_sort(nodes_.begin(), nodes_.end(),
+                     [&](const AccessibleNode& a, const AccessibleNode& b) { return sectionTop(a) < sectionTop(b); });
   }
 
  private:
@@ -365,8 +363,10 @@ void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out) {
     }
     for (float v : {n.min, n.max, n.value}) {
       out += '\t';
-      if (n.role == Role::Slider) appendFloat(out, v);
-      else out += '0';
+      if (n.role == Role::Slider)
+        appendFloat(out, v);
+      else
+        out += '0';
     }
     for (long v : {long{n.position}, long{n.setSize}, long{n.level}, static_cast<long>(n.list)}) {
       out += '\t';
@@ -405,7 +405,8 @@ void Announcer::observeReveal(const Engine& engine) {
       tier = roll->weaponTier;
     }
   }
-  if (!screen || !name || !screen->activeInHierarchy() || !name->gameObject().activeInHierarchy() || name->text.empty()) {
+  if (!screen || !name || !screen->activeInHierarchy() || !name->gameObject().activeInHierarchy() ||
+      name->text.empty()) {
     revealed_.clear();
     return;
   }
@@ -441,7 +442,8 @@ void Announcer::observeRank(const Engine& engine) {
   const RankManager* rank = engine.find<RankManager>();
   const GameObject* scene = rank ? &rank->gameObject() : nullptr;
   const int number = rank ? rank->rankNumber : -1;
-  if (scene == rankScene_ && rank_ >= 0 && number > rank_) said_.push_back("Rank up: rank " + std::to_string(number + 1));
+  if (scene == rankScene_ && rank_ >= 0 && number > rank_)
+    said_.push_back("Rank up: rank " + std::to_string(number + 1));
   rankScene_ = scene;
   rank_ = number;
 }

@@ -36,7 +36,8 @@ bool readsBefore(const FocusTarget& a, const FocusTarget& b) {
 // How far the content must move for `rect` to lie inside `view` along one axis.
 float intoView(float at, float size, float viewAt, float viewSize) {
   if (at < viewAt) return viewAt - at + kScrollMargin;
-  if (at + size > viewAt + viewSize) return std::max(viewAt - at + kScrollMargin, viewAt + viewSize - at - size - kScrollMargin);
+  if (at + size > viewAt + viewSize)
+    return std::max(viewAt - at + kScrollMargin, viewAt + viewSize - at - size - kScrollMargin);
   return 0.0f;
 }
 
@@ -79,7 +80,8 @@ std::vector<FocusTarget> focusTargets(const DrawList& list) {
     if (coversCanvas(item, list.canvas)) continue;
     Button* button = nearestButton(item.object);
     if (!button) continue;
-    const bool known = std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == button; });
+    const bool known =
+        std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == button; });
     if (known) continue;
     targets.push_back({button, &button->gameObject(), button->gameObject().canvasRect(), item.clip});
   }
@@ -89,10 +91,14 @@ std::vector<FocusTarget> focusTargets(const DrawList& list) {
 
 void KeyboardFocus::handleKeys(Engine& engine, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
-    if (key == "Tab") move(engine, 1);
-    else if (key == "Shift+Tab") move(engine, -1);
-    else if (key == "Enter" || key == "Space") press(engine, focused_);
-    else if (key == "Escape") cancel(engine);
+    if (key == "Tab")
+      move(engine, 1);
+    else if (key == "Shift+Tab")
+      move(engine, -1);
+    else if (key == "Enter" || key == "Space")
+      press(engine, focused_);
+    else if (key == "Escape")
+      cancel(engine);
   }
 }
 
@@ -103,7 +109,8 @@ void KeyboardFocus::move(Engine& engine, int step) {
     return;
   }
   const auto n = static_cast<long>(targets.size());
-  const auto at = std::find_if(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.object == focused_; });
+  const auto at =
+      std::find_if(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.object == focused_; });
   long next = step > 0 ? 0 : n - 1;
   if (at != targets.end()) next = ((at - targets.begin()) + step + n) % n;
   const FocusTarget& target = targets[static_cast<std::size_t>(next)];

@@ -35,7 +35,8 @@ class AccessibleScene : public testing::PhoneScene {
   const AccessibleNode& node(Role role, std::string_view name) {
     static std::vector<AccessibleNode> kept;
     kept = nodes();
-    const auto at = std::find_if(kept.begin(), kept.end(), [&](const AccessibleNode& n) { return n.role == role && n.name == name; });
+    const auto at = std::find_if(kept.begin(), kept.end(),
+                                 [&](const AccessibleNode& n) { return n.role == role && n.name == name; });
     if (at == kept.end()) throw std::runtime_error("no node " + std::string(name));
     return *at;
   }
@@ -44,12 +45,29 @@ class AccessibleScene : public testing::PhoneScene {
 TEST_F(AccessibleScene, TheClickerReadsAsHeadingValuesAndNamedButtons) {
   game.load(SceneChanger::kClickerScene);
   const std::vector<std::string> read = spoken(nodes());
-  const std::vector<std::string> expected = {
-      "heading:Earn", "value:Cash=$0.00", "value:KP=5000", "text:RANK PROGRESS", "text:0 / 100",
-      "slider:Rank progress", "value:Wallet=$0.00", "button:Coin", "text:TAP THE COIN TO EARN", "heading:TAP POWER",
-      "text:LVL.1", "text:$0.010 per click", "button:TAP POWER UPGRADE 1.00$", "heading:AUTO INCOME", "text:LVL.1",
-      "text:$0.000 per second", "button:AUTO INCOME UPGRADE 1.00$", "button:Reset progress", "button:EARN",
-      "button:CASES", "button:STORE", "button:ITEMS", "button:STATS"};
+  const std::vector<std::string> expected = {"heading:Earn",
+                                             "value:Cash=$0.00",
+                                             "value:KP=5000",
+                                             "text:RANK PROGRESS",
+                                             "text:0 / 100",
+                                             "slider:Rank progress",
+                                             "value:Wallet=$0.00",
+                                             "button:Coin",
+                                             "text:TAP THE COIN TO EARN",
+                                             "heading:TAP POWER",
+                                             "text:LVL.1",
+                                             "text:$0.010 per click",
+                                             "button:TAP POWER UPGRADE 1.00$",
+                                             "heading:AUTO INCOME",
+                                             "text:LVL.1",
+                                             "text:$0.000 per second",
+                                             "button:AUTO INCOME UPGRADE 1.00$",
+                                             "button:Reset progress",
+                                             "button:EARN",
+                                             "button:CASES",
+                                             "button:STORE",
+                                             "button:ITEMS",
+                                             "button:STATS"};
   EXPECT_EQ(read, expected);
   const AccessibleNode& slider = node(Role::Slider, "Rank progress");
   EXPECT_EQ(slider.max, 100.0f);
@@ -73,7 +91,8 @@ TEST_F(AccessibleScene, InventoryCardsAreAListOfTheVisibleCardsWithTheirPlaceInI
   game.store.setInt(keys::itemCount, kItems);
   game.load(SceneChanger::kInventoryScene);
   const std::vector<AccessibleNode> read = nodes();
-  const auto list = std::find_if(read.begin(), read.end(), [](const AccessibleNode& n) { return n.role == Role::List; });
+  const auto list =
+      std::find_if(read.begin(), read.end(), [](const AccessibleNode& n) { return n.role == Role::List; });
   ASSERT_NE(list, read.end());
   EXPECT_EQ(list->label, "Inventory");
   EXPECT_GT(list->setSize, kItems / 2);

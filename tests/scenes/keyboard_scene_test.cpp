@@ -1,5 +1,3 @@
-#include "platform/keyboard_focus.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/keyboard_focus.h"
 #include "platform/ui.h"
 #include "scenes/panel_toggle.h"
 #include "scenes/phone_scene_support.h"
@@ -48,8 +47,9 @@ class KeyboardFocusScene : public KeyboardScene {
 TEST_F(KeyboardFocusScene, TabVisitsTheClickersButtonsInReadingOrderAndWraps) {
   game.load(kClicker);
   const std::vector<std::string> order = stops();
-  const std::vector<std::string> expected = {"TapButton",  "TapUpgradeBuy", "AutoUpgradeBuy", "ResetButton", "NavClicker",
-                                             "NavCases",   "NavStore",      "NavInventory",   "NavStats"};
+  const std::vector<std::string> expected = {"TapButton",   "TapUpgradeBuy", "AutoUpgradeBuy",
+                                             "ResetButton", "NavClicker",    "NavCases",
+                                             "NavStore",    "NavInventory",  "NavStats"};
   EXPECT_EQ(order, expected);
   for (const std::string& name : expected) {
     key("Tab");
@@ -99,7 +99,8 @@ TEST_F(KeyboardFocusScene, TheRingIsPaintedLastAroundTheFocusAndAFingerHidesIt) 
 TEST_F(KeyboardFocusScene, TheCaseStripScrollsAFocusedCaseIntoView) {
   game.load(kCases);
   const std::vector<FocusTarget> before = focusTargets(game.engine->drawList());
-  const auto last = std::find_if(before.begin(), before.end(), [](const FocusTarget& t) { return t.object->name == "CaseButton8"; });
+  const auto last =
+      std::find_if(before.begin(), before.end(), [](const FocusTarget& t) { return t.object->name == "CaseButton8"; });
   ASSERT_NE(last, before.end());
   ASSERT_GT(last->rect.x + last->rect.w, last->clip.x + last->clip.w) << "the last case starts out of view";
   while (focusedName() != "CaseButton8") key("Tab");

@@ -139,7 +139,9 @@ std::string renderSvg(const DrawList& list, const SvgSpritePainter& painter) {
       case DrawItem::Kind::Slider: appendSlider(out, item); break;
       case DrawItem::Kind::Image:
       case DrawItem::Kind::Mesh: appendBox(out, item, painter); break;
-      case DrawItem::Kind::Focus: appendFocusRing(out, item); break;
+      case DrawItem::Kind::Focus:
+        appendFocusRing(out, item);
+        break;
     }
     if (clipped) out += "</g>\n";
   }

@@ -82,7 +82,12 @@ const DrawEncoder& WebGame::encodeDrawList() {
 }
 
 const std::string* WebGame::accessibleTree() {
-  encodeNodes(accessibleNodes(engine_, painted_ ? *painted_ : engine_.drawList()), accessible_);
+  const DrawList& list = painted_ ? *painted_ : engine_.drawList();
+  // Most frames change nothing a screen reader hears: the roll's screens move, the texts stay.
+  const std::uint64_t signature = accessibleSignature(engine_, list);
+  if (signature == accessibleSignature_ && !lastAccessible_.empty()) return nullptr;
+  accessibleSignature_ = signature;
+  encodeNodes(accessibleNodes(engine_, list), accessible_);
   if (accessible_ == lastAccessible_) return nullptr;
   lastAccessible_ = accessible_;
   return &accessible_;

@@ -99,6 +99,7 @@ class WebGame {
   bool backdropPainted_ = true;
   const DrawList* painted_ = nullptr;
   std::string accessible_, lastAccessible_;
+  std::uint64_t accessibleSignature_ = 0;
   Announcer announcer_;
   std::string announced_;
 };

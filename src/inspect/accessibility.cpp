@@ -124,8 +124,7 @@ const GameObject* cardOf(const GameObject* o) {
 }
 
 // The tier of a card, from the symbol the inventory gave it: 1..5, or 0 when it shows none.
-int cardTier(const Engine& engine, const GameObject& card) {
-  const InventoryManager* inventory = engine.find<InventoryManager>();
+int cardTier(const InventoryManager* inventory, const GameObject& card) {
   if (!inventory || card.childCount() <= card::kTierSymbol) return 0;
   const Image* symbol = card.child(card::kTierSymbol)->getComponent<Image>();
   if (!symbol) return 0;
@@ -134,14 +133,14 @@ int cardTier(const Engine& engine, const GameObject& card) {
   return at == symbols.end() ? 0 : static_cast<int>(at - symbols.begin()) + 1;
 }
 
-std::string cardName(const Engine& engine, const GameObject& card) {
+std::string cardName(const InventoryManager* inventory, const GameObject& card) {
   const auto text = [&](std::size_t child) -> std::string {
     if (card.childCount() <= child) return {};
     const Text* t = card.child(child)->getComponent<Text>();
     return t ? spoken(t->text) : std::string();
   };
   std::string name = text(card::kNameLabel);
-  if (const int tier = cardTier(engine, card); tier > 0) name += ", tier " + std::to_string(tier);
+  if (const int tier = cardTier(inventory, card); tier > 0) name += ", tier " + std::to_string(tier);
   if (const std::string price = text(card::kPriceLabel); !price.empty()) name += ", " + price;
   return name;
 }
@@ -252,7 +251,11 @@ class TreeBuilder {
       list.setSize = static_cast<int>(grid.childCount());
     }
     AccessibleNode& node = make(&card, Role::ListItem, card);
-    node.name = cardName(engine_, card);
+    if (!inventoryLooked_) {
+      inventory_ = engine_.find<InventoryManager>();
+      inventoryLooked_ = true;
+    }
+    node.name = cardName(inventory_, card);
     node.list = idOf(&grid);
     node.setSize = static_cast<int>(grid.childCount());
     for (std::size_t i = 0; i < grid.childCount(); ++i)
@@ -295,6 +298,8 @@ class TreeBuilder {
   std::vector<AccessibleNode>& nodes_;
   std::unordered_map<const void*, std::size_t> index_;
   std::unordered_map<std::uint32_t, float> sections_;
+  const InventoryManager* inventory_ = nullptr;
+  bool inventoryLooked_ = false;
 };
 
 void appendFloat(std::string& out, float v) {
@@ -342,6 +347,40 @@ std::vector<AccessibleNode> accessibleNodes(const Engine& engine, const DrawList
   for (std::size_t i = reachableFrom(list); i < list.items.size(); ++i) builder.add(list.items[i]);
   builder.finish();
   return nodes;
+}
+
+namespace {
+
+// FNV-1a.
+class Hash {
+ public:
+  void bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  std::uint64_t value = 14695981039346656037ull;
+};
+
+}  // namespace
+
+std::uint64_t accessibleSignature(const Engine& engine, const DrawList& list) {
+  Hash h;
+  h.add(engine.scene());
+  h.add(engine.focus().focused());
+  for (std::size_t i = reachableFrom(list); i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
+    if (item.kind == DrawItem::Kind::Mesh) continue;
+    h.add(item.object);
+    h.add(item.rect);
+    h.add(item.color.a);
+    h.add(item.sliderValue);
+    h.bytes(item.text.data(), item.text.size());
+  }
+  return h.value;
 }
 
 void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out) {

@@ -33,6 +33,10 @@ struct AccessibleNode {
 // each section of the screen in its place from the top, its parts in paint order.
 std::vector<AccessibleNode> accessibleNodes(const Engine& engine, const DrawList& list);
 
+// Changes whenever the nodes may: a hash of what the nodes are made of (the reachable items'
+// objects, rects, texts, slider values and colours, and the focus), far cheaper than the nodes.
+std::uint64_t accessibleSignature(const Engine& engine, const DrawList& list);
+
 // One line a node, fields joined by tabs (id, role, name, label, disabled, focused, x, y, w, h,
 // min, max, value, position, setSize, level, list), for the page to compare line by line.
 void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out);

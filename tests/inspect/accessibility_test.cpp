@@ -120,6 +120,19 @@ TEST_F(AccessibleScene, TheEncodingHasOneLineANodeAndNoStrayDelimiters) {
   EXPECT_NE(encoded.find("\t$0.010 per click\t"), std::string::npos);
 }
 
+TEST_F(AccessibleScene, TheSignatureChangesWithWhatIsReadAndOnlyThen) {
+  game.load(SceneChanger::kClickerScene);
+  const std::uint64_t idle = accessibleSignature(*game.engine, game.engine->drawList());
+  game.frame();
+  EXPECT_EQ(accessibleSignature(*game.engine, game.engine->drawList()), idle);
+  touch("ClickerManager", "MoneyClicker");
+  const std::uint64_t paid = accessibleSignature(*game.engine, game.engine->drawList());
+  EXPECT_NE(paid, idle) << "the wallet's text changed";
+  game.engine->keyDown("Tab");
+  game.frame();
+  EXPECT_NE(accessibleSignature(*game.engine, game.engine->drawList()), paid) << "the focus moved";
+}
+
 class Announcements : public AccessibleScene {
  protected:
   std::vector<std::string> framesSaid(int n) {

@@ -49,7 +49,7 @@ test('the clicker reads as a heading, labelled values, named buttons and a slide
     ])
       assert.ok(snapshot.includes(line), `${line} in\n${snapshot}`);
     // A screen reader's activation of the mirrored coin earns as a tap does.
-    await page.getByRole('button', { name: 'Coin' }).click({ force: true });
+    await page.getByRole('button', { name: 'Coin' }).dispatchEvent('click');
     await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'the mirrored press' });
     await until(() => page.getByRole('group', { name: 'Wallet' }).textContent(), (v) => v === '$0.01', { what: 'the wallet' });
     assert.deepEqual(page.errors, []);
@@ -72,6 +72,24 @@ test('a reveal is told in the live region with name, tier and value', async () =
     const tier = await show(page, 'WeaponRoll.weaponTier');
     assert.equal(await live.textContent(), `You unboxed ${name}, tier ${tier}, ${price}`);
     assert.equal(await page.locator('#a11y-live').getAttribute('aria-live'), 'polite');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});
+
+test('a store pack out of reach is shown disabled and a press of it told as too little money', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url);
+    await page.evaluate(() => window.casesim.load(2));
+    await page.getByRole('heading', { name: 'Store', level: 1 }).waitFor();
+    const pack = page.locator('#a11y-tree button[aria-disabled="true"]').first();
+    const name = await pack.textContent();
+    await pack.dispatchEvent('click');
+    const told = page.getByRole('status').filter({ hasText: 'Not enough money' });
+    await told.waitFor();
+    assert.equal(await told.textContent(), `Not enough money: ${name}`);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();
@@ -134,7 +152,7 @@ test('the vibration switch is remembered and reduced motion keeps it still', asy
   const profile = await freshProfile();
   try {
     const page = await openGame(profile.context, site.url);
-    await page.getByRole('button', { name: 'Coin' }).click({ force: true });
+    await page.getByRole('button', { name: 'Coin' }).dispatchEvent('click');
     await until(() => page.evaluate(() => window.casesim.status().vibrations), (v) => v.length === 1, { what: 'a tick' });
     await page.getByRole('button', { name: 'Menu' }).click();
     await page.getByRole('button', { name: 'Vibration: on' }).click();
@@ -147,7 +165,7 @@ test('the vibration switch is remembered and reduced motion keeps it still', asy
     await page.getByRole('button', { name: 'Vibration: off' }).click();
     await page.getByRole('button', { name: 'Close' }).click();
     await page.emulateMedia({ reducedMotion: 'reduce' });
-    await page.getByRole('button', { name: 'Coin' }).click({ force: true });
+    await page.getByRole('button', { name: 'Coin' }).dispatchEvent('click');
     await until(() => pref(page, 'int', 'totalClick'), (v) => v === '2', { what: 'the second press' });
     assert.deepEqual(await page.evaluate(() => window.casesim.status().vibrations), []);
   } finally {

@@ -57,7 +57,9 @@ const partsLine = (t) =>
     .filter((k) => t[k].length > 0)
     .map((k) => {
       const s = summary(t[k]);
-      return `${PART_NAMES[k] ?? k} median ${ms(s.median)}, p99 ${ms(s.p99)}`;
+      // The page's clock counts in steps of 0.1 ms; the mean tells what the median cannot.
+      const mean = t[k].reduce((a, b) => a + b, 0) / t[k].length;
+      return `${PART_NAMES[k] ?? k} median ${ms(s.median)}, mean ${mean.toFixed(3)} ms, p99 ${ms(s.p99)}`;
     })
     .join('; ');
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "cases/case_opener.h"
@@ -95,8 +96,47 @@ void appendWords(std::string& to, std::string_view words) {
   to += spoken(words);
 }
 
+// The scene's components the tree and the announcer read, found in one pass when a scene
+// loads: looking each up every frame would walk a 100,000-card inventory several times a frame.
+struct SceneParts {
+  std::uint64_t scene = 0;
+  const CaseOpener* opener = nullptr;
+  const WeaponRoll* roll = nullptr;
+  const variants::VariantOpener* variantOpener = nullptr;
+  const variants::VariantRoll* variantRoll = nullptr;
+  const ClickerManager* clicker = nullptr;
+  const InventoryManager* inventory = nullptr;
+  const RankManager* rank = nullptr;
+};
+
+template <class T, class Base = T>
+void keepFirst(const Component* c, std::string_view name, std::string_view type, const Base*& slot) {
+  if (!slot && name == type) slot = dynamic_cast<const T*>(c);
+}
+
+const SceneParts& partsOf(const Engine& engine) {
+  static SceneParts parts;
+  if (parts.scene == engine.sceneSerial()) return parts;
+  parts = {engine.sceneSerial()};
+  if (!engine.scene()) return parts;
+  for (const Component* c : engine.scene()->components()) {
+    if (c->destroyed()) continue;
+    const std::string_view name = c->classInfo().name;
+    keepFirst<CaseOpener>(c, name, "CaseOpener", parts.opener);
+    keepFirst<WeaponRoll>(c, name, "WeaponRoll", parts.roll);
+    keepFirst<PC_CaseOpener, variants::VariantOpener>(c, name, "PC_CaseOpener", parts.variantOpener);
+    keepFirst<Twitch_CaseOpener, variants::VariantOpener>(c, name, "Twitch_CaseOpener", parts.variantOpener);
+    keepFirst<PC_WeaponRoll, variants::VariantRoll>(c, name, "PC_WeaponRoll", parts.variantRoll);
+    keepFirst<Twitch_WeaponRoll, variants::VariantRoll>(c, name, "Twitch_WeaponRoll", parts.variantRoll);
+    keepFirst<ClickerManager>(c, name, "ClickerManager", parts.clicker);
+    keepFirst<InventoryManager>(c, name, "InventoryManager", parts.inventory);
+    keepFirst<RankManager>(c, name, "RankManager", parts.rank);
+  }
+  return parts;
+}
+
 std::string sceneHeading(const Engine& engine) {
-  if (engine.find<PC_CaseOpener>() || engine.find<Twitch_CaseOpener>()) return "Case opener";
+  if (partsOf(engine).variantOpener) return "Case opener";
   const int index = engine.activeSceneBuildIndex();
   if (engine.sceneCount() == static_cast<int>(kPhoneSceneNames.size()) && index >= 0)
     return kPhoneSceneNames[static_cast<std::size_t>(index)];
@@ -197,7 +237,7 @@ class TreeBuilder {
   void add(const DrawItem& item) {
     if (item.kind == DrawItem::Kind::Focus || !item.object) return;
     const GameObject* o = item.object;
-    if (const GameObject* card = cardOf(o)) return addCard(*card);
+    if (const GameObject* card = cardOf(o)) return addCard(*card, item.clip);
     const Button* button = buttonOf(o);
     if (button) return addToButton(*button);
     if (item.kind == DrawItem::Kind::Slider) return addSlider(item);
@@ -239,7 +279,23 @@ class TreeBuilder {
     return at == sections_.end() ? -1.0f : at->second;
   }
 
-  void addCard(const GameObject& card) {
+  // Only the cards in view are drawn, so the card is looked for among those first: a list of
+  // 100,000 is not searched for each card of each frame.
+  static std::size_t placeInGrid(const GameObject& grid, const GameObject& card, const Rect& clip) {
+    std::size_t first = 0, last = grid.childCount();
+    const GridLayout* layout = grid.getComponent<GridLayout>();
+    if (layout && clip.w > 0) {
+      const float top = grid.canvasRect().y;
+      std::tie(first, last) = layout->visibleRange(clip.y - top, clip.y + clip.h - top, grid.childCount());
+    }
+    for (std::size_t i = first; i < last; ++i)
+      if (grid.child(i) == &card) return i;
+    for (std::size_t i = 0; i < grid.childCount(); ++i)
+      if (grid.child(i) == &card) return i;
+    return 0;
+  }
+
+  void addCard(const GameObject& card, const Rect& clip) {
     if (find(&card)) return;
     const GameObject& grid = *card.parent();
     if (!find(&grid)) {
@@ -251,15 +307,10 @@ class TreeBuilder {
       list.setSize = static_cast<int>(grid.childCount());
     }
     AccessibleNode& node = make(&card, Role::ListItem, card);
-    if (!inventoryLooked_) {
-      inventory_ = engine_.find<InventoryManager>();
-      inventoryLooked_ = true;
-    }
-    node.name = cardName(inventory_, card);
+    node.name = cardName(partsOf(engine_).inventory, card);
     node.list = idOf(&grid);
     node.setSize = static_cast<int>(grid.childCount());
-    for (std::size_t i = 0; i < grid.childCount(); ++i)
-      if (grid.child(i) == &card) node.position = static_cast<int>(i) + 1;
+    node.position = static_cast<int>(placeInGrid(grid, card, clip)) + 1;
   }
 
   void addToButton(const Button& button) {
@@ -298,8 +349,6 @@ class TreeBuilder {
   std::vector<AccessibleNode>& nodes_;
   std::unordered_map<const void*, std::size_t> index_;
   std::unordered_map<std::uint32_t, float> sections_;
-  const InventoryManager* inventory_ = nullptr;
-  bool inventoryLooked_ = false;
 };
 
 void appendFloat(std::string& out, float v) {
@@ -322,16 +371,6 @@ bool isPurchase(const Button& button) {
 bool bindsTo(const Button& button, std::string_view operation) {
   return std::any_of(button.onClick.begin(), button.onClick.end(),
                      [&](const ButtonBinding& b) { return b.operation == operation; });
-}
-
-const variants::VariantOpener* variantOpener(const Engine& engine) {
-  if (const auto* desktop = engine.find<PC_CaseOpener>()) return desktop;
-  return engine.find<Twitch_CaseOpener>();
-}
-
-const variants::VariantRoll* variantRoll(const Engine& engine) {
-  if (const auto* desktop = engine.find<PC_WeaponRoll>()) return desktop;
-  return engine.find<Twitch_WeaponRoll>();
 }
 
 }  // namespace
@@ -429,17 +468,18 @@ void Announcer::observeReveal(const Engine& engine) {
   const Text* name = nullptr;
   std::string value;
   int tier = 0;
-  if (const CaseOpener* opener = engine.find<CaseOpener>(); opener && opener->weaponScreen) {
-    const WeaponRoll* roll = engine.find<WeaponRoll>();
+  const SceneParts& parts = partsOf(engine);
+  if (const CaseOpener* opener = parts.opener; opener && opener->weaponScreen) {
+    const WeaponRoll* roll = parts.roll;
     screen = opener->weaponScreen;
     if (roll) {
       name = roll->weaponName;
       tier = roll->weaponTier;
       if (roll->weaponPriceTxt) value = spoken(roll->weaponPriceTxt->text);
     }
-  } else if (const variants::VariantOpener* variant = variantOpener(engine); variant && variant->weaponScreen) {
+  } else if (const variants::VariantOpener* variant = parts.variantOpener; variant && variant->weaponScreen) {
     screen = variant->weaponScreen;
-    if (const variants::VariantRoll* roll = variantRoll(engine)) {
+    if (const variants::VariantRoll* roll = parts.variantRoll) {
       name = roll->weaponName;
       tier = roll->weaponTier;
     }
@@ -458,7 +498,7 @@ void Announcer::observeReveal(const Engine& engine) {
 }
 
 void Announcer::observePresses(const Engine& engine) {
-  const ClickerManager* clicker = engine.find<ClickerManager>();
+  const ClickerManager* clicker = partsOf(engine).clicker;
   const auto levelOf = [](const Text* t) { return t ? t->text : std::string(); };
   const std::string tapLevel = clicker ? levelOf(clicker->moneyUpdateLvlTxt) : std::string();
   const std::string autoLevel = clicker ? levelOf(clicker->moneyUpdateAutoLvlTxt) : std::string();
@@ -469,7 +509,7 @@ void Announcer::observePresses(const Engine& engine) {
                                (bindsTo(button, "MoneyAutoUpdate") && autoLevel == autoLevel_);
     if (isPurchase(button) && (press.refused || (!press.refused && upgradeFailed)))
       said_.push_back("Not enough money: " + buttonName(button));
-    const InventoryManager* inventory = engine.find<InventoryManager>();
+    const InventoryManager* inventory = partsOf(engine).inventory;
     if (!press.refused && bindsTo(button, "SellInventory") && inventory && inventory->offerText)
       said_.push_back("Sold your inventory for " + spoken(inventory->offerText->text));
   }
@@ -478,7 +518,7 @@ void Announcer::observePresses(const Engine& engine) {
 }
 
 void Announcer::observeRank(const Engine& engine) {
-  const RankManager* rank = engine.find<RankManager>();
+  const RankManager* rank = partsOf(engine).rank;
   const GameObject* scene = rank ? &rank->gameObject() : nullptr;
   const int number = rank ? rank->rankNumber : -1;
   if (scene == rankScene_ && rank_ >= 0 && number > rank_)

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
@@ -407,6 +408,8 @@ void Engine::applySceneLoad() {
   focus_.clear();
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, index, buildList_.canvas);
+  static std::atomic<std::uint64_t> serials{0};
+  sceneSerial_ = ++serials;
   buildList_.scenes[static_cast<std::size_t>(index)](*scene_);
   scene_->awakeAll();
   for (std::size_t i = 0; i < scene_->ticking_.size(); ++i) ensureStarted(*scene_->ticking_[i]);

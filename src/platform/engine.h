@@ -179,6 +179,9 @@ class Engine {
   int activeSceneBuildIndex() const { return scene_ ? scene_->buildIndex() : -1; }
   int sceneCount() const { return static_cast<int>(buildList_.scenes.size()); }
   Scene* scene() const { return scene_.get(); }
+  // A number no other scene load of any engine in this process has had, so what is kept of a
+  // scene is told apart from a new scene built where the last one lay.
+  std::uint64_t sceneSerial() const { return sceneSerial_; }
   Vec2 canvas() const { return buildList_.canvas; }
 
   // One press of a button this frame by a finger or a key; `refused` when it could not be pressed.
@@ -254,6 +257,7 @@ class Engine {
   DebugLog log_;
   bool commitFailing_ = false;
   std::vector<Press> presses_;
+  std::uint64_t sceneSerial_ = 0;
   KeyboardFocus focus_;
 };
 

@@ -66,8 +66,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kListName
 }};
 
 // Operations that spend money; a refused press of one is a purchase the player cannot afford.
-constexpr std::array<std::string_view, 6> kPurchases = {"MoneyUpdate", "MoneyAutoUpdate", "BuyKestrinPoint",
-                                                        "OpenCase",    "FastOpenCase",    "UnlockCase"};
+constexpr std::array<std::string_view, 5> kPurchases = {"MoneyUpdate", "MoneyAutoUpdate", "BuyKestrinPoint", "OpenCase",
+                                                        "FastOpenCase"};
 
 template <std::size_t N>
 std::string_view lookUp(const std::array<std::pair<std::string_view, std::string_view>, N>& table,

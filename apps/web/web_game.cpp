@@ -72,11 +72,41 @@ WebGame::WebGame(Content content, const WebOptions& options, BrowserStore::Sink 
 void WebGame::tick(float dt) {
   runner_.frame(dt);
   soundsTaken_ = false;
+  announcer_.observe(engine_);
 }
 
 const DrawEncoder& WebGame::encodeDrawList() {
-  encoder_.encode(engine_.drawList(), backdropPainted_);
+  painted_ = &engine_.drawList();
+  encoder_.encode(*painted_, backdropPainted_);
   return encoder_;
+}
+
+const std::string* WebGame::accessibleTree() {
+  const DrawList& list = painted_ ? *painted_ : engine_.drawList();
+  // Most frames change nothing a screen reader hears: the roll's screens move, the texts stay.
+  const std::uint64_t signature = accessibleSignature(engine_, list);
+  if (signature == accessibleSignature_ && !lastAccessible_.empty()) return nullptr;
+  accessibleSignature_ = signature;
+  encodeNodes(accessibleNodes(engine_, list), accessible_);
+  if (accessible_ == lastAccessible_) return nullptr;
+  lastAccessible_ = accessible_;
+  return &accessible_;
+}
+
+void WebGame::pressAccessible(std::uint32_t id) {
+  engine_.queueAction([this, id] {
+    for (const FocusTarget& target : focusTargets(engine_.drawList()))
+      if (static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target.object)) == id) {
+        engine_.focus().press(engine_, target.object);
+        return;
+      }
+  });
+}
+
+const std::string& WebGame::takeAnnouncements() {
+  announced_.clear();
+  for (const std::string& line : announcer_.take()) announced_ += line + "\n";
+  return announced_;
 }
 
 const std::string& WebGame::takeAudioJson() {

@@ -10,6 +10,7 @@
 #include "browser_store.h"
 #include "content/content.h"
 #include "draw_encoding.h"
+#include "inspect/accessibility.h"
 #include "inspect/script_random.h"
 #include "inspect/script_runner.h"
 #include "platform/engine.h"
@@ -59,6 +60,15 @@ class WebGame {
   const std::string& takeAudioJson();
   std::string artJson() const;
 
+  // The accessible nodes of the frame last encoded (accessibility.h), or null when they are the
+  // same as at the last call: the page then has nothing to change.
+  const std::string* accessibleTree();
+  // A screen reader's activation of the node `id`: the button is pressed in the next frame as
+  // Enter would press it.
+  void pressAccessible(std::uint32_t id);
+  // What happened that a sighted player would notice, a line each, since the last call.
+  const std::string& takeAnnouncements();
+
   // The test hook's questions: any command of `casesim script` but tap and call, plus rect (of
   // the object a field holds, "x y w h" on the canvas), object (the rect of the object of that
   // name and whether it is active) and scene. The answer is the values the command prints, one a
@@ -87,6 +97,11 @@ class WebGame {
   std::string audioJson_;
   bool soundsTaken_ = true;
   bool backdropPainted_ = true;
+  const DrawList* painted_ = nullptr;
+  std::string accessible_, lastAccessible_;
+  std::uint64_t accessibleSignature_ = 0;
+  Announcer announcer_;
+  std::string announced_;
 };
 
 }  // namespace casesim::web

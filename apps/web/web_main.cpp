@@ -111,6 +111,17 @@ EMSCRIPTEN_KEEPALIVE int casesim_draw() { return static_cast<int>(game->encodeDr
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }
 
+// The accessible nodes of the frame last drawn, a line each (inspect/accessibility.h); null when
+// nothing changed since the last call.
+EMSCRIPTEN_KEEPALIVE const char* casesim_accessible() {
+  const std::string* tree = game->accessibleTree();
+  return tree ? tree->c_str() : nullptr;
+}
+// A screen reader pressed the node `id` (a button's): it is pressed in the next frame.
+EMSCRIPTEN_KEEPALIVE void casesim_accessible_press(double id) { game->pressAccessible(static_cast<std::uint32_t>(id)); }
+// What to tell the player, a line each, since the last call.
+EMSCRIPTEN_KEEPALIVE const char* casesim_announcements() { return game->takeAnnouncements().c_str(); }
+
 EMSCRIPTEN_KEEPALIVE const char* casesim_audio() { return game->takeAudioJson().c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_art() { return answerWith(game->artJson()); }
 

@@ -27,7 +27,8 @@ nlohmann::json drawKinds() {
   return {{"image", code(DrawItem::Kind::Image)},
           {"text", code(DrawItem::Kind::Text)},
           {"slider", code(DrawItem::Kind::Slider)},
-          {"mesh", code(DrawItem::Kind::Mesh)}};
+          {"mesh", code(DrawItem::Kind::Mesh)},
+          {"focus", code(DrawItem::Kind::Focus)}};
 }
 
 nlohmann::json patternDice() {

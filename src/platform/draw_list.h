@@ -14,7 +14,8 @@ class GameObject;
 // One visible element of the frame, in paint order. Strings view the scene's own storage and
 // stay valid until the next frame.
 struct DrawItem {
-  enum class Kind : std::uint8_t { Image, Text, Slider, Mesh };
+  // Focus: the keyboard's ring around a button, `color` inside `fillColor`.
+  enum class Kind : std::uint8_t { Image, Text, Slider, Mesh, Focus };
   Kind kind = Kind::Image;
   Rect rect;
   Rect clip;  // w == 0: not clipped

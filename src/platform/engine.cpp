@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
@@ -468,8 +469,11 @@ void Engine::applySceneLoad() {
   delayed_.clear();
   pressed_ = nullptr;
   dragging_ = nullptr;
+  focus_.clear();
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, index, buildList_.canvas);
+  static std::atomic<std::uint64_t> serials{0};
+  sceneSerial_ = ++serials;
   buildList_.scenes[static_cast<std::size_t>(index)](*scene_);
   scene_->root().size = canvas_;
   applyAnchors(scene_->root());
@@ -502,9 +506,11 @@ bool Engine::pointerButtonWentDown(int button) const {
 void Engine::dispatchInput() {
   keysDown_ = std::exchange(keysQueued_, {});
   buttonsDown_ = std::exchange(buttonsQueued_, {});
+  presses_.clear();
   auto actions = std::exchange(actions_, {});
   for (auto& action : actions)
     if (scene_) action();
+  if (scene_ && !keysDown_.empty() && !(overlay_ && overlay_->visible())) focus_.handleKeys(*this, keysDown_);
 }
 
 void Engine::dispatchPointer(const PointerEvent& e) {
@@ -519,6 +525,8 @@ void Engine::dispatchPointer(const PointerEvent& e) {
         return;
       }
       pressAt_ = e.at;
+      // A finger in play hides the keyboard's ring.
+      focus_.clear();
       pressed_ = e.button == 0 ? buttonAt(e.at) : nullptr;
       dragging_ = scrollViewAt(e.at);
       dragMoved_ = false;
@@ -538,7 +546,10 @@ void Engine::dispatchPointer(const PointerEvent& e) {
       pointer_ = e.at;
       Button* pressed = std::exchange(pressed_, nullptr);
       dragging_ = nullptr;
-      if (pressed && !dragMoved_ && buttonAt(e.at) == pressed && pressed->refusal().empty()) pressed->press();
+      if (!pressed || dragMoved_ || buttonAt(e.at) != pressed) return;
+      const bool refused = !pressed->refusal().empty();
+      notePress(*pressed, refused);
+      if (!refused) pressed->press();
       return;
     }
     case PointerEvent::Type::Wheel:
@@ -640,6 +651,7 @@ const DrawList& Engine::drawList() {
     DrawWalker walker(drawList_);
     const GameObject& root = scene_->root();
     walker.walk(root, {root.position.x, root.position.y}, Rect{});
+    focus_.appendRing(drawList_);
   }
   if (overlay_ && overlay_->visible()) overlay_->draw(drawList_);
   return drawList_;

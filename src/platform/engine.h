@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/draw_list.h"
 #include "platform/game_object.h"
+#include "platform/keyboard_focus.h"
 #include "platform/number_format.h"
 #include "platform/preference_store.h"
 #include "platform/random.h"
@@ -189,6 +190,9 @@ class Engine {
   int activeSceneBuildIndex() const { return scene_ ? scene_->buildIndex() : -1; }
   int sceneCount() const { return static_cast<int>(buildList_.scenes.size()); }
   Scene* scene() const { return scene_.get(); }
+  // A number no other scene load of any engine in this process has had, so what is kept of a
+  // scene is told apart from a new scene built where the last one lay.
+  std::uint64_t sceneSerial() const { return sceneSerial_; }
   // The canvas the scene is laid out on: the build's own until a front end gives another
   // (a phone's screen is taller than 9:16). Scenes are built on the build's canvas and their
   // anchored objects then follow this one.
@@ -197,6 +201,16 @@ class Engine {
   // The canvas for a screen `aspect` (height over width) times as tall as it is wide: the
   // build's width, and the screen's height within the build's own and its tallest.
   void fitCanvasTo(float aspect);
+
+  // One press of a button this frame by a finger or a key; `refused` when it could not be pressed.
+  struct Press {
+    const class Button* button;
+    bool refused;
+  };
+  const std::vector<Press>& presses() const { return presses_; }
+  void notePress(const class Button& button, bool refused) { presses_.push_back({&button, refused}); }
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
 
   // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
   class Button* buttonAt(Vec2 at) const;
@@ -259,6 +273,9 @@ class Engine {
   EngineOverlay* overlay_ = nullptr;
   DebugLog log_;
   bool commitFailing_ = false;
+  std::vector<Press> presses_;
+  std::uint64_t sceneSerial_ = 0;
+  KeyboardFocus focus_;
 };
 
 }  // namespace casesim

@@ -107,6 +107,13 @@ void appendSlider(std::string& out, const DrawItem& item) {
   if (fill.w > 0) out += "<rect " + rectAttrs(fill) + " rx=\"" + num(item.rect.h / 2) + "\" fill=\"" + cssColor(item.fillColor) + "\"/>\n";
 }
 
+// The keyboard's ring: a light line inside a dark one, seen on light and dark ground alike.
+void appendFocusRing(std::string& out, const DrawItem& item) {
+  const std::string at = rectAttrs(item.rect) + " rx=\"16\" fill=\"none\" stroke=\"";
+  out += "<rect " + at + cssColor(item.fillColor) + "\" stroke-width=\"12\"/>\n";
+  out += "<rect " + at + cssColor(item.color) + "\" stroke-width=\"6\"/>\n";
+}
+
 }  // namespace
 
 std::string cssColor(const Color& c) {
@@ -133,6 +140,9 @@ std::string renderSvg(const DrawList& list, const SvgSpritePainter& painter) {
       case DrawItem::Kind::Slider: appendSlider(out, item); break;
       case DrawItem::Kind::Image:
       case DrawItem::Kind::Mesh: appendBox(out, item, painter); break;
+      case DrawItem::Kind::Focus:
+        appendFocusRing(out, item);
+        break;
     }
     if (clipped) out += "</g>\n";
   }

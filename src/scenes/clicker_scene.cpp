@@ -28,6 +28,7 @@ constexpr Rect kHintRect{kMargin, 948, kInner, 50};
 constexpr float kCardWidth = (kInner - kGap) / 2;
 constexpr float kCardHeight = 384.0f;
 constexpr float kCardTop = 1020.0f;
+constexpr float kPriceSize = 52.0f;
 constexpr Rect kResetRect{(kWidth - 440) / 2, 1436, 440, kTouchHeight};
 
 // The labels one upgrade card gives the clicker.
@@ -52,8 +53,11 @@ UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x,
 
   PhoneButton buy = addButton(card, name + "Buy", {kPadding, kCardHeight - kPadding - kTouchHeight, inner, kTouchHeight},
                               ButtonStyle::Secondary, "", clicker, operation);
-  // The price sits at the right end of the button, its caption at the left.
+  // The price sits at the right end of the button, its caption at the left. The clicker paints
+  // a price it cannot pay in a strong red, which reads only as large text on a dark ground.
   buy.label.align = TextAlign::Right;
+  buy.label.fontSize = kPriceSize;
+  buy.image.color = palette.inset;
   addLabel(buy.object, name + "BuyCaption", buttonLabelRect(buy.object), "UPGRADE",
            {font.caption, palette.textMuted, TextAlign::Left, true});
   return {&level, &info, &buy.label};

@@ -63,7 +63,7 @@ inline constexpr Theme phoneLook{
             .onAccent = Color::fromBytes(33, 22, 2),
             .text = Color::fromBytes(243, 245, 251),
             .textMuted = Color::fromBytes(146, 156, 184),
-            .danger = Color::fromBytes(226, 68, 74),
+            .danger = Color::fromBytes(200, 40, 48),  // white on it reads 5.5:1
             .scrim = Color::fromBytes(4, 6, 12, 215),
             .shadow = Color{0, 0, 0, 0.6f},
         },
@@ -90,7 +90,7 @@ inline constexpr Theme stageLook{
             .onAccent = Color::fromBytes(33, 22, 2),
             .text = Color::fromBytes(243, 245, 251),
             .textMuted = Color::fromBytes(150, 160, 190),
-            .danger = Color::fromBytes(226, 68, 74),
+            .danger = Color::fromBytes(200, 40, 48),  // white on it reads 5.5:1
             .scrim = Color::fromBytes(3, 4, 9, 225),
             .shadow = Color::fromBytes(0, 0, 0, 150),
         },

@@ -8,7 +8,9 @@
 // 16 ms a frame; the page under 1 MB gzipped; the time from navigation to the first
 // painted frame on loopback; and, with 100,000, 300,000 and 1,000,000 items saved, where the
 // way from the page load to the painted inventory goes (reading 100,000 under 100 ms, the
-// painted inventory of 100,000 under 0.5 s).
+// painted inventory of 100,000 under 0.5 s). The roll and the scroll run twice: with the page's
+// accessibility mirror (its update timed apart, goal a median under 0.1 ms) and without it
+// (?noa11y).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -31,7 +33,7 @@ const timeFrames = (page, count, perFrame) =>
       const canvas = document.getElementById('game');
       const ctx = canvas.getContext('2d');
       const last = (list) => list[list.length - 1];
-      const times = { tick: [], paint: [], frame: [], pixelRead: [] };
+      const times = { tick: [], paint: [], frame: [], pixelRead: [], a11y: [] };
       for (let i = 0; i < count; ++i) {
         if (perFrame) new Function('c', 'i', perFrame)(c, i);
         c.frames(1, 1 / 60);
@@ -43,24 +45,29 @@ const timeFrames = (page, count, perFrame) =>
         times.tick.push(tick);
         times.paint.push(paint);
         times.frame.push(tick + paint);
+        if (c.frameTimes.a11y.length > 0) times.a11y.push(last(c.frameTimes.a11y));
       }
       return times;
     },
     [count, perFrame],
   );
 
+const PART_NAMES = { frame: 'tick + paint', pixelRead: 'pixel read (not counted)', a11y: 'accessibility mirror' };
 const partsLine = (t) =>
-  ['frame', 'tick', 'paint', 'pixelRead']
+  ['frame', 'tick', 'paint', 'pixelRead', 'a11y']
+    .filter((k) => t[k].length > 0)
     .map((k) => {
       const s = summary(t[k]);
-      return `${k === 'frame' ? 'tick + paint' : k === 'pixelRead' ? 'pixel read (not counted)' : k} median ${ms(s.median)}, p99 ${ms(s.p99)}`;
+      // The page's clock counts in steps of 0.1 ms; the mean tells what the median cannot.
+      const mean = t[k].reduce((a, b) => a + b, 0) / t[k].length;
+      return `${PART_NAMES[k] ?? k} median ${ms(s.median)}, mean ${mean.toFixed(3)} ms, p99 ${ms(s.p99)}`;
     })
     .join('; ');
 
-async function caseRoll(site) {
+async function caseRoll(site, query = '') {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?paused&seed=9');
+    const page = await openGame(profile.context, site.url, `?paused&seed=9${query}`);
     await page.evaluate(async () => {
       const c = window.casesim;
       const loaded = c.load(1);
@@ -80,10 +87,10 @@ async function caseRoll(site) {
   }
 }
 
-async function inventoryScroll(site) {
+async function inventoryScroll(site, query = '') {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?paused');
+    const page = await openGame(profile.context, site.url, `?paused${query}`);
     const n = 100000;
     const loadMs = await page.evaluate(async (n) => {
       const c = window.casesim;
@@ -211,10 +218,12 @@ async function firstFrame(site) {
 
 const site = await serveSite();
 try {
-  const roll = await caseRoll(site);
-  console.log(`case scene during a roll, 600 frames: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
-  const scroll = await inventoryScroll(site);
-  console.log(`inventory of 100,000 cards while dragging, 600 frames: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  for (const [query, what] of [['', 'with the accessibility mirror'], ['&noa11y', 'without it']]) {
+    const roll = await caseRoll(site, query);
+    console.log(`case scene during a roll, 600 frames, ${what}: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
+    const scroll = await inventoryScroll(site, query);
+    console.log(`inventory of 100,000 cards while dragging, 600 frames, ${what}: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+  }
   // CASESIM_PERF_SAVES=100000,300000 chooses the sizes; CASESIM_PERF_RUNS the page loads of each.
   const sizes = (process.env.CASESIM_PERF_SAVES ?? '100000,300000,1000000').split(',').map(Number);
   const runs = Number(process.env.CASESIM_PERF_RUNS ?? 3);

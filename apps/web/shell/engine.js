@@ -131,6 +131,22 @@ export class Game {
     return count;
   }
 
+  // The accessible nodes of the frame last read, a line each, or undefined when they have not
+  // changed since the last call (apps/web/web_main.cpp).
+  accessibleTree() {
+    const at = this.m._casesim_accessible();
+    return at === 0 ? undefined : this.m.UTF8ToString(at);
+  }
+  // A screen reader pressed the mirrored button `id`; the next frame presses it.
+  pressAccessible(id) {
+    this.m._casesim_accessible_press(id);
+  }
+  // What a sighted player would have noticed since the last call, a line each.
+  takeAnnouncements() {
+    const text = this.m.UTF8ToString(this.m._casesim_announcements());
+    return text === '' ? [] : text.split('\n').filter((l) => l !== '');
+  }
+
   // The sounds since the last call: [{clip, pitch, delay}].
   takeSounds() {
     const json = this.m.UTF8ToString(this.m._casesim_audio());

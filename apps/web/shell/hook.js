@@ -107,6 +107,7 @@ export function installHook(app) {
       muted: app.sound.muted,
       sound: app.sound.context ? app.sound.context.state : 'locked',
       played: app.sound.played,
+      vibrations: app.haptics?.given ?? [],
     }),
     exportSave: () => game.exportSave(),
     importSave: (text) => app.importSave(text),

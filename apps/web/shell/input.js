@@ -71,7 +71,9 @@ export function attachInput({ canvas, painter, game, onGesture, isActive }) {
   window.addEventListener('keydown', (e) => {
     onGesture();
     if (!isActive() || e.repeat || e.ctrlKey || e.metaKey || e.altKey) return;
-    if (e.target instanceof HTMLElement && e.target.closest('input, button, textarea, select, [role=dialog]')) return;
+    // The page's own controls keep their keys; the mirror of the game's (a11y.js) does not.
+    const control = e.target instanceof HTMLElement && e.target.closest('input, button, textarea, select, [role=dialog]');
+    if (control && !control.closest('#a11y-tree')) return;
     game.key(keyName(e));
   });
 }

@@ -1,11 +1,13 @@
 // Starts the game in the page: reads the save, starts the module, and then every animation
 // frame hands the engine the real frame time, plays its sounds, stores its changes and paints.
+import { AccessibilityMirror } from './a11y.js';
 import { ArtBook } from './art.js';
 import { BackupsMenu } from './backups_menu.js';
 import { loadGame, PLATFORM } from './engine.js';
 import { installHook } from './hook.js';
 import { attachInput } from './input.js';
 import { Menu } from './menu.js';
+import { Haptics } from './haptics.js';
 import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
@@ -123,7 +125,7 @@ class App {
     this.frozen = false;
     this.readOnly = false;
     this.frameWaiters = [];
-    this.frameTimes = { tick: [], paint: [] };
+    this.frameTimes = { tick: [], paint: [], a11y: [] };
     this.lastTime = undefined;
     this.sound = new Sound();
     let resolveReady;
@@ -170,6 +172,7 @@ class App {
       ...overlayOptions,
     });
     if (overlay) this.game.paintBackdrop(false);
+    this.startAccessibility(reducedMotion);
     this.relayout();
     window.addEventListener('resize', () => this.relayout());
     window.visualViewport?.addEventListener('resize', () => this.relayout());
@@ -187,6 +190,29 @@ class App {
     installHook(this);
     document.getElementById('loading').remove();
     requestAnimationFrame((now) => this.frame(now));
+  }
+
+  // The mirror for screen readers and keyboards, and the vibrations. ?noa11y leaves the mirror
+  // out, for perf.mjs to hold the frame times without it against those with it.
+  startAccessibility(reducedMotion) {
+    this.haptics = new Haptics({ reducedMotion: () => reducedMotion.matches });
+    this.haptics.addSwitch(document.getElementById('menu'));
+    if (params.has('noa11y')) return;
+    this.mirror = new AccessibilityMirror({ game: this.game, painter: this.painter });
+    this.mirror.attachKeys({ isActive: () => !this.frozen, onGesture: () => this.sound.unlock() });
+  }
+
+  updateAccessibility() {
+    for (const line of this.game.takeAnnouncements()) this.announce(line);
+    if (!this.mirror) return;
+    const t0 = performance.now();
+    this.mirror.update();
+    this.record(this.frameTimes.a11y, performance.now() - t0);
+  }
+
+  announce(text) {
+    this.mirror?.announce(text);
+    this.haptics?.onAnnouncement(text);
   }
 
   // Starts the module's game on the save `opened` (SaveStore.open) and takes it as this page's
@@ -213,8 +239,11 @@ class App {
     performance.measure('casesim-start', { start: startFrom });
     if (!started.ok) return started;
     if (started.readOnly) this.readOnly = true;
-    this.saves.onProblem = (error) =>
-      this.menu.notify(`Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`, 'warning');
+    this.saves.onProblem = (error) => {
+      const text = `Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`;
+      this.menu.notify(text, 'warning');
+      this.mirror?.announce(text);
+    };
     this.saves.onRecovered = () => this.menu.hideNotice();
     if (!this.readOnly) {
       navigator.storage?.persist?.().catch(() => {});
@@ -268,6 +297,7 @@ class App {
     if (stage.width > 0 && stage.height > 0) this.game.fitCanvas(stage.height / stage.width);
     this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
     this.dockMenuButton();
+    this.mirror?.relayout();
     this.paintNow();
   }
 
@@ -299,7 +329,9 @@ class App {
   step(seconds) {
     const t0 = performance.now();
     this.game.tick(seconds);
-    this.sound.play(this.game.takeSounds());
+    const sounds = this.game.takeSounds();
+    this.sound.play(sounds);
+    this.haptics?.onSounds(sounds, () => build === 'phone' && this.game.answer('scene') === '0');
     this.saves.flush();
     this.record(this.frameTimes.tick, performance.now() - t0);
     for (const resolve of this.frameWaiters.splice(0)) resolve();
@@ -311,6 +343,7 @@ class App {
     this.game.readDrawList();
     this.painter.paint(this.game.items, this.game.itemCount, now);
     this.record(this.frameTimes.paint, performance.now() - t0);
+    this.updateAccessibility();
   }
 
   record(list, ms) {

@@ -203,10 +203,26 @@ export class Painter {
       case KIND.mesh:
         this.paintMesh(it, now);
         break;
+      case KIND.focus:
+        this.paintFocusRing(it);
+        break;
       default:
         break;
     }
     if (rotated) ctx.restore();
+  }
+
+  // The keyboard's focus: a light ring inside a dark one, seen on any ground.
+  paintFocusRing(it) {
+    const ctx = this.ctx;
+    ctx.beginPath();
+    ctx.roundRect(it.x, it.y, it.w, it.h, 16);
+    ctx.strokeStyle = css(it.fillColor);
+    ctx.lineWidth = 12;
+    ctx.stroke();
+    ctx.strokeStyle = css(it.color);
+    ctx.lineWidth = 6;
+    ctx.stroke();
   }
 
   pixelSize(it) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+
+namespace casesim {
+
+class Button;
+class Engine;
+class GameObject;
+struct DrawItem;
+struct DrawList;
+
+// A button the keyboard can reach: one a finger could reach on the frame's draw list.
+struct FocusTarget {
+  Button* button = nullptr;
+  const GameObject* object = nullptr;
+  Rect rect;  // on the canvas
+  Rect clip;  // the viewport it is scrolled in; w == 0: none
+};
+
+// The buttons of the frame in reading order (top to bottom, then left to right). Whatever lies
+// under the last picture that covers the whole canvas and takes taps (a dialog's scrim) cannot
+// be reached, and that picture itself is no stop: it only closes its dialog.
+std::vector<FocusTarget> focusTargets(const DrawList& list);
+// The first item of the draw list that a finger can reach: that picture, or 0.
+std::size_t reachableFrom(const DrawList& list);
+// Whether the item is such a picture over the whole canvas.
+bool coversCanvas(const DrawItem& item, Vec2 canvas);
+
+// The keyboard's way through a scene: Tab and Shift+Tab move a focus through the buttons, Enter
+// and Space press the focused one as a finger would, Escape presses the close or cancel button
+// of the dialog on top (a button whose object's name ends in "Close" or "Cancel").
+class KeyboardFocus {
+ public:
+  // The frame's keys; a key it has no use for is left alone.
+  void handleKeys(Engine& engine, const std::vector<std::string>& keys);
+  // Focuses the button on `object` and presses it as Enter would; false if it is not reachable.
+  bool press(Engine& engine, const GameObject* object);
+  void clear() { focused_ = nullptr; }
+  const GameObject* focused() const { return focused_; }
+  // The ring around the focused button, last in paint order so nothing covers it.
+  void appendRing(DrawList& list) const;
+
+ private:
+  void move(Engine& engine, int step);
+  void pressTarget(Engine& engine, const FocusTarget& target);
+  void cancel(Engine& engine);
+
+  const GameObject* focused_ = nullptr;
+};
+
+}  // namespace casesim

@@ -487,10 +487,18 @@ void Engine::ensureStarted(Component& c) {
   c.start();
 }
 
-void Engine::pointerDown(Vec2 at, int button) { actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Down, at, {}, button}); }); }
-void Engine::pointerMove(Vec2 at) { actions_.push_back([this, at] { dispatchPointer({PointerEvent::Type::Move, at, {}, 0}); }); }
-void Engine::pointerUp(Vec2 at, int button) { actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Up, at, {}, button}); }); }
-void Engine::wheel(Vec2 at, Vec2 delta) { actions_.push_back([this, at, delta] { dispatchPointer({PointerEvent::Type::Wheel, at, delta, 0}); }); }
+void Engine::pointerDown(Vec2 at, int button) {
+  actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Down, at, {}, button}); });
+}
+void Engine::pointerMove(Vec2 at) {
+  actions_.push_back([this, at] { dispatchPointer({PointerEvent::Type::Move, at, {}, 0}); });
+}
+void Engine::pointerUp(Vec2 at, int button) {
+  actions_.push_back([this, at, button] { dispatchPointer({PointerEvent::Type::Up, at, {}, button}); });
+}
+void Engine::wheel(Vec2 at, Vec2 delta) {
+  actions_.push_back([this, at, delta] { dispatchPointer({PointerEvent::Type::Wheel, at, delta, 0}); });
+}
 void Engine::keyDown(std::string key) { keysQueued_.push_back(std::move(key)); }
 void Engine::pointerButton(int button) { buttonsQueued_.push_back(button); }
 void Engine::queueAction(std::function<void()> action) { actions_.push_back(std::move(action)); }
@@ -536,8 +544,10 @@ void Engine::dispatchPointer(const PointerEvent& e) {
       pointer_ = e.at;
       if (!dragging_) return;
       if (!dragMoved_ && std::hypot(e.at.x - pressAt_.x, e.at.y - pressAt_.y) < kDragThreshold) return;
-      if (!dragMoved_) dragging_->scrollBy({e.at.x - pressAt_.x, e.at.y - pressAt_.y});
-      else dragging_->scrollBy({e.at.x - last.x, e.at.y - last.y});
+      if (!dragMoved_)
+        dragging_->scrollBy({e.at.x - pressAt_.x, e.at.y - pressAt_.y});
+      else
+        dragging_->scrollBy({e.at.x - last.x, e.at.y - last.y});
       dragMoved_ = true;
       pressed_ = nullptr;
       return;
@@ -608,8 +618,10 @@ void Engine::runDelayedCalls() {
   dueCalls_.clear();
   std::size_t kept = 0;
   for (const DelayedCall& call : delayed_) {
-    if (call.due <= time_ + kTimeEpsilon) dueCalls_.push_back(call);
-    else delayed_[kept++] = call;
+    if (call.due <= time_ + kTimeEpsilon)
+      dueCalls_.push_back(call);
+    else
+      delayed_[kept++] = call;
   }
   if (dueCalls_.empty()) return;
   delayed_.resize(kept);
@@ -621,7 +633,9 @@ void Engine::runDelayedCalls() {
     if (!call.target->destroyed_) call.operation->invoke(*call.target);
 }
 
-void Engine::emitAudio(AudioEvent event, const AudioSource* pitchFrom) { sounds_.push_back({std::move(event), pitchFrom}); }
+void Engine::emitAudio(AudioEvent event, const AudioSource* pitchFrom) {
+  sounds_.push_back({std::move(event), pitchFrom});
+}
 
 void Engine::finishAudio() {
   for (PendingSound& s : sounds_) {

@@ -68,8 +68,8 @@ class Scene {
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::vector<std::unique_ptr<Material>> materials_;
-  std::vector<Component*> all_;       // every live component, creation order
-  std::vector<Component*> ticking_;   // those that receive frame calls
+  std::vector<Component*> all_;      // every live component, creation order
+  std::vector<Component*> ticking_;  // those that receive frame calls
   bool building_ = true;
 
   // Buffers of spawn(), kept so that copying a card allocates only the copy itself.

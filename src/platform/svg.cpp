@@ -16,12 +16,24 @@ std::string escapeXml(std::string_view s) {
   out.reserve(s.size());
   for (char ch : s) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       // XML has no way to carry the other control characters, so they are left out.
-      case '\t': case '\n': case '\r': out += ch; break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out += ch;
+        break;
       default:
         if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
     }
@@ -42,9 +54,16 @@ std::string rectAttrs(const Rect& r) {
 
 const char* anchorOf(TextAlign a) {
   switch (a) {
-    case TextAlign::TopLeft: case TextAlign::Left: case TextAlign::BottomLeft: return "start";
-    case TextAlign::TopRight: case TextAlign::Right: case TextAlign::BottomRight: return "end";
-    default: return "middle";
+    case TextAlign::TopLeft:
+    case TextAlign::Left:
+    case TextAlign::BottomLeft:
+      return "start";
+    case TextAlign::TopRight:
+    case TextAlign::Right:
+    case TextAlign::BottomRight:
+      return "end";
+    default:
+      return "middle";
   }
 }
 
@@ -57,16 +76,24 @@ float anchorX(const Rect& r, TextAlign a) {
 
 int rowOf(TextAlign a) {
   switch (a) {
-    case TextAlign::TopLeft: case TextAlign::Top: case TextAlign::TopRight: return 0;
-    case TextAlign::BottomLeft: case TextAlign::Bottom: case TextAlign::BottomRight: return 2;
-    default: return 1;
+    case TextAlign::TopLeft:
+    case TextAlign::Top:
+    case TextAlign::TopRight:
+      return 0;
+    case TextAlign::BottomLeft:
+    case TextAlign::Bottom:
+    case TextAlign::BottomRight:
+      return 2;
+    default:
+      return 1;
   }
 }
 
 void appendText(std::string& out, const DrawItem& item) {
   std::vector<std::string_view> lines;
   std::string_view rest = item.text;
-  for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1)) lines.push_back(rest.substr(0, nl));
+  for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
+    lines.push_back(rest.substr(0, nl));
   lines.push_back(rest);
   while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   const float lineHeight = item.fontSize * 1.2f;
@@ -79,7 +106,8 @@ void appendText(std::string& out, const DrawItem& item) {
          (item.bold ? " font-weight=\"bold\"" : "") + ">";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const float baseline = top + lineHeight * static_cast<float>(i) + item.fontSize * 0.95f;
-    out += "<tspan x=\"" + num(anchorX(item.rect, item.align)) + "\" y=\"" + num(baseline) + "\">" + escapeXml(lines[i]) + "</tspan>";
+    out += "<tspan x=\"" + num(anchorX(item.rect, item.align)) + "\" y=\"" + num(baseline) + "\">" +
+           escapeXml(lines[i]) + "</tspan>";
   }
   out += "</text>\n";
 }
@@ -94,17 +122,20 @@ void appendBox(std::string& out, const DrawItem& item, const SvgSpritePainter& p
   }
   out += "<rect " + rectAttrs(item.rect) + " fill=\"" + cssColor(item.color) + "\"/>\n";
   if (!item.sprite.empty() && item.rect.w >= 40 && item.rect.h >= 20)
-    out += "<text font-family=\"monospace\" font-size=\"14\" fill=\"#000000aa\" x=\"" + num(item.rect.x + 4) + "\" y=\"" +
-           num(item.rect.y + 16) + "\">" + escapeXml(item.sprite) + "</text>\n";
+    out += "<text font-family=\"monospace\" font-size=\"14\" fill=\"#000000aa\" x=\"" + num(item.rect.x + 4) +
+           "\" y=\"" + num(item.rect.y + 16) + "\">" + escapeXml(item.sprite) + "</text>\n";
 }
 
 void appendSlider(std::string& out, const DrawItem& item) {
-  out += "<rect " + rectAttrs(item.rect) + " rx=\"" + num(item.rect.h / 2) + "\" fill=\"" + cssColor(item.color) + "\"/>\n";
+  out += "<rect " + rectAttrs(item.rect) + " rx=\"" + num(item.rect.h / 2) + "\" fill=\"" + cssColor(item.color) +
+         "\"/>\n";
   const float span = item.sliderMax - item.sliderMin;
   const float t = span > 0 ? std::clamp((item.sliderValue - item.sliderMin) / span, 0.0f, 1.0f) : 0.0f;
   Rect fill = item.rect;
   fill.w *= t;
-  if (fill.w > 0) out += "<rect " + rectAttrs(fill) + " rx=\"" + num(item.rect.h / 2) + "\" fill=\"" + cssColor(item.fillColor) + "\"/>\n";
+  if (fill.w > 0)
+    out += "<rect " + rectAttrs(fill) + " rx=\"" + num(item.rect.h / 2) + "\" fill=\"" + cssColor(item.fillColor) +
+           "\"/>\n";
 }
 
 // The keyboard's ring: a light line inside a dark one, seen on light and dark ground alike.
@@ -124,22 +155,28 @@ std::string cssColor(const Color& c) {
 }
 
 std::string renderSvg(const DrawList& list, const SvgSpritePainter& painter) {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(list.canvas.x) + "\" height=\"" + num(list.canvas.y) +
-                    "\" viewBox=\"0 0 " + num(list.canvas.x) + " " + num(list.canvas.y) + "\">\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(list.canvas.x) + "\" height=\"" +
+                    num(list.canvas.y) + "\" viewBox=\"0 0 " + num(list.canvas.x) + " " + num(list.canvas.y) + "\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#101018\"/>\n";
   int clipId = 0;
   for (const DrawItem& item : list.items) {
     const bool clipped = item.clip.w > 0;
     if (clipped) {
-      out += "<clipPath id=\"c" + std::to_string(clipId) + "\"><rect " + rectAttrs(item.clip) + "/></clipPath><g clip-path=\"url(#c" +
-             std::to_string(clipId) + ")\">\n";
+      out += "<clipPath id=\"c" + std::to_string(clipId) + "\"><rect " + rectAttrs(item.clip) +
+             "/></clipPath><g clip-path=\"url(#c" + std::to_string(clipId) + ")\">\n";
       ++clipId;
     }
     switch (item.kind) {
-      case DrawItem::Kind::Text: appendText(out, item); break;
-      case DrawItem::Kind::Slider: appendSlider(out, item); break;
+      case DrawItem::Kind::Text:
+        appendText(out, item);
+        break;
+      case DrawItem::Kind::Slider:
+        appendSlider(out, item);
+        break;
       case DrawItem::Kind::Image:
-      case DrawItem::Kind::Mesh: appendBox(out, item, painter); break;
+      case DrawItem::Kind::Mesh:
+        appendBox(out, item, painter);
+        break;
       case DrawItem::Kind::Focus:
         appendFocusRing(out, item);
         break;

@@ -17,7 +17,6 @@ namespace {
 
 using namespace phone;
 
-
 constexpr float kInner = kWidth - 2 * kMargin;
 constexpr Rect kBadgeRect{kMargin, 24, kInner, 150};
 constexpr Rect kWalletCaptionRect{kMargin, 200, kInner, 44};
@@ -51,8 +50,9 @@ UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x,
   Text& info = addLabel(card, name + "Info", {kPadding, 92, inner, 136}, "",
                         {font.label, palette.text, TextAlign::Center, true});
 
-  PhoneButton buy = addButton(card, name + "Buy", {kPadding, kCardHeight - kPadding - kTouchHeight, inner, kTouchHeight},
-                              ButtonStyle::Secondary, "", clicker, operation);
+  PhoneButton buy =
+      addButton(card, name + "Buy", {kPadding, kCardHeight - kPadding - kTouchHeight, inner, kTouchHeight},
+                ButtonStyle::Secondary, "", clicker, operation);
   // The price sits at the right end of the button, its caption at the left. The clicker paints
   // a price it cannot pay in a strong red, which reads only as large text on a dark ground.
   buy.label.align = TextAlign::Right;
@@ -103,9 +103,10 @@ void buildClickerScene(Scene& scene, const Content& content) {
   clicker.moneyUpdateAutoLvlInfoTxt = passive.info;
   clicker.moneyAutoUpgradeLvlCostTxt = passive.price;
 
-  ConfirmDialog reset = addConfirmDialog(frame, "ResetDialog", "Reset progress?",
-                                         "Money, upgrades, inventory and\nstatistics are erased for good.\nYour rank is kept.",
-                                         "RESET", clicker, "ResetData");
+  ConfirmDialog reset =
+      addConfirmDialog(frame, "ResetDialog", "Reset progress?",
+                       "Money, upgrades, inventory and\nstatistics are erased for good.\nYour rank is kept.", "RESET",
+                       clicker, "ResetData");
   addButton(area, "ResetButton", kResetRect, ButtonStyle::Quiet, "Reset progress", reset.toggle, "Open");
 }
 

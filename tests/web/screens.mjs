@@ -1,0 +1,84 @@
+// Screenshots of the phone game on phones and a tablet, for a person to look at: the clicker, the
+// case scene, a reveal, the inventory and the store at each screen size. Not a test: it asserts
+// nothing and ./run test does not run it.
+//
+//   node tests/web/screens.mjs [FOLDER]      (after ./run test or a web build; default artifacts/web/screens)
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { artifactsDir, freshProfile, openGame, serveSite } from './support.mjs';
+
+const SCREENS = [
+  { width: 390, height: 844 },
+  { width: 360, height: 800 },
+  { width: 412, height: 915 },
+  { width: 375, height: 667 },
+  { width: 768, height: 1024, tablet: true },
+];
+const folder = process.argv[2] ?? path.join(artifactsDir, 'screens');
+
+// A player with money, KP and a few skins, so every scene has something to show.
+function seedPlayer(page) {
+  return page.evaluate(() => {
+    const c = window.casesim;
+    c.setpref('float', 'moneyValue', 1234.5);
+    c.setpref('float', 'kestrinPoint', 5000);
+    const items = [[13004, 1.31], [2001, 0.42], [17000, 212.75], [5003, 3.6], [9002, 11.05], [1000, 0.07]];
+    items.forEach(([number, value], i) => {
+      c.setpref('int', `item${i + 1}`, number);
+      c.setpref('float', `item${i + 1}Value`, value);
+    });
+    c.setpref('int', 'itemCount', items.length);
+  });
+}
+
+function show(page, scene) {
+  return page.evaluate(async (n) => {
+    const c = window.casesim;
+    const loaded = c.load(n);
+    c.frames(1);
+    await loaded;
+    c.frames(2);
+  }, scene);
+}
+
+// Opens the chosen case and runs the game's frames to its reveal; the painter fades the card in
+// on the page's own clock, so the last frame is painted after that fade.
+async function reveal(page) {
+  await page.evaluate(async () => {
+    const c = window.casesim;
+    const opened = c.call('CaseOpener.OpenCase');
+    c.frames(1);
+    await opened;
+    c.frames(500, 0.02);
+  });
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => window.casesim.frames(1, 0.02));
+}
+
+mkdirSync(folder, { recursive: true });
+const site = await serveSite();
+try {
+  for (const screen of SCREENS) {
+    const { width, height } = screen;
+    const profile = await freshProfile({ viewport: { width, height }, deviceScaleFactor: 2, hasTouch: true, isMobile: !screen.tablet });
+    try {
+      const page = await openGame(profile.context, site.url, '?paused&nosw&seed=4');
+      await seedPlayer(page);
+      const shot = (name) => page.screenshot({ path: path.join(folder, `${name}-${width}x${height}.png`) });
+      for (const [scene, name] of [[0, 'clicker'], [1, 'cases'], [3, 'inventory'], [2, 'store']]) {
+        await show(page, scene);
+        await shot(name);
+      }
+      await show(page, 1);
+      await reveal(page);
+      await shot('reveal');
+      const canvas = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().height);
+      console.log(`${width}x${height}: canvas ${((100 * canvas) / height).toFixed(1)} % of the height`);
+    } finally {
+      await profile.close();
+    }
+  }
+  console.log(`screenshots in ${folder}`);
+} finally {
+  site.stop();
+}

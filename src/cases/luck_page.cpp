@@ -45,7 +45,7 @@ constexpr float kRowHeight = 96.0f;
 constexpr float kRowGap = 8.0f;
 
 // Children of a history row, by index.
-enum RowChild : std::size_t { kRowStrip, kRowSymbol, kRowSkin, kRowValue, kRowTier, kRowCase };
+enum RowChild : std::size_t { Strip, Symbol, Skin, Value, Tier, Case };
 
 Text& addCaption(GameObject& card, std::string name, float top, std::string text) {
   return theme::addLabel(card, std::move(name), {kInset, top, kInner, kCaptionHeight}, std::move(text),
@@ -113,13 +113,13 @@ T& childAs(GameObject& row, RowChild child) {
 
 void fillRow(GameObject& row, const luck::HistoryRow& h, const Content& content) {
   const bool known = h.tier >= 1 && h.tier <= kTierCount;
-  childAs<Image>(row, kRowStrip).color =
+  childAs<Image>(row, RowChild::Strip).color =
       known ? content.tuning.tierColors[static_cast<std::size_t>(h.tier - 1)] : palette.textMuted;
-  childAs<Image>(row, kRowSymbol).sprite = h.tierSymbol;
-  childAs<Text>(row, kRowSkin).text = h.skinName;
-  childAs<Text>(row, kRowValue).text = h.value;
-  childAs<Text>(row, kRowTier).text = h.tierName;
-  childAs<Text>(row, kRowCase).text = h.caseName + ", " + h.payment;
+  childAs<Image>(row, RowChild::Symbol).sprite = h.tierSymbol;
+  childAs<Text>(row, RowChild::Skin).text = h.skinName;
+  childAs<Text>(row, RowChild::Value).text = h.value;
+  childAs<Text>(row, RowChild::Tier).text = h.tierName;
+  childAs<Text>(row, RowChild::Case).text = h.caseName + ", " + h.payment;
 }
 
 }  // namespace

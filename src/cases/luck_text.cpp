@@ -101,7 +101,7 @@ void fillVerdict(LuckView& view, const NumberCulture& culture) {
 LuckView luckView(const Content& content, history::Totals totals, std::vector<history::Entry> latest,
                   const NumberCulture& culture) {
   LuckView view;
-  view.totals = std::move(totals);
+  view.totals = totals;
   view.entries = std::move(latest);
   view.report = luckReport(content, view.totals.openings);
   const LuckReport& r = view.report;

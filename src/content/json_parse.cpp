@@ -14,6 +14,7 @@ class DocumentCheck {
 
   bool failed() const { return failed_; }
 
+  // NOLINTBEGIN(readability-identifier-naming): the names nlohmann's SAX parser calls.
   bool null() { return leaf(); }
   bool boolean(bool) { return leaf(); }
   bool number_integer(Json::number_integer_t) { return leaf(); }
@@ -40,6 +41,7 @@ class DocumentCheck {
     report("", "a JSON document", "invalid JSON at byte " + std::to_string(at) + " (" + error.what() + ")");
     return false;
   }
+  // NOLINTEND(readability-identifier-naming)
 
  private:
   struct Level {

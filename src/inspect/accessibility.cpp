@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "cases/case_opener.h"
@@ -397,9 +399,15 @@ class Hash {
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
   }
+  // A pointer counts by what it points at, its address.
   template <class T>
   void add(const T& v) {
-    bytes(&v, sizeof v);
+    if constexpr (std::is_pointer_v<T>) {
+      const auto address = reinterpret_cast<std::uintptr_t>(v);
+      bytes(&address, sizeof address);
+    } else {
+      bytes(&v, sizeof v);
+    }
   }
   std::uint64_t value = 14695981039346656037ull;
 };

@@ -132,7 +132,7 @@ std::string describeObject(const GameObject& o) {
   if (!chosen) chosen = o.getComponent<MeshRenderer>();
   if (!chosen) chosen = o.getComponent<Animator>();
   if (!chosen) chosen = o.getComponent<AudioSource>();
-  const std::string active = "active=" + formatBool(o.activeSelf());
+  std::string active = "active=" + formatBool(o.activeSelf());
   if (!chosen) return active;
   // A button says whether its object is active itself.
   if (chosen == o.getComponent<Button>()) return *describeKnown(*chosen);

@@ -10,7 +10,7 @@ namespace casesim {
 
 InventoryCardRows::InventoryCardRows(const GameObject& prototype, const ItemManager& items, NumberCulture culture,
                                      std::vector<std::string> tierSymbols)
-    : prototype_(&prototype), items_(&items), culture_(std::move(culture)), tierSymbols_(std::move(tierSymbols)) {}
+    : prototype_(&prototype), items_(&items), culture_(culture), tierSymbols_(std::move(tierSymbols)) {}
 
 std::uint32_t InventoryCardRows::add(ItemAddress address, float value) {
   rows_.push_back({address, value});

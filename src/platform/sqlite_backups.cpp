@@ -87,7 +87,7 @@ std::string rotateBackups(sqlite3* db, const fs::path& store) {
   // Left by a run that stopped half-way through a backup.
   fs::remove(fresh, ec);
   fs::remove(withSuffix(fresh, "-journal"), ec);
-  const std::string failed = copyDatabase(db, fresh);
+  std::string failed = copyDatabase(db, fresh);
   if (!failed.empty()) {
     fs::remove(fresh, ec);
     return failed;

@@ -65,9 +65,9 @@ Slider& addSlider(GameObject& parent, std::string name, Rect rect, Color fill = 
 
 // Where a button's labels go: the button less its side padding.
 inline Rect buttonLabelRect(const GameObject& button) { return theme::buttonLabelRect(look, button); }
-inline PhoneButton addButton(GameObject& parent, std::string name, Rect rect, ButtonStyle style, std::string text,
-                             Component& target, std::string_view operation) {
-  return theme::addButton(look, parent, std::move(name), rect, style, std::move(text), target, operation);
+inline PhoneButton addButton(GameObject& parent, const std::string& name, Rect rect, ButtonStyle style,
+                             std::string text, Component& target, std::string_view operation) {
+  return theme::addButton(look, parent, name, rect, style, std::move(text), target, operation);
 }
 
 // A button that is its picture, such as the coin: taps count only where the sprite is opaque.

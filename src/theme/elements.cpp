@@ -105,7 +105,7 @@ Rect buttonLabelRect(const Theme& look, const GameObject& button) {
   return {look.padding, 0, button.size.x - 2 * look.padding, button.size.y};
 }
 
-StyledButton addButton(const Theme& look, GameObject& parent, std::string name, Rect rect, ButtonStyle style,
+StyledButton addButton(const Theme& look, GameObject& parent, const std::string& name, Rect rect, ButtonStyle style,
                        std::string text, Component& target, std::string_view operation) {
   const ButtonLook face = lookOf(look, style);
   Image& image = addPanel(parent, name, rect, face.fill);

@@ -67,7 +67,7 @@ struct StyledButton {
 };
 // Where a button's labels go: the button less its side padding.
 Rect buttonLabelRect(const Theme& look, const GameObject& button);
-StyledButton addButton(const Theme& look, GameObject& parent, std::string name, Rect rect, ButtonStyle style,
+StyledButton addButton(const Theme& look, GameObject& parent, const std::string& name, Rect rect, ButtonStyle style,
                        std::string text, Component& target, std::string_view operation);
 
 }  // namespace theme

@@ -227,7 +227,8 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
     if (child == 0) {
       auto store = SqliteStore::open(path).store;
       if (store) play(*store, script);
-      while (waitForTheKill) pause();
+      if (waitForTheKill)
+        for (;;) pause();  // until the kill
       _exit(store ? 0 : 3);
     }
     return child;

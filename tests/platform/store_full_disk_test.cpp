@@ -214,7 +214,7 @@ TEST(SqliteStoreFullDisk, SavingResumesWhenRoomComesBackAndNothingIsLost) {
       EXPECT_TRUE(store->hasPendingChanges());
 
       // Room for a few hundred kilobytes only: the log must not grow until it fills that again.
-      disk.limitFolder(dir.path(), folderBytes(dir.path()) + 256 * 1024);
+      disk.limitFolder(dir.path(), folderBytes(dir.path()) + std::uintmax_t{256} * 1024);
       for (int i = 0; i < 3000; ++i) engine.tick(0.02f);
       const auto& lines = engine.log().lines;
       EXPECT_EQ(std::count(lines.begin(), lines.end(), "Saving failed; the game keeps trying every frame."), 1);
@@ -240,7 +240,7 @@ TEST(SqliteStoreFullDisk, ANearlyFullDiskNeverStopsTheSaving) {
     FullDiskVfs disk;
     auto store = SqliteStore::open(path).store;
     ASSERT_TRUE(store);
-    disk.limitFolder(dir.path(), folderBytes(dir.path()) + 128 * 1024);
+    disk.limitFolder(dir.path(), folderBytes(dir.path()) + std::uintmax_t{128} * 1024);
     int failed = 0;
     for (int frame = 1; frame <= 3000; ++frame) {
       for (int k = 0; k < 5; ++k) store->setInt("key." + std::to_string((frame * 37 + k * 401) % 2000), -frame);

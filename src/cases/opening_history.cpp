@@ -26,6 +26,19 @@ void addToKey(PreferenceStore& store, std::string_view key, float amount) {
   store.setFloat(key, stored::add(std::max(stored::finiteFloat(store, key), 0.0f), amount));
 }
 
+// Writes what both histories keep of an opening into the slot after the newest, under the
+// family `prefix`, and counts it in `countKey`; the slot is given back for the rest.
+std::int32_t writeCommon(PreferenceStore& store, std::string_view countKey, std::string_view prefix,
+                         std::int32_t caseIndex, std::int32_t itemNumber, std::int32_t tier, std::string& key) {
+  const std::int32_t n = countOf(store, countKey);
+  const std::int32_t s = slotOf(n);
+  store.setInt(keys::familyKey(prefix, s, kCase, key), caseIndex);
+  store.setInt(keys::familyKey(prefix, s, kItem, key), itemNumber);
+  store.setInt(keys::familyKey(prefix, s, kTier, key), tier);
+  store.setInt(countKey, stored::increment(n));
+  return s;
+}
+
 // The n of the newest kept entries, newest first.
 std::vector<std::int32_t> latestNumbers(std::int32_t count, std::int32_t limit) {
   std::vector<std::int32_t> numbers;
@@ -38,15 +51,11 @@ std::vector<std::int32_t> latestNumbers(std::int32_t count, std::int32_t limit) 
 }  // namespace
 
 void append(PreferenceStore& store, const Entry& entry) {
-  const std::int32_t n = countOf(store, keys::historyCount);
-  const std::int32_t s = slotOf(n);
   std::string key;
-  store.setInt(keys::familyKey(kPrefix, s, kCase, key), entry.caseIndex);
-  store.setInt(keys::familyKey(kPrefix, s, kItem, key), entry.itemNumber);
-  store.setInt(keys::familyKey(kPrefix, s, kTier, key), entry.tier);
+  const std::int32_t s =
+      writeCommon(store, keys::historyCount, kPrefix, entry.caseIndex, entry.itemNumber, entry.tier, key);
   store.setFloat(keys::familyKey(kPrefix, s, kValue, key), entry.value);
   store.setFloat(keys::familyKey(kPrefix, s, kKp, key), entry.kp);
-  store.setInt(keys::historyCount, stored::increment(n));
 
   if (entry.caseIndex >= 0 && entry.caseIndex < kCaseCount)
     incrementKey(store, keys::familyKey(kOpenedPrefix, entry.caseIndex, {}, key));
@@ -94,13 +103,8 @@ std::vector<Entry> readLatest(const PreferenceStore& store, std::int32_t limit) 
 }
 
 void appendFree(PreferenceStore& store, const FreeEntry& entry) {
-  const std::int32_t n = countOf(store, keys::freeHistoryCount);
-  const std::int32_t s = slotOf(n);
   std::string key;
-  store.setInt(keys::familyKey(kFreePrefix, s, kCase, key), entry.caseIndex);
-  store.setInt(keys::familyKey(kFreePrefix, s, kItem, key), entry.itemNumber);
-  store.setInt(keys::familyKey(kFreePrefix, s, kTier, key), entry.tier);
-  store.setInt(keys::freeHistoryCount, stored::increment(n));
+  writeCommon(store, keys::freeHistoryCount, kFreePrefix, entry.caseIndex, entry.itemNumber, entry.tier, key);
 }
 
 std::int32_t freeCount(const PreferenceStore& store) { return countOf(store, keys::freeHistoryCount); }

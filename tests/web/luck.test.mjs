@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { CLI, children, freshProfile, openGame, pref, scene, serveSite, show, tapObject, textOf, until } from './support.mjs';
+import { children, chooseCase, CLI, flag, freshProfile, openGame, pref, scene, serveSite, show, tapObject, textOf, until } from './support.mjs';
 
 let site;
 let scratch;
@@ -22,24 +22,12 @@ after(() => {
 });
 
 const saved = (page) => page.evaluate(() => window.casesim.saved());
-const flag = (shown, name) => new RegExp(`${name}=(true|false)`).exec(shown)?.[1] === 'true';
 const casesim = (...args) =>
   execFileSync(CLI, args, { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'pipe'] });
 
 // One paid opening of case `a` by finger, watched to its reveal.
 async function openCase(page, a, n) {
-  await page.evaluate((a) => {
-    window.casesim.pause();
-    window.casesim.setpref('int', 'rankNumber', 24);
-    window.casesim.setpref('int', 'activeCase', a);
-    window.casesim.load(1);
-    window.casesim.resume();
-  }, a);
-  await until(() => scene(page), (s) => s === 1, { what: 'the case scene' });
-  // The scene before was a case scene too: its unlock button is hidden, the new one's is not.
-  await until(() => show(page, 'CaseOpener.unlockButton'), (v) => flag(v, 'active') && flag(v, 'interactable'), {
-    what: 'the unlock button',
-  });
+  await chooseCase(page, a);
   await tapObject(page, 'UnlockButton');
   await until(() => pref(page, 'int', 'historyCount'), (v) => v === String(n), { what: `reveal ${n}`, timeout: 30000 });
 }

@@ -2,7 +2,7 @@
 // scene, plays that case's roll and reveal, records the skin once and charges nothing more.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, scene, serveSite, show, tapObject, until } from './support.mjs';
+import { chooseCase, flag, freshProfile, openGame, pref, reload, scene, serveSite, show, tapObject, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -11,22 +11,6 @@ before(async () => {
 after(() => site.stop());
 
 const saved = (page) => page.evaluate(() => window.casesim.saved());
-const flag = (shown, name) => new RegExp(`${name}=(true|false)`).exec(shown)?.[1] === 'true';
-
-// A player of the top rank in front of the given case, put there between two frames so that no
-// rank component writes its own copy over the rank first.
-async function chooseCase(page, a) {
-  await page.evaluate((a) => {
-    window.casesim.pause();
-    window.casesim.setpref('int', 'rankNumber', 24);
-    window.casesim.setpref('int', 'activeCase', a);
-    window.casesim.load(1);
-    window.casesim.resume();
-  }, a);
-  await until(() => scene(page), (s) => s === 1, { what: 'the case scene' });
-  await until(() => show(page, 'CaseOpener.unlockButton'), (v) => flag(v, 'interactable'), { what: 'an unlock button to tap' });
-}
-
 test('a tab closed during the roll finishes that opening when the game comes back', async () => {
   const a = 4;
   const profile = await freshProfile();

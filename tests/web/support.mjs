@@ -239,3 +239,23 @@ export function storeInventory(page, n) {
     c.frames(1);
   }, n);
 }
+
+// Whether a `show` answer says NAME=true.
+export const flag = (shown, name) => new RegExp(`${name}=(true|false)`).exec(shown)?.[1] === 'true';
+
+// A player of the top rank in front of case `a`, put there between two frames so that no rank
+// component writes its own copy over the rank first; resolves once its unlock button can be
+// tapped (the scene before may have been a case scene too, whose button was hidden).
+export async function chooseCase(page, a) {
+  await page.evaluate((a) => {
+    window.casesim.pause();
+    window.casesim.setpref('int', 'rankNumber', 24);
+    window.casesim.setpref('int', 'activeCase', a);
+    window.casesim.load(1);
+    window.casesim.resume();
+  }, a);
+  await until(() => scene(page), (s) => s === 1, { what: 'the case scene' });
+  await until(() => show(page, 'CaseOpener.unlockButton'), (v) => flag(v, 'active') && flag(v, 'interactable'), {
+    what: 'an unlock button to tap',
+  });
+}

@@ -166,6 +166,7 @@ const GameObject* cardOf(const GameObject* o) {
 }
 
 // The tier of a card, from the symbol the inventory gave it: 1..5, or 0 when it shows none.
+// `card` holds the parts as drawn: the card's own, or the stand-in drawn in its place.
 int cardTier(const InventoryManager* inventory, const GameObject& card) {
   if (!inventory || card.childCount() <= card::kTierSymbol) return 0;
   const Image* symbol = card.child(card::kTierSymbol)->getComponent<Image>();
@@ -309,7 +310,9 @@ class TreeBuilder {
       list.setSize = static_cast<int>(grid.childCount());
     }
     AccessibleNode& node = make(&card, Role::ListItem, card);
-    node.name = cardName(partsOf(engine_).inventory, card);
+    // Read from what is drawn, so the tree never makes the parts of the cards it names.
+    const GameObject& shown = engine_.scene()->standIns().childrenOf(card);
+    node.name = cardName(partsOf(engine_).inventory, shown);
     node.list = idOf(&grid);
     node.setSize = static_cast<int>(grid.childCount());
     node.position = static_cast<int>(placeInGrid(grid, card, clip)) + 1;

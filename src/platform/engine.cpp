@@ -57,7 +57,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 // Fills the draw list in paint order: an object's own elements, then its children.
 class DrawWalker {
  public:
-  explicit DrawWalker(DrawList& list) : list_(list) {}
+  DrawWalker(DrawList& list, StandInPool& standIns) : list_(list), standIns_(standIns) {}
 
   // `clip` with w == 0 means unclipped; a scroll view whose viewport is clipped away hides its content.
   void walk(const GameObject& o, Vec2 at, const Rect& clip) {
@@ -79,23 +79,26 @@ class DrawWalker {
       childClip = clipped ? intersect(clip, rect) : rect;
       if (childClip.w <= 0 || childClip.h <= 0) return;
     }
+    // Deferred children are drawn from a stand-in, so that drawing a card never makes its parts.
+    const GameObject& parts = standIns_.childrenOf(o);
     if (const auto* grid = o.getComponent<GridLayout>()) {
-      walkGrid(o, *grid, at, childClip);
+      walkGrid(parts, *grid, at, childClip);
       return;
     }
-    for (std::size_t i = 0; i < o.childCount(); ++i) {
-      const GameObject& c = *o.child(i);
+    for (std::size_t i = 0; i < parts.childCount(); ++i) {
+      const GameObject& c = *parts.child(i);
       walk(c, {at.x + c.position.x, at.y + c.position.y}, childClip);
     }
   }
 
  private:
-  void walkGrid(const GameObject& o, const GridLayout& grid, Vec2 at, const Rect& clip) {
-    std::size_t first = 0, last = o.childCount();
-    if (clip.w > 0) std::tie(first, last) = grid.visibleRange(clip.y - at.y, clip.y + clip.h - at.y, o.childCount());
+  void walkGrid(const GameObject& parts, const GridLayout& grid, Vec2 at, const Rect& clip) {
+    std::size_t first = 0, last = parts.childCount();
+    if (clip.w > 0)
+      std::tie(first, last) = grid.visibleRange(clip.y - at.y, clip.y + clip.h - at.y, parts.childCount());
     for (std::size_t i = first; i < last; ++i) {
       const Vec2 cell = grid.cellPosition(i);
-      walk(*o.child(i), {at.x + cell.x, at.y + cell.y}, clip);
+      walk(*parts.child(i), {at.x + cell.x, at.y + cell.y}, clip);
     }
   }
 
@@ -158,6 +161,7 @@ class DrawWalker {
   }
 
   DrawList& list_;
+  StandInPool& standIns_;
   int dimDepth_ = 0;
 };
 
@@ -662,7 +666,8 @@ const DrawList& Engine::drawList() {
   drawList_.items.clear();
   drawList_.canvas = canvas_;
   if (scene_) {
-    DrawWalker walker(drawList_);
+    scene_->standIns().beginDraw();
+    DrawWalker walker(drawList_, scene_->standIns());
     const GameObject& root = scene_->root();
     walker.walk(root, {root.position.x, root.position.y}, Rect{});
     focus_.appendRing(drawList_);

@@ -16,6 +16,7 @@
 #include "platform/preference_store.h"
 #include "platform/random.h"
 #include "platform/rendering.h"
+#include "platform/stand_in_pool.h"
 
 namespace casesim {
 
@@ -49,10 +50,14 @@ class Scene {
                             std::uint32_t key);
 
   const std::vector<Component*>& components() const { return all_; }
+  // The copies that draw cards whose children are deferred; read-only passes take a card's
+  // parts from here so that looking at a card never makes them.
+  StandInPool& standIns() { return standIns_; }
 
  private:
   friend class Engine;
   friend class GameObject;
+  friend class StandInPool;
   void registerComponent(Component& c);
   void enlist(Component& c);
   GameObject& spawnCopy(const GameObject& original, GameObject* parent, bool withChildren);
@@ -67,6 +72,7 @@ class Scene {
   int buildIndex_;
   std::unique_ptr<GameObject> root_;
   std::vector<std::unique_ptr<GameObject>> templates_;
+  StandInPool standIns_{*this};
   std::vector<std::unique_ptr<Material>> materials_;
   std::vector<Component*> all_;      // every live component, creation order
   std::vector<Component*> ticking_;  // those that receive frame calls

@@ -100,6 +100,7 @@ class GameObject {
 
  private:
   friend class Scene;
+  friend class StandInPool;
 
   void makeDeferredChildren() const;
 

@@ -269,7 +269,9 @@ void applyAnchors(GameObject& root) {
       child.position.y = r.y;
       child.size = {r.w, r.h};
     }
-    applyAnchors(child);
+    // Deferred parts are made as copies of their prototype, laid out as it is; laying them out
+    // here would make every card of a list.
+    if (!child.childrenDeferred()) applyAnchors(child);
   }
 }
 

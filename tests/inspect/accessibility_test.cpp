@@ -11,6 +11,7 @@
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
 #include "economy/scene_changer.h"
+#include "items/inventory_manager.h"
 #include "platform/engine.h"
 #include "scenes/phone_scene_support.h"
 
@@ -108,6 +109,20 @@ TEST_F(AccessibleScene, InventoryCardsAreAListOfTheVisibleCardsWithTheirPlaceInI
     EXPECT_NE(card->name.find("$1.25"), std::string::npos) << card->name;
   }
   EXPECT_EQ(cards.front()->position, 1);
+}
+
+TEST_F(AccessibleScene, ReadingTheInventoryBuildsNoCardAndNamesCardsAsBuiltOnesRead) {
+  for (int i = 1; i <= 60; ++i) {
+    game.store.setInt("item" + std::to_string(i), 1000 * (i % 18) + (i % 10));
+    game.store.setFloat("item" + std::to_string(i) + "Value", 0.5f * static_cast<float>(i));
+  }
+  game.store.setInt(keys::itemCount, 60);
+  game.load(SceneChanger::kInventoryScene);
+  const std::vector<std::string> fromCopies = spoken(nodes());
+  const GameObject& cards = *game.live<InventoryManager>().parentTransform;
+  for (std::size_t i = 0; i < cards.childCount(); ++i) EXPECT_TRUE(cards.child(i)->childrenDeferred()) << i;
+  for (std::size_t i = 0; i < cards.childCount(); ++i) cards.child(i)->child(0);
+  EXPECT_EQ(spoken(nodes()), fromCopies);
 }
 
 TEST_F(AccessibleScene, TheEncodingHasOneLineANodeAndNoStrayDelimiters) {

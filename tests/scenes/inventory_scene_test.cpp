@@ -5,11 +5,14 @@
 
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
+#include "inspect/scene_query.h"
 #include "items/inventory_manager.h"
 #include "items/item_card.h"
 #include "items/item_number.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 #include "scenes/phone_scene_support.h"
+#include "support/draw_items.h"
 
 namespace casesim {
 namespace {
@@ -166,6 +169,38 @@ TEST_F(InventoryScene, OnlyTheVisibleCardsAreDrawnAndTheListScrolls) {
   game.frame();
   EXPECT_EQ(first.canvasRect().y, before - 400);
   EXPECT_EQ(cardsDrawn(*game.engine), visible);
+}
+
+std::size_t builtCards(const GameObject& list) {
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < list.childCount(); ++i) built += !list.child(i)->childrenDeferred();
+  return built;
+}
+
+TEST_F(InventoryScene, ScrollingThroughTheWholeListBuildsNoCardAndQueriesReadAsWithoutIt) {
+  storeWins(game.store, manyWins(900));
+  game.load(kInventoryScene);
+  GameObject& cards = *inventory(game).parentTransform;
+  ScrollView& view = *cards.parent()->getComponent<ScrollView>();
+  const float end = view.gameObject().size.y - view.contentExtent().y;
+  while (cards.position.y > end + 0.5f) {
+    view.scrollBy({0, -view.gameObject().size.y});
+    game.frame();
+    ASSERT_GT(cardsDrawn(*game.engine), 0u);
+  }
+  EXPECT_EQ(builtCards(cards), 0u);
+
+  // `children` builds the cards it reads, and reads what a game never drawn reads.
+  const std::vector<std::string> drawnFromCopies = testing::drawnItems(*game.engine);
+  const FieldPath path = parseFieldPath("InventoryManager.parentTransform", false);
+  const std::vector<std::string> listed = childLabels(*game.engine, path);
+  testing::TestGame undrawn{makePhoneBuild(gameContent())};
+  storeWins(undrawn.store, manyWins(900));
+  undrawn.load(kInventoryScene);
+  EXPECT_EQ(listed, childLabels(*undrawn.engine, path));
+  EXPECT_EQ(builtCards(cards), 900u);
+  // The cards on screen, now built, draw as their copies did.
+  EXPECT_EQ(testing::drawnItems(*game.engine), drawnFromCopies);
 }
 
 }  // namespace

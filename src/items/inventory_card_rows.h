@@ -27,6 +27,8 @@ class InventoryCardRows final : public DeferredChildren {
   const GameObject& prototype() const override { return *prototype_; }
   void fill(GameObject& card, std::uint32_t key) const override;
   bool labelText(std::uint32_t key, std::size_t index, std::string& out) const override;
+  std::optional<float> labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
+                                   const NumberCulture& culture) const override;
 
  private:
   struct Row {
@@ -35,6 +37,7 @@ class InventoryCardRows final : public DeferredChildren {
   };
   void priceLabel(const Row& row, std::string& out) const;
   std::string_view tierSymbol(std::int32_t tier) const;
+  bool templateHasLabel(std::size_t index) const;
 
   const GameObject* prototype_;
   const ItemManager* items_;

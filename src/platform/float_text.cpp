@@ -183,8 +183,8 @@ std::optional<float> centsFromBinary(float value) {
   // Exact: 24 bits times 7 bits. The shortest digits lie within half the gap to a neighbour, and
   // the gap above is never the narrower one.
   const double cents = static_cast<double>(magnitude) * 100.0;
-  const double halfGap =
-      (static_cast<double>(std::nextafter(magnitude, kLimit)) - static_cast<double>(magnitude)) * 50.0;
+  const float above = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) + 1);
+  const double halfGap = (static_cast<double>(above) - static_cast<double>(magnitude)) * 50.0;
   const double whole = std::floor(cents);
   const double fraction = cents - whole;
   if (std::fabs(fraction - 0.5) <= halfGap) return std::nullopt;

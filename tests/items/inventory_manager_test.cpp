@@ -267,7 +267,8 @@ TEST(InventoryManager, ACardNotYetMadeReadsItsPriceAsItsLabelWill) {
       ASSERT_TRUE(card.childrenDeferred()) << i;
       const NumberCulture readers[] = {NumberCulture{'.'}, NumberCulture{','}};
       std::vector<std::optional<float>> before;
-      for (const NumberCulture& reader : readers) before.push_back(card.childLabelNumber(card::kPriceLabel, kPast, reader));
+      for (const NumberCulture& reader : readers)
+        before.push_back(card.childLabelNumber(card::kPriceLabel, kPast, reader));
       const std::string_view label = card.child(card::kPriceLabel)->getComponent<Text>()->text;
       ASSERT_FALSE(card.childrenDeferred());
       for (std::size_t r = 0; r < before.size(); ++r) {

@@ -155,10 +155,18 @@ struct CentsCase {
 // other way (a half cent within reach), where floats are too sparse, and off the finite range.
 TEST(FloatText, CentsFromBinaryAnswersOnlyWhereTheDigitsCannotDisagree) {
   const std::vector<CentsCase> cases = {
-      {19.99f, 19.99f},          {0.01f, 0.01f},         {1234.567f, 1234.57f},
-      {-7.5f, -7.5f},            {0.004f, 0.0f},         {131071.0f, 131071.0f},
-      {0.125f, std::nullopt},    {2.675f, std::nullopt}, {1048576.125f, std::nullopt},
-      {131072.0f, std::nullopt}, {1e30f, std::nullopt},  {std::numeric_limits<float>::infinity(), std::nullopt},
+      {19.99f, 19.99f},
+      {0.01f, 0.01f},
+      {1234.567f, 1234.57f},
+      {-7.5f, -7.5f},
+      {0.004f, 0.0f},
+      {131071.0f, 131071.0f},
+      {0.125f, std::nullopt},
+      {2.675f, std::nullopt},
+      {1048576.125f, std::nullopt},
+      {131072.0f, std::nullopt},
+      {1e30f, std::nullopt},
+      {std::numeric_limits<float>::infinity(), std::nullopt},
   };
   for (const CentsCase& c : cases) EXPECT_EQ(centsFromBinary(c.value), c.expected) << c.value;
 }

@@ -178,9 +178,25 @@ void expectSameReadBack(float value, const NumberCulture& culture) {
 TEST(NumberFormat, CentsReadBackMatchesTheTextAtTheEdges) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kMax = std::numeric_limits<float>::max();
-  const std::vector<float> values = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -0.004f, 0.005f,
-                                     -0.005f, 0.125f, 2.675f, 19.99f, -7.5f, 131071.99f, 131072.0f, 1048576.125f,
-                                     16777216.0f, 1e20f, kMax, -kMax, kInf, -kInf,
+  const std::vector<float> values = {0.0f,
+                                     -0.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     -0.004f,
+                                     0.005f,
+                                     -0.005f,
+                                     0.125f,
+                                     2.675f,
+                                     19.99f,
+                                     -7.5f,
+                                     131071.99f,
+                                     131072.0f,
+                                     1048576.125f,
+                                     16777216.0f,
+                                     1e20f,
+                                     kMax,
+                                     -kMax,
+                                     kInf,
+                                     -kInf,
                                      std::numeric_limits<float>::quiet_NaN()};
   for (const float value : values) {
     expectSameReadBack(value, kPoint);

@@ -42,14 +42,14 @@ void InventoryCardRows::fill(GameObject& card, std::uint32_t key) const {
                   items_->name(row.address), tierSymbol(inventoryShownTier(row.address.kind, tier))});
 }
 
-bool InventoryCardRows::templateHasLabel(std::size_t index) const {
-  return index < prototype_->childCount() && prototype_->child(index)->getComponent<Text>() != nullptr;
+const Text* InventoryCardRows::templateLabel(std::size_t index) const {
+  return index < prototype_->childCount() ? prototype_->child(index)->getComponent<Text>() : nullptr;
 }
 
 // The price and the name are the only labels fill() writes; any other label keeps the template's text.
 bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::string& out) const {
-  if (!templateHasLabel(index)) return false;
-  const Text* label = prototype_->child(index)->getComponent<Text>();
+  const Text* label = templateLabel(index);
+  if (!label) return false;
   const Row& row = rows_[key];
   if (index == card::kPriceLabel)
     priceLabel(row, out);
@@ -64,7 +64,7 @@ bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::str
 // needs no text; the sort reads a million of them.
 std::optional<float> InventoryCardRows::labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
                                                     const NumberCulture& culture) const {
-  if (index == card::kPriceLabel && prefix == kPricePrefix.size() && culture == culture_ && templateHasLabel(index))
+  if (index == card::kPriceLabel && prefix == kPricePrefix.size() && culture == culture_ && templateLabel(index))
     return centsReadBack(rows_[key].value);
   return DeferredChildren::labelNumber(key, index, prefix, culture);
 }

@@ -8,6 +8,12 @@
 
 namespace casesim {
 
+namespace {
+
+constexpr std::string_view kPricePrefix = "$";
+
+}  // namespace
+
 InventoryCardRows::InventoryCardRows(const GameObject& prototype, const ItemManager& items, NumberCulture culture,
                                      std::vector<std::string> tierSymbols)
     : prototype_(&prototype), items_(&items), culture_(culture), tierSymbols_(std::move(tierSymbols)) {}
@@ -18,8 +24,7 @@ std::uint32_t InventoryCardRows::add(ItemAddress address, float value) {
 }
 
 void InventoryCardRows::priceLabel(const Row& row, std::string& out) const {
-  out.clear();
-  out.push_back('$');
+  out = kPricePrefix;
   appendNumber(out, row.value, "0.00", culture_);
 }
 
@@ -37,10 +42,13 @@ void InventoryCardRows::fill(GameObject& card, std::uint32_t key) const {
                   items_->name(row.address), tierSymbol(inventoryShownTier(row.address.kind, tier))});
 }
 
+const Text* InventoryCardRows::templateLabel(std::size_t index) const {
+  return index < prototype_->childCount() ? prototype_->child(index)->getComponent<Text>() : nullptr;
+}
+
 // The price and the name are the only labels fill() writes; any other label keeps the template's text.
 bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::string& out) const {
-  if (index >= prototype_->childCount()) return false;
-  const Text* label = prototype_->child(index)->getComponent<Text>();
+  const Text* label = templateLabel(index);
   if (!label) return false;
   const Row& row = rows_[key];
   if (index == card::kPriceLabel)
@@ -50,6 +58,15 @@ bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::str
   else
     out = label->text;
   return true;
+}
+
+// A price read past its "$" in the culture it was written in is the value's own read-back, which
+// needs no text; the sort reads a million of them.
+std::optional<float> InventoryCardRows::labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
+                                                    const NumberCulture& culture) const {
+  if (index == card::kPriceLabel && prefix == kPricePrefix.size() && culture == culture_ && templateLabel(index))
+    return centsReadBack(rows_[key].value);
+  return DeferredChildren::labelNumber(key, index, prefix, culture);
 }
 
 }  // namespace casesim

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "items/item_number.h"
@@ -11,6 +13,7 @@
 namespace casesim {
 
 class ItemManager;
+class Text;
 
 // The inventory's cards as compact rows: what a card shows follows from its catalogue entry and
 // its value, so a card keeps only those and gets its parts from the template when it is first
@@ -27,6 +30,8 @@ class InventoryCardRows final : public DeferredChildren {
   const GameObject& prototype() const override { return *prototype_; }
   void fill(GameObject& card, std::uint32_t key) const override;
   bool labelText(std::uint32_t key, std::size_t index, std::string& out) const override;
+  std::optional<float> labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
+                                   const NumberCulture& culture) const override;
 
  private:
   struct Row {
@@ -35,6 +40,7 @@ class InventoryCardRows final : public DeferredChildren {
   };
   void priceLabel(const Row& row, std::string& out) const;
   std::string_view tierSymbol(std::int32_t tier) const;
+  const Text* templateLabel(std::size_t index) const;
 
   const GameObject* prototype_;
   const ItemManager* items_;

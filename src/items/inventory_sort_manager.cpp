@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
-#include <string_view>
+#include <optional>
 #include <utility>
 
 #include "platform/engine.h"
@@ -17,14 +17,14 @@ namespace casesim {
 namespace {
 
 constexpr std::size_t kPriceLabelChild = 3;
+constexpr std::size_t kPricePrefixLength = 1;  // the "$"
 
 }  // namespace
 
 // A label that does not read back as a finite number sorts as 0, so the sort never meets NaN. The
-// label is read without making the card's parts, which a card not yet drawn does not have.
-float InventorySortManager::cardValue(const GameObject& card) {
-  if (!card.childLabel(kPriceLabelChild, labelBuffer_) || labelBuffer_.empty()) return 0.0f;
-  const auto value = parseNumber(std::string_view(labelBuffer_).substr(1), engine().culture());
+// label is read past its "$" without making the card's parts, which a card not yet drawn does not have.
+float InventorySortManager::cardValue(const GameObject& card, const NumberCulture& culture) {
+  const std::optional<float> value = card.childLabelNumber(kPriceLabelChild, kPricePrefixLength, culture);
   return value && std::isfinite(*value) ? *value : 0.0f;
 }
 
@@ -42,8 +42,9 @@ void InventorySortManager::GetInventoryItems() {
     sortedByDate.push_back(card);
   }
   // The lists are not emptied first: a second collection appends the cards again.
+  const NumberCulture& culture = engine().culture();
   for (std::size_t k = itemValues.size(); k < itemObjects.size(); ++k) {
-    const float value = cardValue(*itemObjects[k]);
+    const float value = cardValue(*itemObjects[k], culture);
     itemValues.push_back(value);
     sortedByValue.push_back(value);
   }

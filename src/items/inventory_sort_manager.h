@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "items/inventory_sort.h"
 #include "platform/component.h"
+#include "platform/number_format.h"
 
 namespace casesim {
 
@@ -32,7 +32,7 @@ class InventorySortManager : public Component {
   void visitFields(FieldVisitor& v) override;
 
  private:
-  float cardValue(const GameObject& card);
+  static float cardValue(const GameObject& card, const NumberCulture& culture);
   void indexDates();
   bool datesMatchContainer();
   bool listsMatchContainer();
@@ -49,7 +49,6 @@ class InventorySortManager : public Component {
   // What the sorts last did, as date ids: the container's order, and the order of itemObjects.
   std::vector<std::int32_t> shown_;
   std::vector<std::int32_t> valueIds_;
-  std::string labelBuffer_;
 };
 
 }  // namespace casesim

@@ -273,14 +273,21 @@ Material& Scene::createMaterial(std::string name, std::string texture) {
 
 namespace {
 
-std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObject& top, Scene& scene,
-                                      RemapVisitor& remap, std::vector<Component*>& created, bool withChildren = true) {
+// The object's own fields, without its components or children.
+std::unique_ptr<GameObject> copyObject(const GameObject& original, Scene& scene, std::size_t components,
+                                       std::size_t children) {
   auto copy = std::make_unique<GameObject>(scene, original.name);
-  copy->reserve(original.components().size(), withChildren ? original.childCount() : 0);
+  copy->reserve(components, children);
   copy->position = original.position;
   copy->rotation = original.rotation;
   copy->size = original.size;
   copy->setActive(original.activeSelf());
+  return copy;
+}
+
+std::unique_ptr<GameObject> cloneTree(const GameObject& original, const GameObject& top, Scene& scene,
+                                      RemapVisitor& remap, std::vector<Component*>& created, bool withChildren = true) {
+  auto copy = copyObject(original, scene, original.components().size(), withChildren ? original.childCount() : 0);
   remap.objects.emplace_back(&original, copy.get());
   for (const auto& c : original.components()) {
     std::unique_ptr<Component> cloned = c->clone();
@@ -327,6 +334,12 @@ GameObject& Scene::spawn(const GameObject& original, GameObject* parent) { retur
 
 GameObject& Scene::spawnDeferred(const GameObject& original, GameObject* parent, const DeferredChildren& maker,
                                  std::uint32_t key) {
+  // A bare object (the usual card) has nothing to remap or wake: the copy is the object alone.
+  if (original.components().empty()) {
+    GameObject& placed = (parent ? *parent : *root_).adoptChildOwned(copyObject(original, *this, 0, 0));
+    placed.deferChildren(maker, key);
+    return placed;
+  }
   if (holdsAnyReference(original)) {
     GameObject& whole = spawn(original, parent);
     maker.fill(whole, key);

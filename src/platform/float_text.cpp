@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +130,14 @@ std::optional<float> readByStrtof(const ExponentText& text) {
   return value;
 }
 
+// A double exactly halfway between two neighbouring floats: a one just past the float's 24 bits
+// and nothing below it. Only for doubles in the normal float range.
+bool isFloatTie(double value) {
+  constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t kHalfFloatUnit = std::uint64_t{1} << 28;
+  return (std::bit_cast<std::uint64_t>(value) & kBelowFloat) == kHalfFloatUnit;
+}
+
 bool isNonZero(std::string_view digits) {
   return std::any_of(digits.begin(), digits.end(), [](char c) { return c != '0'; });
 }
@@ -163,6 +173,28 @@ std::optional<float> parseDecimal(bool negative, std::string_view integerDigits,
     return std::nullopt;
   }
   return value;
+}
+
+std::optional<float> centsFromBinary(float value) {
+  // From 2^17 on floats lie 1/128 or more apart, which leaves no value far enough from a half cent.
+  constexpr float kLimit = 131072.0f;
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < kLimit)) return std::nullopt;
+  // Exact: 24 bits times 7 bits. The shortest digits lie within half the gap to a neighbour, and
+  // the gap above is never the narrower one.
+  const double cents = static_cast<double>(magnitude) * 100.0;
+  const float above = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) + 1);
+  const double halfGap = (static_cast<double>(above) - static_cast<double>(magnitude)) * 50.0;
+  const double whole = std::floor(cents);
+  const double fraction = cents - whole;
+  if (std::fabs(fraction - 0.5) <= halfGap) return std::nullopt;
+  const double rounded = fraction > 0.5 ? whole + 1.0 : whole;
+  if (rounded == 0.0) return 0.0f;
+  const double quotient = rounded / 100.0;
+  // Rounding to double first is harmless unless the double is a tie between two floats.
+  if (isFloatTie(quotient)) return std::nullopt;
+  const auto nearest = static_cast<float>(quotient);
+  return std::signbit(value) ? -nearest : nearest;
 }
 
 }  // namespace casesim::float_text

@@ -37,4 +37,10 @@ void roundHalfUp(DecimalDigits& digits, std::ptrdiff_t kept);
 // nothing when that lies outside the float range.
 std::optional<float> parseDecimal(bool negative, std::string_view integerDigits, std::string_view fractionDigits);
 
+// What parseDecimal gives for `value` (finite) rounded half up to two decimals on its shortest
+// digits, signed as text is ("-" only when not zero), worked out on the binary value alone.
+// Nothing when that cannot tell: a half cent within half a float gap of `value` (its digits may
+// round the other way), or a result that ties between two floats.
+std::optional<float> centsFromBinary(float value);
+
 }  // namespace casesim::float_text

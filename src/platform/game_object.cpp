@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
 
 namespace casesim {
+
+namespace {
+
+std::optional<float> numberPast(std::string_view text, std::size_t prefix, const NumberCulture& culture) {
+  if (text.size() < prefix) return std::nullopt;
+  return parseNumber(text.substr(prefix), culture);
+}
+
+}  // namespace
+
+std::optional<float> DeferredChildren::labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
+                                                   const NumberCulture& culture) const {
+  std::string text;
+  if (!labelText(key, index, text)) return std::nullopt;
+  return numberPast(text, prefix, culture);
+}
 
 GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
 
@@ -63,6 +80,15 @@ bool GameObject::childLabel(std::size_t index, std::string& out) const {
   if (!label) return false;
   out = label->text;
   return true;
+}
+
+std::optional<float> GameObject::childLabelNumber(std::size_t index, std::size_t prefix,
+                                                  const NumberCulture& culture) const {
+  if (deferred_) return deferred_->labelNumber(deferredKey_, index, prefix, culture);
+  if (index >= children_.size()) return std::nullopt;
+  const Text* label = children_[index]->getComponent<Text>();
+  if (!label) return std::nullopt;
+  return numberPast(label->text, prefix, culture);
 }
 
 void GameObject::permuteChildren(std::span<const std::uint32_t> from) {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/component.h"
+#include "platform/number_format.h"
 #include "platform/object_pool.h"
 
 namespace casesim {
@@ -26,6 +28,10 @@ class DeferredChildren {
   virtual void fill(GameObject& object, std::uint32_t key) const = 0;
   // The text the label on child `index` of row `key` shows once made; false if it has no label.
   virtual bool labelText(std::uint32_t key, std::size_t index, std::string& out) const = 0;
+  // What that label reads as past its first `prefix` characters, as parseNumber reads it; nothing
+  // when it has no label or a shorter one. A maker that knows the number may skip the text.
+  virtual std::optional<float> labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
+                                           const NumberCulture& culture) const;
 };
 
 // A scene object: a node of the hierarchy holding components. Positions are local to the
@@ -58,6 +64,9 @@ class GameObject {
   // The text of the label on child `index`, read without making deferred children; false when
   // there is no such child or it carries no label.
   bool childLabel(std::size_t index, std::string& out) const;
+  // The same label read as a number past its first `prefix` characters, as parseNumber reads it;
+  // nothing when there is no such label or it is shorter.
+  std::optional<float> childLabelNumber(std::size_t index, std::size_t prefix, const NumberCulture& culture) const;
   // Children to be made on first use; the object must have none yet, and `maker` must outlive it.
   void deferChildren(const DeferredChildren& maker, std::uint32_t key);
   bool childrenDeferred() const { return deferred_ != nullptr; }

@@ -164,4 +164,14 @@ std::optional<float> parseNumber(std::string_view text, const NumberCulture& cul
   return float_text::parseDecimal(negative, integerDigits, fractionDigits);
 }
 
+std::optional<float> centsReadBack(float value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  if (const std::optional<float> quick = float_text::centsFromBinary(value)) return quick;
+  // The separator is the same both ways, so any culture reads its own text alike.
+  std::string text;
+  const NumberCulture culture;
+  appendNumber(text, value, "0.00", culture);
+  return parseNumber(text, culture);
+}
+
 }  // namespace casesim

@@ -39,4 +39,9 @@ std::string formatInt(std::int32_t value);
 // surrounding spaces and trailing text, is rejected.
 std::optional<float> parseNumber(std::string_view text, const NumberCulture& culture);
 
+// What parseNumber reads from formatNumber(value, "0.00", culture) in that same culture, whichever
+// it is, without making the text when it can: a price label read back. NaN and the infinities read
+// as nothing.
+std::optional<float> centsReadBack(float value);
+
 }  // namespace casesim

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "economy/keys.h"
@@ -237,6 +240,43 @@ TEST(InventoryManager, NonFiniteValueListsAsZeroAndAddsNothing) {
   EXPECT_EQ(cards[1].price, "$0.00");
   EXPECT_EQ(inv.valueText->text, "Inventory Value \n$20.25");
   EXPECT_TRUE(std::isfinite(game.store.getFloat(keys::offer)));
+}
+
+std::optional<std::uint32_t> bitsOf(std::optional<float> value) {
+  if (!value) return std::nullopt;
+  return std::bit_cast<std::uint32_t>(*value);
+}
+
+// The sort reads prices without making the cards; what it reads must be what the made label says,
+// in the game's culture and in the other one (where the text does not parse).
+TEST(InventoryManager, ACardNotYetMadeReadsItsPriceAsItsLabelWill) {
+  const std::vector<float> values = {1.5f, 2.675f, 0.125f, -7.005f, -0.004f, 19.99f, 131071.99f, 1048576.125f, 3.4e38f};
+  constexpr std::size_t kPast = 1;  // the "$"
+  for (const NumberCulture culture : {NumberCulture{'.'}, NumberCulture{','}}) {
+    TestGame game(testing::inventoryRig(catalogue()), nullptr, 1, culture);
+    std::vector<Record> records;
+    for (const float value : values) records.push_back({0, value});
+    storeRecords(game.store, records);
+    game.load(testing::kInventoryRigScene);
+
+    const auto& inv = game.live<InventoryManager>();
+    ASSERT_EQ(inv.parentTransform->childCount(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      // Looking the card up through the container makes nothing; its own child() does.
+      const GameObject& card = *inv.parentTransform->child(i);
+      ASSERT_TRUE(card.childrenDeferred()) << i;
+      const NumberCulture readers[] = {NumberCulture{'.'}, NumberCulture{','}};
+      std::vector<std::optional<float>> before;
+      for (const NumberCulture& reader : readers)
+        before.push_back(card.childLabelNumber(card::kPriceLabel, kPast, reader));
+      const std::string_view label = card.child(card::kPriceLabel)->getComponent<Text>()->text;
+      ASSERT_FALSE(card.childrenDeferred());
+      for (std::size_t r = 0; r < before.size(); ++r) {
+        EXPECT_EQ(bitsOf(before[r]), bitsOf(parseNumber(label.substr(kPast), readers[r])))
+            << label << " read with " << readers[r].decimalSeparator;
+      }
+    }
+  }
 }
 
 TEST(InventoryManager, SortingIsToldOnceTheListAndOfferStand) {

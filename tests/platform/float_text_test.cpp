@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,31 @@ TEST(FloatText, RoundHalfUpCarriesIntoNewDigit) {
     EXPECT_EQ(digits.view(), c.expectedDigits) << c.digits << " kept " << c.kept;
     EXPECT_EQ(digits.pointPosition, c.expectedPointPosition) << c.digits << " kept " << c.kept;
   }
+}
+
+struct CentsCase {
+  float value;
+  std::optional<float> expected;
+};
+
+// The binary value answers for ordinary prices, and declines where its digits could round the
+// other way (a half cent within reach), where floats are too sparse, and off the finite range.
+TEST(FloatText, CentsFromBinaryAnswersOnlyWhereTheDigitsCannotDisagree) {
+  const std::vector<CentsCase> cases = {
+      {19.99f, 19.99f},
+      {0.01f, 0.01f},
+      {1234.567f, 1234.57f},
+      {-7.5f, -7.5f},
+      {0.004f, 0.0f},
+      {131071.0f, 131071.0f},
+      {0.125f, std::nullopt},
+      {2.675f, std::nullopt},
+      {1048576.125f, std::nullopt},
+      {131072.0f, std::nullopt},
+      {1e30f, std::nullopt},
+      {std::numeric_limits<float>::infinity(), std::nullopt},
+  };
+  for (const CentsCase& c : cases) EXPECT_EQ(centsFromBinary(c.value), c.expected) << c.value;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio.h"
@@ -386,6 +388,66 @@ TEST(GameObject, DeferredChildrenAreMadeOnFirstLookAndReadAsSpawnedOnes) {
   EXPECT_NE(std::find(live.begin(), live.end(), copy.child(1)->getComponent<Text>()), live.end());
   EXPECT_TRUE(copy.childLabel(1, label));
   EXPECT_EQ(label, "row 7");
+}
+
+// A bare template takes a shorter road than one with components of its own; both copy alike.
+TEST(GameObject, ADeferredCopyCarriesTheTemplatesOwnFieldsAndComponents) {
+  for (const bool withImage : {false, true}) {
+    HierarchyRig rig;
+    GameObject& card = rig.scene().createTemplate("Card");
+    card.position = {1, 2, 3};
+    card.rotation = {0, 0, 45};
+    card.size = {60, 80};
+    card.setActive(false);
+    if (withImage) card.addComponent<Image>().sprite = "back";
+    card.addChild("Plate");
+    card.addChild("Label").addComponent<Text>().text = "template";
+    NumberedRows rows(card);
+    GameObject& list = rig.scene().createObject("List");
+    list.addChild("Header");
+    GameObject& copy = rig.scene().spawnDeferred(card, &list, rows, 3);
+
+    EXPECT_EQ(copy.name, "Card");
+    EXPECT_EQ(copy.position.z, 3.0f);
+    EXPECT_EQ(copy.rotation.z, 45.0f);
+    EXPECT_EQ(copy.size.y, 80.0f);
+    EXPECT_FALSE(copy.activeSelf());
+    EXPECT_EQ(copy.parent(), &list);
+    EXPECT_EQ(copy.siblingIndex(), 1u);
+    EXPECT_EQ(list.childCount(), 2u);
+    ASSERT_EQ(copy.components().size(), withImage ? 1u : 0u);
+    if (withImage) {
+      const auto* image = copy.getComponent<Image>();
+      ASSERT_NE(image, card.getComponent<Image>());
+      EXPECT_EQ(image->sprite, "back");
+      const auto& live = rig.scene().components();
+      EXPECT_NE(std::find(live.begin(), live.end(), image), live.end());
+    }
+    EXPECT_EQ(copy.child(1)->getComponent<Text>()->text, "row 3");
+  }
+}
+
+TEST(GameObject, ALabelReadsAsTheSameNumberBeforeAndAfterItsCardIsMade) {
+  HierarchyRig rig;
+  GameObject& card = rig.scene().createTemplate("Card");
+  card.addChild("Plate").addComponent<Image>().sprite = "plate";
+  card.addChild("Label").addComponent<Text>().text = "template";
+  NumberedRows rows(card);
+  GameObject& copy = rig.scene().spawnDeferred(card, &rig.scene().createObject("List"), rows, 42);
+  const NumberCulture culture;
+  const std::size_t pastRow = std::string_view("row ").size();
+
+  for (const bool made : {false, true}) {
+    if (made) copy.child(0);
+    ASSERT_EQ(copy.childrenDeferred(), !made);
+    EXPECT_EQ(copy.childLabelNumber(1, pastRow, culture), 42.0f);
+    EXPECT_EQ(copy.childLabelNumber(1, 0, culture), std::nullopt) << "\"row 42\" is no number";
+    EXPECT_EQ(copy.childLabelNumber(1, 7, culture), std::nullopt) << "a prefix longer than the label";
+    EXPECT_EQ(copy.childLabelNumber(0, 0, culture), std::nullopt) << "no label";
+    EXPECT_EQ(copy.childLabelNumber(2, 0, culture), std::nullopt) << "no such child";
+  }
+  copy.child(1)->getComponent<Text>()->text = "row 5,5";
+  EXPECT_EQ(copy.childLabelNumber(1, pastRow, NumberCulture{','}), 5.5f) << "a made label is read as it now stands";
 }
 
 TEST(GameObject, PermutingChildrenTakesEachFromItsOldPlaceAndRefusesAnythingElse) {

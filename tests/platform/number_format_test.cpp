@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/random.h"
 
 namespace casesim {
 namespace {
@@ -152,6 +156,84 @@ TEST(NumberFormat, ParseReadsBackFormattedPrices) {
     ASSERT_TRUE(fromPoint.has_value()) << pointText;
     EXPECT_EQ(fromPoint, fromComma) << pointText;
     EXPECT_NEAR(*fromPoint, value, 0.005f + value * 1e-7f) << pointText;
+  }
+}
+
+// A price label read back the long way: the text made, then parsed.
+std::optional<float> readBackThroughText(float value, const NumberCulture& culture) {
+  return parseNumber(formatNumber(value, "0.00", culture), culture);
+}
+
+// Bit for bit, so that -0 and +0 differ, and NaN would equal itself.
+void expectSameReadBack(float value, const NumberCulture& culture) {
+  const std::optional<float> expected = readBackThroughText(value, culture);
+  const std::optional<float> actual = centsReadBack(value);
+  ASSERT_EQ(actual.has_value(), expected.has_value()) << "bits " << std::bit_cast<std::uint32_t>(value);
+  if (expected) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(*actual), std::bit_cast<std::uint32_t>(*expected))
+        << "value " << formatNumber(value, "0.000000000", kPoint) << " bits " << std::bit_cast<std::uint32_t>(value);
+  }
+}
+
+TEST(NumberFormat, CentsReadBackMatchesTheTextAtTheEdges) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const std::vector<float> values = {0.0f,
+                                     -0.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     -0.004f,
+                                     0.005f,
+                                     -0.005f,
+                                     0.125f,
+                                     2.675f,
+                                     19.99f,
+                                     -7.5f,
+                                     131071.99f,
+                                     131072.0f,
+                                     1048576.125f,
+                                     16777216.0f,
+                                     1e20f,
+                                     kMax,
+                                     -kMax,
+                                     kInf,
+                                     -kInf,
+                                     std::numeric_limits<float>::quiet_NaN()};
+  for (const float value : values) {
+    expectSameReadBack(value, kPoint);
+    expectSameReadBack(value, kComma);
+  }
+  // What the label shows: no "-0.00", and no number at all for NaN or the infinities.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(*centsReadBack(-0.004f)), 0u);
+  EXPECT_EQ(centsReadBack(std::numeric_limits<float>::quiet_NaN()), std::nullopt);
+  EXPECT_EQ(centsReadBack(-kInf), std::nullopt);
+  EXPECT_EQ(centsReadBack(kMax), kMax);
+}
+
+TEST(NumberFormat, CentsReadBackMatchesTheTextOnRandomBits) {
+  SeededRandom random(29);
+  for (int i = 0; i < 1'000'000; ++i) {
+    const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(random.nextBits() >> 32));
+    expectSameReadBack(value, i % 16 == 0 ? kComma : kPoint);
+  }
+}
+
+// Most values whose digits could round either way sit within a few floats of a half cent.
+TEST(NumberFormat, CentsReadBackMatchesTheTextNearHalfCents) {
+  constexpr int kFloatsAround = 3;
+  const auto around = [](double halfCents) {
+    const float nearest = static_cast<float>(halfCents / 200.0);
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(nearest) - kFloatsAround;
+    for (int k = -kFloatsAround; k <= kFloatsAround; ++k, ++bits) {
+      expectSameReadBack(std::bit_cast<float>(bits), kPoint);
+      expectSameReadBack(-std::bit_cast<float>(bits), kPoint);
+    }
+  };
+  // Every half cent up to $300, then a spread over every magnitude the shortcut answers and beyond.
+  for (std::int64_t cents = 0; cents < 30'000; ++cents) around(static_cast<double>(2 * cents + 1));
+  SeededRandom random(31);
+  for (int i = 0; i < 40'000; ++i) {
+    const std::int32_t below = std::int32_t{1} << random.range(0, 26);
+    around(2.0 * random.range(0, below) + 1.0);
   }
 }
 

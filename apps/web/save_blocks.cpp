@@ -135,7 +135,6 @@ FrameReader::FrameReader(std::span<const std::uint8_t> frame) : frame_(frame) {
     failed_ = true;
     return;
   }
-  flags_ = frame[0];
   left_ = readU32(frame.data() + 1);
   at_ = 5;
 }

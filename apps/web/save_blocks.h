@@ -103,7 +103,7 @@ class BlockReader {
   std::string key_;
 };
 
-// A frame (record_codec.h), block by block.
+// A frame (record_codec.h), block by block; its flags do not matter to reading.
 struct FrameBlock {
   std::uint32_t id = 0;
   std::span<const std::uint8_t> bytes;
@@ -111,14 +111,12 @@ struct FrameBlock {
 class FrameReader {
  public:
   explicit FrameReader(std::span<const std::uint8_t> frame);
-  bool deletesAll() const { return flags_ & kDeleteAllFlag; }
   // Empty at the end or on damage (a truncated frame, bytes beyond its last block).
   std::optional<FrameBlock> next();
   bool failed() const { return failed_; }
 
  private:
   std::span<const std::uint8_t> frame_;
-  std::uint8_t flags_ = 0;
   std::uint32_t left_ = 0;
   std::size_t at_ = 0;
   bool failed_ = false;

@@ -103,6 +103,7 @@ test('a save with a damaged block loads nothing and is never written, whatever t
     ['an item block longer than a block', [0, 1], [others, new Uint8Array([0, 0, 2, 0x01, 0x08])]],
     ['a state of 3', [0, 1], [others, Object.assign(new Uint8Array(good), { [7]: 3 })]],
     ['a state with its high bits set', [0, 1], [others, Object.assign(new Uint8Array(good), { [7]: 0x19 })]],
+    ['a state of an absent pair with its high bits set', [0, 1], [others, Object.assign(new Uint8Array(good), { [5]: 0x10 })]],
     ['an item block where the other keys live', [0], [itemBlockOf(1, 3)]],
     ['an encoding this build does not know', [0, 1], [others, new Uint8Array([0, 0, 3, 0, 0])]],
     ['a run of records cut short', [0], [others.subarray(0, others.length - 2)]],

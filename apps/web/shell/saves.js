@@ -7,8 +7,9 @@
 // Saves of older versions kept one record per key, {t: 'i' | 'f', v}, in 'prefs'. Such a save is
 // read from there until its blocks are complete: they, the marker that says so and the clearing
 // of 'prefs' are one transaction, so a page closed during the move finds the old save whole.
-// Beside it the last BACKUPS_KEPT good saves, each one record of its encoded bytes (2.4 MB for
-// 100,000 items), listed with their time, cause and fingerprint in a small store of their own.
+// Beside it the last BACKUPS_KEPT good saves, each one record of its blocks as a frame (0.9 MB
+// for 100,000 items; older ones kept plain records, 2.4 MB), listed with their time, cause,
+// fingerprint and encoding in a small store of their own.
 //
 // Records cross to and from the module encoded (apps/web/record_codec.h): u16 key length, key,
 // u8 type (0 int, 1 float), 4 bytes of value. A frame (a frame's changes, or the whole save as
@@ -142,10 +143,11 @@ function forEachItem(id, bytes, visit) {
     throw new Error(`the saved block '${id}' is damaged`);
   for (let i = 0; i < span; ++i) {
     const state = bytes[5 + i];
+    if (state >> 4) throw new Error(`the saved block '${id}' is damaged`);
     for (let half = 0; half < 2; ++half) {
       const type = (state >> (2 * half)) & 3;
       if (type === 0) continue;
-      if (type === 3 || state >> 4 || at + 4 > bytes.length) throw new Error(`the saved block '${id}' is damaged`);
+      if (type === 3 || at + 4 > bytes.length) throw new Error(`the saved block '${id}' is damaged`);
       visit(first + i, half, type - 1, at);
       at += 4;
     }

@@ -6,19 +6,43 @@
 #include <utility>
 #include <vector>
 
+#include "economy/keys.h"
+
 namespace casesim::web {
 
 bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
-  std::vector<std::pair<std::string, PrefValue>> read;
-  RecordReader reader(records);
-  while (const std::optional<Record> record = reader.next()) read.emplace_back(std::string(record->key), record->value);
-  if (reader.failed()) return false;
-  reserve(read.size());
-  for (auto& [key, value] : read) {
-    index_.add(key);
-    load(std::move(key), value);
+  // Damaged bytes load nothing: they are checked whole before the first record goes in.
+  RecordReader check(records);
+  while (check.next()) {
   }
+  if (check.failed()) return false;
+  RecordReader reader(records);
+  while (const std::optional<Record> record = reader.next()) {
+    index_.add(record->key);
+    append(std::string(record->key), record->value);
+  }
+  finishLoading();
   return true;
+}
+
+bool BrowserStore::loadBlocks(std::span<const std::uint8_t> frame) {
+  if (!forEachFrameRecord(frame, [](std::string_view, const PrefValue&, bool) {})) return false;
+  forEachFrameRecord(frame, [&](std::string_view key, const PrefValue& value, bool itemsOnly) {
+    if (!itemsOnly) outdated_ = index_.add(key) != kOtherKeysBlock || outdated_;
+    append(std::string(key), value);
+  });
+  finishLoading();
+  return true;
+}
+
+void BrowserStore::writeItemBlock(std::uint32_t block) {
+  items_.reset(block);
+  for (std::int64_t n = items_.first(); n <= items_.last(); ++n) {
+    const auto number = static_cast<std::int32_t>(n);
+    if (const std::optional<PrefValue> value = find(keys::itemKey(number, key_))) items_.set(number, false, *value);
+    if (const std::optional<PrefValue> value = find(keys::itemValueKey(number, key_))) items_.set(number, true, *value);
+  }
+  items_.writeTo(writer_);
 }
 
 bool BrowserStore::writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks) {
@@ -28,9 +52,13 @@ bool BrowserStore::writeFrame(bool deletedAll, const std::set<std::uint32_t>& bl
   bool encoded = true;
   for (const std::uint32_t block : blocks) {
     writer_.beginBlock(block);
-    index_.forEachKey(block, [&](std::string_view key) {
-      if (const std::optional<PrefValue> value = find(key)) encoded = writer_.putRecord(key, *value) && encoded;
-    });
+    if (block == kOtherKeysBlock) {
+      index_.forEachOtherKey([&](std::string_view key) {
+        if (const std::optional<PrefValue> value = find(key)) encoded = writer_.putRecord(key, *value) && encoded;
+      });
+    } else {
+      writeItemBlock(block);
+    }
     writer_.endBlock();
   }
   return encoded;

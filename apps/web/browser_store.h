@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <span>
+#include <string>
 
 #include "platform/map_store.h"
 #include "record_codec.h"
@@ -24,6 +25,10 @@ class BrowserStore final : public MapStore {
   // Fills the store from the records the page read from its storage. Damaged bytes load
   // nothing and return false.
   bool loadSaved(std::span<const std::uint8_t> records);
+  // The same from a frame of blocks in any encoding (save_blocks.h), as the page reads its save.
+  bool loadBlocks(std::span<const std::uint8_t> frame);
+  // True when the save loaded holds item blocks in an older encoding: it is worth writing anew.
+  bool outdated() const { return outdated_; }
 
   // A session whose save could not be read must not write over it: its changes stay pending in
   // memory and reach nobody.
@@ -36,10 +41,14 @@ class BrowserStore final : public MapStore {
  private:
   // Writes the frame of `blocks` to writer_; false when a key cannot be encoded.
   bool writeFrame(bool deletedAll, const std::set<std::uint32_t>& blocks);
+  void writeItemBlock(std::uint32_t block);
 
   Sink sink_;
   BlockIndex index_;
   RecordWriter writer_;  // kept between frames, so a commit reuses its buffer
+  ItemBlock items_;
+  std::string key_;
+  bool outdated_ = false;
   bool readOnly_ = false;
 };
 

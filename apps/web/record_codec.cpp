@@ -4,26 +4,28 @@
 
 namespace casesim::web {
 
-namespace {
-
 std::uint32_t readU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint32_t floatBits(float f) {
+void writeU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t bitsOf(const PrefValue& value) {
+  if (value.type == PrefValue::Type::Int) return static_cast<std::uint32_t>(value.i);
   std::uint32_t bits = 0;
-  std::memcpy(&bits, &f, sizeof bits);
+  std::memcpy(&bits, &value.f, sizeof bits);
   return bits;
 }
 
-float bitsFloat(std::uint32_t bits) {
+PrefValue valueOf(std::uint8_t type, std::uint32_t bits) {
+  if (type == kIntType) return PrefValue::ofInt(static_cast<std::int32_t>(bits));
   float f = 0;
   std::memcpy(&f, &bits, sizeof f);
-  return f;
+  return PrefValue::ofFloat(f);
 }
-
-}  // namespace
 
 void RecordWriter::putU32(std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -41,9 +43,13 @@ void RecordWriter::putBytes(std::span<const std::uint8_t> records) {
   bytes_.insert(bytes_.end(), records.begin(), records.end());
 }
 
+std::uint8_t* RecordWriter::grow(std::size_t size) {
+  bytes_.resize(bytes_.size() + size);
+  return bytes_.data() + bytes_.size() - size;
+}
+
 void RecordWriter::endBlock() {
-  const auto length = static_cast<std::uint32_t>(bytes_.size() - blockAt_ - 4);
-  for (int i = 0; i < 4; ++i) bytes_[blockAt_ + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  writeU32(bytes_.data() + blockAt_, static_cast<std::uint32_t>(bytes_.size() - blockAt_ - 4));
 }
 
 bool RecordWriter::putRecord(std::string_view key, const PrefValue& value) {
@@ -56,10 +62,8 @@ bool RecordWriter::putRecord(std::string_view key, const PrefValue& value) {
   p[1] = static_cast<std::uint8_t>(key.size() >> 8);
   std::memcpy(p + 2, key.data(), key.size());
   p += 2 + key.size();
-  const bool isInt = value.type == PrefValue::Type::Int;
-  p[0] = isInt ? kIntType : kFloatType;
-  const std::uint32_t bits = isInt ? static_cast<std::uint32_t>(value.i) : floatBits(value.f);
-  for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  p[0] = value.type == PrefValue::Type::Int ? kIntType : kFloatType;
+  writeU32(p + 1, bitsOf(value));
   return true;
 }
 
@@ -80,9 +84,7 @@ std::optional<Record> RecordReader::next() {
   const std::uint32_t bits = readU32(bytes_.data() + at_ + 3 + keyLength);
   if (type != kIntType && type != kFloatType) return fail();
   at_ += 2 + keyLength + 1 + 4;
-  const PrefValue value =
-      type == kIntType ? PrefValue::ofInt(static_cast<std::int32_t>(bits)) : PrefValue::ofFloat(bitsFloat(bits));
-  return Record{{key, keyLength}, value};
+  return Record{{key, keyLength}, valueOf(type, bits)};
 }
 
 }  // namespace casesim::web

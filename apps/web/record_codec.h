@@ -16,14 +16,21 @@ namespace casesim::web {
 // inventory of 100,000 items holds 200,001 keys. One record is, little-endian:
 //   u16 key length, the key's bytes, u8 type (0 int, 1 float), 4 bytes of value (int32 or the
 //   float's bits).
-// Plain records, one after the other, are how the page hands a save to the module at the start and
-// how a backup is kept. A frame's changes go the other way in blocks (save_blocks.h): one u8 of
-// flags (1: delete everything first), a u32 block count, then for each changed block its u32 id,
-// the u32 byte length of its records, and the records it holds now, all of them.
+// Plain records, one after the other, are how an import reaches the page and how older backups
+// were kept. A save goes both ways in blocks (save_blocks.h), as a frame: one u8 of flags (1:
+// delete everything first), a u32 block count, then for each block its u32 id, the u32 byte
+// length of its bytes, and the bytes (a run of records, or a block of items), all of them.
 inline constexpr std::uint8_t kIntType = 0;
 inline constexpr std::uint8_t kFloatType = 1;
 inline constexpr std::uint8_t kDeleteAllFlag = 1;
 inline constexpr std::size_t kMaxKeyLength = 0xFFFF;
+
+// Little-endian u32s and a value's 4 bytes, as every encoding of the save writes them.
+std::uint32_t readU32(const std::uint8_t* p);
+void writeU32(std::uint8_t* p, std::uint32_t v);
+std::uint32_t bitsOf(const PrefValue& value);
+// `type` kIntType or kFloatType.
+PrefValue valueOf(std::uint8_t type, std::uint32_t bits);
 
 class RecordWriter {
  public:
@@ -35,6 +42,8 @@ class RecordWriter {
   // A block of records: beginBlock, its records, endBlock, which writes down their length.
   void beginBlock(std::uint32_t id);
   void putBytes(std::span<const std::uint8_t> records);
+  // `size` more bytes at the end, to be filled by the caller before the next put.
+  std::uint8_t* grow(std::size_t size);
   void endBlock();
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 

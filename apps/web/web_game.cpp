@@ -49,7 +49,8 @@ WebGame::Started WebGame::start(const WebOptions& options, std::span<const std::
   std::unique_ptr<WebGame> game(new WebGame(std::move(content.content), options, std::move(sink)));
   std::string notice;
   game->store_.setReadOnly(options.readOnly);
-  if (!game->store_.loadSaved(saved)) {
+  const bool loaded = options.savedInBlocks ? game->store_.loadBlocks(saved) : game->store_.loadSaved(saved);
+  if (!loaded) {
     game->store_.setReadOnly(true);
     notice = "Your saved game could not be read. It is kept as it was, and this session will not be saved.";
   }

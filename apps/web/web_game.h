@@ -26,6 +26,8 @@ struct WebOptions {
   // Tests only: a seeded generator. Players always get one seeded by the system.
   std::optional<std::uint64_t> seed;
   bool readOnly = false;
+  // The save comes as a frame of blocks (save_blocks.h), as the page reads it; else plain records.
+  bool savedInBlocks = false;
 };
 
 // One game in a page: the content built into the module, the browser store, the simulated ads

@@ -60,15 +60,18 @@ bool caseOpening(const casesim::Engine& engine) {
 
 extern "C" {
 
-// Starts the game on the saved records. `seed` below 0 seeds from the system. Returns 0 when the
-// game runs (casesim_notice() may still say it runs without saving), else 1.
+// Starts the game on the saved records: plain ones, or with `inBlocks` a frame of blocks as the
+// page reads its save. `seed` below 0 seeds from the system. Returns 0 when the game runs
+// (casesim_notice() may still say it runs without saving), else 1.
 EMSCRIPTEN_KEEPALIVE int casesim_start(const char* build, const char* languageTag, int platform,
-                                       const std::uint8_t* saved, int savedSize, int readOnly, double seed) {
+                                       const std::uint8_t* saved, int savedSize, int inBlocks, int readOnly,
+                                       double seed) {
   casesim::web::WebOptions options;
   options.build = casesim::parseBuildKind(build).value_or(casesim::BuildKind::Phone);
   options.languageTag = languageTag;
   options.platform = platformOf(platform);
   options.readOnly = readOnly != 0;
+  options.savedInBlocks = inBlocks != 0;
   if (seed >= 0) options.seed = static_cast<std::uint64_t>(seed);
   WebGame::Started started =
       WebGame::start(options, {saved, static_cast<std::size_t>(savedSize)}, [](std::span<const std::uint8_t> bytes) {
@@ -84,6 +87,8 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_wire() { return answerWith(casesim::web
 
 EMSCRIPTEN_KEEPALIVE const char* casesim_notice() { return reply.c_str(); }
 EMSCRIPTEN_KEEPALIVE int casesim_read_only() { return game->store().readOnly() ? 1 : 0; }
+// 1 when the save started on keeps item blocks in an older encoding: the page writes it anew.
+EMSCRIPTEN_KEEPALIVE int casesim_save_outdated() { return game->store().outdated() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_width() { return game->engine().canvas().x; }
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_height() { return game->engine().canvas().y; }
@@ -177,25 +182,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_import_records() {
   for (const auto& [key, value] : importable) packed.putRecord(key, value);
   return packed.bytes().data();
 }
-// Every record the game holds now, encoded the same way: a backup of the game as it is.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_store() {
-  packed.clear();
-  game->store().forEach([](std::string_view key, const casesim::PrefValue& value) { packed.putRecord(key, value); });
-  return packed.bytes().data();
-}
 EMSCRIPTEN_KEEPALIVE int casesim_packed_size() { return static_cast<int>(packed.bytes().size()); }
 
 // Every block of the game's store as one frame that replaces the whole save (save_blocks.h): a
-// save kept one record a key moves into blocks. Size from casesim_blocks_size(); 0 when a key
-// cannot be encoded.
+// save kept one record a key moves into blocks, and a backup of the game as it is. Size from casesim_blocks_size(); 0
+// when a key cannot be encoded.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_pack_blocks() {
   blocks = casesim::web::blocksOf(game->store());
   return blocks.data();
 }
-// Plain records (an import's, a backup's) as the same frame; null when they are damaged.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_blocks_of(const std::uint8_t* records, int size) {
+// Plain records (an import's, an older backup's), or with `inBlocks` a frame of blocks in any
+// encoding (a backup's), as the same frame; null when they are damaged.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* casesim_blocks_of(const std::uint8_t* records, int size, int inBlocks) {
+  const std::span<const std::uint8_t> bytes{records, static_cast<std::size_t>(std::max(size, 0))};
   std::optional<std::vector<std::uint8_t>> frame =
-      casesim::web::blocksOf({records, static_cast<std::size_t>(std::max(size, 0))});
+      inBlocks != 0 ? casesim::web::blocksOfFrame(bytes) : casesim::web::blocksOf(bytes);
   blocks = frame ? std::move(*frame) : std::vector<std::uint8_t>{};
   return frame ? blocks.data() : nullptr;
 }

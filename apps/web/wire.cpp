@@ -5,6 +5,7 @@
 #include "content/pattern_dice.h"
 #include "draw_encoding.h"
 #include "record_codec.h"
+#include "save_blocks.h"
 #include "scenes/sound_clips.h"
 
 namespace casesim::web {
@@ -53,7 +54,9 @@ std::string wireJson() {
        {{"intType", kIntType},
         {"floatType", kFloatType},
         {"deleteAllFlag", kDeleteAllFlag},
-        {"maxKeyLength", kMaxKeyLength}}},
+        {"maxKeyLength", kMaxKeyLength},
+        {"itemBlockTag", kItemBlockTag},
+        {"itemsPerBlock", kItemsPerBlock}}},
       {"patternDice", patternDice()},
   };
   return wire.dump();

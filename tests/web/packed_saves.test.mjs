@@ -1,14 +1,15 @@
 // The save in blocks: the module hands over only the blocks a frame changed, each whole; a save
-// kept one record a key, as older versions kept it, moves into blocks on its first start and
-// opens whole when the page is closed in the middle of the move; large saves start, list, sell
-// and travel by export and import.
+// kept one record a key, or in blocks of runs of records, as older versions kept it, moves into
+// item blocks on its first start and opens whole when the page is closed in the middle of the
+// move; damaged blocks are refused whole; large saves start, list, sell and travel by export and
+// import.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { freshProfile, loadModule, openGame, pref, reload, serveSite, siteDir, storedSave, tapObject, until } from './support.mjs';
 
 const saves = await import(path.join(siteDir, 'saves.js'));
-const { encodeRecords, forEachRecord } = saves;
+const { encodeRecords, forEachBlockRecord, forEachFrameRecord, frameOf } = saves;
 
 // As apps/web/save_blocks.h sets it.
 const ITEMS_PER_BLOCK = 2048;
@@ -42,7 +43,7 @@ function readFrame(bytes) {
   const frame = saves.readFrame(bytes);
   for (const [id, block] of frame.blocks) {
     const records = [];
-    forEachRecord(block, (key, value) => records.push([key, value]));
+    forEachBlockRecord(id, block, (key, value) => records.push([key, value]));
     frame.blocks.set(id, records);
   }
   return frame;
@@ -80,6 +81,123 @@ test('a frame hands over only the blocks it changed, each whole, and the whole s
   const grouped = readFrame(game.blocksOf(bytes));
   assert.deepEqual(byKey([...grouped.blocks.values()].flat()), byKey(records));
   assert.throws(() => game.blocksOf(bytes.subarray(0, bytes.length - 1)), /damaged/);
+});
+
+// Item block `id` with item n of it at `n`, as the module writes one: int item, float value.
+function itemBlockOf(id, n) {
+  const span = n - ((id - 1) * ITEMS_PER_BLOCK + 1) + 1;
+  const bytes = new Uint8Array(5 + span + 8).fill(0);
+  bytes.set([0, 0, 2, span & 0xff, span >> 8]);
+  bytes[5 + span - 1] = 1 | (2 << 2);
+  return bytes;
+}
+
+test('a save with a damaged block loads nothing and is never written, whatever the damage', async () => {
+  const { game, persisted } = await loadModule();
+  const others = encodeRecords(['itemCount'], [{ t: 'i', v: 3 }]);
+  const good = itemBlockOf(1, 3);
+  const cases = [
+    ['an item block cut short', [0, 1], [others, good.subarray(0, good.length - 1)]],
+    ['an item block with bytes beyond its values', [0, 1], [others, new Uint8Array([...good, 0])]],
+    ['an item block whose span runs past its states', [0, 1], [others, new Uint8Array([0, 0, 2, 9, 0, 1])]],
+    ['an item block longer than a block', [0, 1], [others, new Uint8Array([0, 0, 2, 0x01, 0x08])]],
+    ['a state of 3', [0, 1], [others, Object.assign(new Uint8Array(good), { [7]: 3 })]],
+    ['a state with its high bits set', [0, 1], [others, Object.assign(new Uint8Array(good), { [7]: 0x19 })]],
+    ['a state of an absent pair with its high bits set', [0, 1], [others, Object.assign(new Uint8Array(good), { [5]: 0x10 })]],
+    ['an item block where the other keys live', [0], [itemBlockOf(1, 3)]],
+    ['an encoding this build does not know', [0, 1], [others, new Uint8Array([0, 0, 3, 0, 0])]],
+    ['a run of records cut short', [0], [others.subarray(0, others.length - 2)]],
+  ];
+  for (const [what, ids, blocks] of cases) {
+    const saved = frameOf(ids, blocks);
+    const started = game.start({ build: 'phone', language: 'en-US', platform: 0, saved, inBlocks: true, seed: 1 });
+    assert.equal(started.ok, true, what);
+    assert.equal(started.readOnly, true, what);
+    assert.match(started.notice, /could not be read/, what);
+    assert.equal(game.answer('pref int', 'itemCount'), 'absent', what);
+    assert.throws(() => forEachFrameRecord(saved, () => {}), /damaged/, what);
+    assert.throws(() => game.blocksOf(saved, { inBlocks: true }), /damaged/, what);
+    persisted.length = 0;
+    game.answer('setpref int', 'itemCount', '9');
+    game.tick(0.02);
+    assert.deepEqual(persisted, [], what);
+  }
+  // The same blocks whole load.
+  const started = game.start({ build: 'phone', language: 'en-US', platform: 0, saved: frameOf([0, 1], [others, good]), inBlocks: true, seed: 1 });
+  assert.equal(started.readOnly, false);
+  assert.equal(game.answer('pref int', 'item3'), '0');
+  assert.equal(game.answer('pref float', 'item3Value'), '0');
+  assert.equal(game.answer('pref int', 'item2'), 'absent');
+});
+
+// Writes `records` as the version before item blocks kept them: blocks of 2,048 items, each a
+// run of records, with the marker that says they are complete.
+async function writeRecordBlocks(page, records) {
+  await page.evaluate(async (records) => {
+    const { encodeRecords } = await import('/saves.js');
+    const blocks = new Map();
+    for (const [key, value] of records) {
+      const item = /^item(\d+)(Value)?$/.exec(key);
+      const id = item ? Math.floor((Number(item[1]) - 1) / 2048) + 1 : 0;
+      if (!blocks.has(id)) blocks.set(id, []);
+      blocks.get(id).push([key, value]);
+    }
+    await new Promise((resolve, reject) => {
+      const open = indexedDB.open('casesim', 3);
+      open.onupgradeneeded = () => {
+        for (const name of ['prefs', 'backups', 'backupList', 'blocks', 'meta']) open.result.createObjectStore(name);
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['blocks', 'meta'], 'readwrite');
+        tx.objectStore('meta').put(2, 'layout');
+        for (const [id, block] of blocks)
+          tx.objectStore('blocks').put(encodeRecords(block.map(([k]) => k), block.map(([, v]) => v)), id);
+        tx.oncomplete = () => {
+          open.result.close();
+          resolve();
+        };
+        tx.onabort = () => reject(tx.error);
+      };
+    });
+  }, records);
+}
+
+test('a save in blocks of runs of records is written anew in item blocks on its first start, and a page closed during that opens it whole', async () => {
+  const profile = await freshProfile();
+  try {
+    const records = saveOf(9000);
+    const blank = await profile.context.newPage();
+    await blank.goto(`${site.url}manifest.webmanifest`);
+    await writeRecordBlocks(blank, records);
+    const before = await storedSave(blank);
+    assert.ok(before.encodings.every(([, e]) => e === 'records'));
+
+    const moving = await profile.context.newPage();
+    await moving.goto(`${site.url}?migration=hold`);
+    const held = await moving.waitForFunction(
+      () => performance.getEntriesByName('casesim-migration-held')[0]?.detail,
+      null,
+      { timeout: 30000 },
+    );
+    const { written, of } = await held.jsonValue();
+    assert.ok(written > 0 && written < of, `${written} of ${of} blocks written before the close`);
+    await moving.close();
+    assert.deepEqual(await storedSave(blank), before);
+
+    const page = await openGame(profile.context, site.url);
+    assert.equal(await pref(page, 'float', 'item8999Value'), String(999 / 8));
+    await saved(page);
+    const rewritten = await storedSave(page);
+    assert.deepEqual(rewritten.encodings, [[0, 'records'], [1, 'items'], [2, 'items'], [3, 'items'], [4, 'items'], [5, 'items']]);
+    assert.deepEqual(rewritten.records.filter(([k]) => k.startsWith('item')), byKey(records).filter(([k]) => k.startsWith('item')));
+    assert.equal(rewritten.records.find(([k]) => k === 'totalClick')[1].v, 41);
+    await reload(page);
+    assert.equal(await pref(page, 'int', 'item9000'), String(1000 * (9000 % 17) + (9000 % 7)));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
 });
 
 // Writes `records` as versions before blocks kept them: IndexedDB version 2, one record a key.

@@ -187,12 +187,14 @@ export async function loadModule() {
 }
 
 // The save as IndexedDB holds it: `layout` (2 once it lives in blocks), its records decoded from
-// the blocks, sorted by key (a block that is not bytes shows as ['block N', what it holds]), and
-// the records of the older layout, one per key, as [key, {t, v}].
+// the blocks, sorted by key (a block that is not bytes shows as ['block N', what it holds]), how
+// each block is encoded ([id, 'items' | 'records']), and the records of the older layout, one per
+// key, as [key, {t, v}].
 export function storedSave(page, name = 'casesim') {
   return page.evaluate(
-    (name) =>
-      new Promise((resolve, reject) => {
+    async (name) => {
+      const { forEachBlockRecord } = await import('/saves.js');
+      return new Promise((resolve, reject) => {
         const open = indexedDB.open(name);
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
@@ -205,23 +207,18 @@ export function storedSave(page, name = 'casesim') {
           tx.oncomplete = () => {
             db.close();
             const records = [];
+            const encodings = [];
             blocks.result.forEach((bytes, i) => {
               if (!(bytes instanceof Uint8Array)) return records.push([`block ${ids.result[i]}`, bytes]);
-              const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-              for (let at = 0; at < bytes.length; ) {
-                const length = view.getUint16(at, true);
-                const key = new TextDecoder().decode(bytes.subarray(at + 2, at + 2 + length));
-                at += 2 + length;
-                const int = view.getUint8(at) === 0;
-                records.push([key, { t: int ? 'i' : 'f', v: int ? view.getInt32(at + 1, true) : view.getFloat32(at + 1, true) }]);
-                at += 5;
-              }
+              encodings.push([ids.result[i], bytes[0] === 0 && bytes[1] === 0 && bytes[2] === 2 ? 'items' : 'records']);
+              forEachBlockRecord(ids.result[i], bytes, (key, value) => records.push([key, value]));
             });
             records.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
-            resolve({ layout: layout.result, records, old: keys.result.map((k, i) => [k, values.result[i]]) });
+            resolve({ layout: layout.result, records, encodings, old: keys.result.map((k, i) => [k, values.result[i]]) });
           };
         };
-      }),
+      });
+    },
     name,
   );
 }

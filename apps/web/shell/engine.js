@@ -38,7 +38,7 @@ export class Game {
     this.m = module;
     const c = (name, ret, args) => module.cwrap(name, ret, args);
     this.fn = {
-      start: c('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number']),
+      start: c('casesim_start', 'number', ['string', 'string', 'number', 'number', 'number', 'number', 'number', 'number']),
       answer: c('casesim_answer', 'string', ['string', 'string', 'string']),
       queue: c('casesim_queue', 'number', ['string', 'string']),
       script: c('casesim_script', 'string', ['string']),
@@ -50,18 +50,19 @@ export class Game {
     this.canvasHeight = 1920;
   }
 
-  // `saved`: the records read from the browser's storage, encoded (apps/web/record_codec.h).
-  start({ build, language, platform, saved, readOnly, seed }) {
+  // `saved`: the records read from the browser's storage, encoded (apps/web/record_codec.h):
+  // plain records, or with `inBlocks` a frame of blocks (apps/web/save_blocks.h).
+  start({ build, language, platform, saved, inBlocks = false, readOnly, seed }) {
     const size = saved ? saved.length : 0;
     const at = size > 0 ? this.m._malloc(size) : 0;
     if (size > 0) this.m.HEAPU8.set(saved, at);
-    const failed = this.fn.start(build, language, platform, at, size, readOnly ? 1 : 0, seed ?? -1);
+    const failed = this.fn.start(build, language, platform, at, size, inBlocks ? 1 : 0, readOnly ? 1 : 0, seed ?? -1);
     if (at) this.m._free(at);
     const notice = this.m.UTF8ToString(this.m._casesim_notice());
     if (failed) return { ok: false, notice };
     this.canvasWidth = this.m._casesim_canvas_width();
     this.canvasHeight = this.m._casesim_canvas_height();
-    return { ok: true, notice, readOnly: this.m._casesim_read_only() !== 0 };
+    return { ok: true, notice, readOnly: this.m._casesim_read_only() !== 0, outdated: this.m._casesim_save_outdated() !== 0 };
   }
 
   // The canvas for a screen of that height over width; the scene's layout follows it.
@@ -225,24 +226,19 @@ export class Game {
     return { records: this.m.HEAPU8.slice(records, records + this.m._casesim_packed_size()), notice };
   }
 
-  // Every record the game holds now, encoded as a backup holds them.
-  packStore() {
-    const at = this.m._casesim_pack_store();
-    return this.m.HEAPU8.slice(at, at + this.m._casesim_packed_size());
-  }
-
   // The whole store in blocks, as the browser's storage holds a save (apps/web/save_blocks.h).
   packBlocks() {
     const at = this.m._casesim_pack_blocks();
     return this.m.HEAPU8.slice(at, at + this.m._casesim_blocks_size());
   }
 
-  // Plain records (an import's, a backup's) in blocks; throws when they are damaged.
-  blocksOf(records) {
+  // Plain records (an import's, an older backup's), or with `inBlocks` a frame of blocks in any
+  // encoding, in blocks as a frame that replaces the save; throws when they are damaged.
+  blocksOf(records, { inBlocks = false } = {}) {
     const from = this.m._malloc(Math.max(1, records.length));
     try {
       this.m.HEAPU8.set(records, from);
-      const at = this.m._casesim_blocks_of(from, records.length);
+      const at = this.m._casesim_blocks_of(from, records.length, inBlocks ? 1 : 0);
       if (at === 0) throw new Error('the records are damaged');
       return this.m.HEAPU8.slice(at, at + this.m._casesim_blocks_size());
     } finally {

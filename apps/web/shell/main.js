@@ -233,6 +233,7 @@ class App {
       language: navigator.language || '',
       platform: platformOf(navigator.userAgent, navigator.maxTouchPoints || 0),
       saved: opened.saved,
+      inBlocks: opened.inBlocks,
       readOnly: this.readOnly,
       seed,
     });
@@ -247,15 +248,16 @@ class App {
     this.saves.onRecovered = () => this.menu.hideNotice();
     if (!this.readOnly) {
       navigator.storage?.persist?.().catch(() => {});
-      this.moveSave(opened);
+      this.moveSave(opened, started.outdated);
       this.keepStartBackup(opened);
     }
     return { ok: true, notice: started.notice || notice };
   }
 
-  // A save kept one record a key, as older versions kept it, moves into blocks with the first write.
-  moveSave(opened) {
-    if (!opened.error && !opened.moved) this.saves.move(this.game.packBlocks());
+  // A save kept one record a key, as older versions kept it, or in blocks of an older encoding,
+  // moves into blocks as this version writes them with the first write.
+  moveSave(opened, outdated) {
+    if (!opened.error && (!opened.moved || outdated)) this.saves.move(this.game.packBlocks());
   }
 
   // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs.
@@ -263,7 +265,7 @@ class App {
     if (opened.error) return;
     const from = performance.now();
     this.backupKept = this.saves
-      .rotateBackups(opened.saved, 'start')
+      .rotateBackups(opened.saved, 'start', { inBlocks: opened.inBlocks })
       .then(() => performance.measure('casesim-backup', { start: from }))
       .catch((error) => this.menu.notify(`The backup of your save could not be kept (${error?.name || error}).`, 'warning'));
   }
@@ -381,14 +383,15 @@ class App {
   async restoreBackup(backup, { confirm = false } = {}) {
     const when = new Date(backup.at).toLocaleString();
     if (confirm && !window.confirm(`Replace your game with the backup of ${when}?`)) return { ok: false, error: 'cancelled' };
-    let records;
+    let kept;
     try {
-      records = await this.saves.backupRecords(backup.id);
+      kept = await this.saves.backupRecords(backup.id);
     } catch (error) {
       this.menu.notify(`The backup could not be restored (${error?.message || error}). Your game is unchanged.`, 'warning');
       return { ok: false, error: String(error) };
     }
-    return this.replaceSave(records, {
+    return this.replaceSave(kept.records, {
+      inBlocks: kept.inBlocks,
       reason: 'restore',
       doing: 'Restoring the backup…',
       done: `The backup of ${when} is restored. The game as it was before is kept among the backups.`,
@@ -396,19 +399,19 @@ class App {
     });
   }
 
-  // Replaces the whole save with `records` (encoded) and starts the page again on it, or says
-  // why it could not and plays on unchanged.
-  async replaceSave(records, { reason, doing, done, failed }) {
+  // Replaces the whole save with `records` (encoded: plain, or with `inBlocks` a frame of blocks)
+  // and starts the page again on it, or says why it could not and plays on unchanged.
+  async replaceSave(records, { inBlocks = false, reason, doing, done, failed }) {
     if (!this.ownsSave) {
       this.menu.notify('The game is open in another tab or window: close it first, then try again here.', 'warning');
       return { ok: false, error: 'another page holds the save' };
     }
     this.frozen = true;
     this.menu.notify(doing);
-    const current = this.readOnly ? undefined : this.game.packStore();
-    const backup = current?.length ? { records: current, reason } : undefined;
+    const current = this.readOnly ? undefined : this.game.packBlocks();
+    const backup = current ? { records: current, reason, inBlocks: true } : undefined;
     try {
-      await this.saves.replaceAll(this.game.blocksOf(records), saveName, backup);
+      await this.saves.replaceAll(this.game.blocksOf(records, { inBlocks }), saveName, backup);
     } catch (error) {
       this.frozen = false;
       // A write of the game stuck behind the same trouble is given up now, so this notice stays.

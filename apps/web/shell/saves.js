@@ -7,12 +7,18 @@
 // Saves of older versions kept one record per key, {t: 'i' | 'f', v}, in 'prefs'. Such a save is
 // read from there until its blocks are complete: they, the marker that says so and the clearing
 // of 'prefs' are one transaction, so a page closed during the move finds the old save whole.
-// Beside it the last BACKUPS_KEPT good saves, each one record of its encoded bytes (2.4 MB for
-// 100,000 items), listed with their time, cause and fingerprint in a small store of their own.
+// Beside it the last BACKUPS_KEPT good saves, each one record of its blocks as a frame (0.9 MB
+// for 100,000 items; older ones kept plain records, 2.4 MB), listed with their time, cause,
+// fingerprint and encoding in a small store of their own.
 //
 // Records cross to and from the module encoded (apps/web/record_codec.h): u16 key length, key,
-// u8 type (0 int, 1 float), 4 bytes of value. A frame's changes start with u8 flags (1: delete
-// everything first) and a u32 block count, then each block: u32 id, u32 byte length, records.
+// u8 type (0 int, 1 float), 4 bytes of value. A frame (a frame's changes, or the whole save as
+// the page hands it to the module) starts with u8 flags (1: delete everything first) and a u32
+// block count, then each block: u32 id, u32 byte length, its bytes. A block is a run of records,
+// or, when it starts 0, 0, ITEM_BLOCK.tag, a block of items (apps/web/save_blocks.h): u16 span,
+// a state byte per item number (bits 0-1 "item" + n, bits 2-3 its "Value": 0 absent, 1 int,
+// 2 float), then the 4-byte values of the keys present. Builds before item blocks take such a block
+// for damage and leave the save alone, so the database version stays.
 
 const OBJECT_STORE = 'prefs'; // key -> {t, v}: the layout of older versions, emptied once moved
 const BLOCKS = 'blocks'; // block id -> the records of that block, encoded
@@ -28,6 +34,8 @@ export const BACKUPS_KEPT = 3;
 const STALL_MS = 4000;
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
+// As apps/web/save_blocks.h sets them (wire.test.mjs holds them to the module's).
+export const ITEM_BLOCK = Object.freeze({ tag: 2, itemsPerBlock: 2048 });
 const keyCoder = new TextEncoder();
 const keyDecoder = new TextDecoder();
 
@@ -121,6 +129,51 @@ export function forEachRecord(bytes, visit, at = 0, count = undefined) {
   }
 }
 
+const isItemBlock = (bytes) => bytes.length >= 3 && bytes[0] === 0 && bytes[1] === 0 && bytes[2] === ITEM_BLOCK.tag;
+const isMarked = (bytes) => bytes.length >= 3 && bytes[0] === 0 && bytes[1] === 0 && bytes[2] > 1;
+
+// Calls visit(n, half, type, at) for each key present in item block `id`: its item number, 0 for
+// "item" + n or 1 for its "Value", 0 int or 1 float, and where its value lies. Throws on damage.
+function forEachItem(id, bytes, visit) {
+  if (id < 1 || bytes.length < 5) throw new Error(`the saved block '${id}' is damaged`);
+  const first = (id - 1) * ITEM_BLOCK.itemsPerBlock + 1;
+  const span = bytes[3] | (bytes[4] << 8);
+  let at = 5 + span;
+  if (span > Math.min(ITEM_BLOCK.itemsPerBlock, 2147483647 - first + 1) || at > bytes.length)
+    throw new Error(`the saved block '${id}' is damaged`);
+  for (let i = 0; i < span; ++i) {
+    const state = bytes[5 + i];
+    if (state >> 4) throw new Error(`the saved block '${id}' is damaged`);
+    for (let half = 0; half < 2; ++half) {
+      const type = (state >> (2 * half)) & 3;
+      if (type === 0) continue;
+      if (type === 3 || at + 4 > bytes.length) throw new Error(`the saved block '${id}' is damaged`);
+      visit(first + i, half, type - 1, at);
+      at += 4;
+    }
+  }
+  if (at !== bytes.length) throw new Error(`the saved block '${id}' is damaged`);
+}
+
+// Calls visit(key, {t, v}) for the records of block `id` of a save, whatever its encoding; throws
+// when it is damaged.
+export function forEachBlockRecord(id, bytes, visit) {
+  if (!isMarked(bytes)) {
+    try {
+      return forEachRecord(bytes, visit);
+    } catch (error) {
+      if (error instanceof RangeError) throw new Error(`the saved block '${id}' is damaged`);
+      throw error;
+    }
+  }
+  if (!isItemBlock(bytes)) throw new Error(`the saved block '${id}' is damaged`);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  forEachItem(id, bytes, (n, half, type, at) => {
+    const key = half === 0 ? `item${n}` : `item${n}Value`;
+    visit(key, type === 0 ? { t: 'i', v: view.getInt32(at, true) } : { t: 'f', v: view.getFloat32(at, true) });
+  });
+}
+
 function stalledError(what) {
   const error = new Error(`the browser's storage did not answer ${what} for ${STALL_MS / 1000} seconds`);
   error.name = 'StorageStalled';
@@ -174,30 +227,46 @@ export function readFrame(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const blocks = new Map();
   const count = view.getUint32(1, true);
-  for (let n = 0, at = 5; n < count; ++n) {
+  let at = 5;
+  for (let n = 0; n < count; ++n) {
     const id = view.getUint32(at, true);
     const length = view.getUint32(at + 4, true);
+    if (at + 8 + length > bytes.length) throw new RangeError('the blocks are damaged');
     blocks.set(id, bytes.slice(at + 8, at + 8 + length));
     at += 8 + length;
   }
+  if (at !== bytes.length) throw new RangeError('the blocks are damaged');
   return { clear: (view.getUint8(0) & 1) !== 0, blocks };
 }
 
-// The blocks read back as one run of records, as the module reads a save.
-function joinBlocks(ids, blocks) {
-  let size = 0;
+// The blocks read back as one frame that replaces everything, as the module reads a save: each
+// block's bytes are copied once, as they are.
+export function frameOf(ids, blocks) {
+  let size = 5;
   for (let i = 0; i < ids.length; ++i) {
-    if (!Number.isInteger(ids[i]) || ids[i] < 0 || !(blocks[i] instanceof Uint8Array))
+    if (!Number.isInteger(ids[i]) || ids[i] < 0 || ids[i] > 0xffffffff || !(blocks[i] instanceof Uint8Array))
       throw new Error(`the saved block '${String(ids[i])}' is damaged`);
-    size += blocks[i].length;
+    size += 8 + blocks[i].length;
   }
-  const saved = new Uint8Array(size);
-  for (let i = 0, at = 0; i < ids.length; at += blocks[i].length, ++i) saved.set(blocks[i], at);
-  return saved;
+  const frame = new Uint8Array(size);
+  const view = new DataView(frame.buffer);
+  view.setUint8(0, 1);
+  view.setUint32(1, ids.length, true);
+  for (let i = 0, at = 5; i < ids.length; at += 8 + blocks[i].length, ++i) {
+    view.setUint32(at, ids[i], true);
+    view.setUint32(at + 4, blocks[i].length, true);
+    frame.set(blocks[i], at + 8);
+  }
+  return frame;
 }
 
-// The save as stored, read in one transaction: its blocks once the marker says they are complete,
-// else the records of the older layout, to be moved (`moved` false).
+// Calls visit(key, {t, v}) for every record of every block of `frame`; throws when it is damaged.
+export function forEachFrameRecord(frame, visit) {
+  for (const [id, block] of readFrame(frame).blocks) forEachBlockRecord(id, block, visit);
+}
+
+// The save as stored, read in one transaction: its blocks, as a frame (`inBlocks`), once the
+// marker says they are complete, else the records of the older layout, to be moved (`moved` false).
 async function readSave(db) {
   const tx = db.transaction([META, BLOCKS, OBJECT_STORE], 'readonly');
   const blocks = tx.objectStore(BLOCKS);
@@ -209,11 +278,11 @@ async function readSave(db) {
     request(old.getAllKeys()),
     request(old.getAll()),
   ]);
-  if (layout === PACKED_LAYOUT) return { saved: joinBlocks(ids, bytes), moved: true };
+  if (layout === PACKED_LAYOUT) return { saved: frameOf(ids, bytes), inBlocks: true, moved: true };
   for (let i = 0; i < keys.length; ++i) {
     if (!isRecord(keys[i], values[i])) throw new Error(`the saved entry '${String(keys[i])}' is damaged`);
   }
-  return { saved: encodeRecords(keys, values), moved: false };
+  return { saved: encodeRecords(keys, values), inBlocks: false, moved: false };
 }
 
 // Within `tx`: writes `batch` ({clear, blocks}); a batch that clears replaces the whole save, the
@@ -259,8 +328,19 @@ export function countRecords(bytes) {
   return n;
 }
 
-// Within `tx`: keeps `backup` ({records, reason}) as the newest backup, unless the newest
-// one already holds the same save, and lets the oldest go beyond BACKUPS_KEPT.
+// The same for a frame of blocks, off the item blocks' states.
+function countFrameRecords(frame) {
+  let n = 0;
+  for (const [id, block] of readFrame(frame).blocks) {
+    if (isItemBlock(block)) forEachItem(id, block, () => ++n);
+    else n += countRecords(block);
+  }
+  return n;
+}
+
+// Within `tx`: keeps `backup` ({records, reason, inBlocks}: plain records, or with inBlocks a
+// frame of blocks) as the newest backup, unless it is empty or the newest one already holds the
+// same save, and lets the oldest go beyond BACKUPS_KEPT.
 function addBackup(tx, backup, progress) {
   const list = tx.objectStore(BACKUP_LIST);
   const read = list.getAll();
@@ -269,8 +349,10 @@ function addBackup(tx, backup, progress) {
     const kept = read.result.sort((a, b) => a.id - b.id);
     const print = fingerprint(backup.records);
     if (kept.length > 0 && kept[kept.length - 1].fingerprint === print) return;
+    const count = backup.inBlocks ? countFrameRecords(backup.records) : countRecords(backup.records);
+    if (count === 0) return;
     const id = kept.length > 0 ? kept[kept.length - 1].id + 1 : 1;
-    const entry = { id, at: Date.now(), reason: backup.reason, count: countRecords(backup.records), size: backup.records.length, fingerprint: print };
+    const entry = { id, at: Date.now(), reason: backup.reason, count, size: backup.records.length, fingerprint: print, inBlocks: Boolean(backup.inBlocks) };
     list.put(entry, id);
     tx.objectStore(BACKUPS).put(backup.records, id).onsuccess = progress;
     for (const old of kept.slice(0, Math.max(0, kept.length + 1 - BACKUPS_KEPT))) {
@@ -283,20 +365,21 @@ function addBackup(tx, backup, progress) {
 export class SaveStore {
   // Opens the save named `name` and reads it whole. A save that cannot be read (no IndexedDB,
   // an error, a damaged record) is never written to: the store comes back read-only with the
-  // reason, and the game runs without saving. `moved` false: the save is in the older layout,
-  // and moves into blocks with the first write (move()). `holdMigration`: see writeHalfAndHold.
+  // reason, and the game runs without saving. `saved`: the save as a frame of blocks when
+  // `inBlocks`, else plain records. `moved` false: the save is in the older layout, and moves into
+  // blocks with the first write (move()). `holdMigration`: see writeHalfAndHold.
   static async open(name, { holdMigration = false } = {}) {
     let db;
     try {
       if (typeof indexedDB === 'undefined') throw new Error('this browser keeps no saves for pages');
       db = await openDatabase(name);
-      const { saved, moved } = await readSave(db);
+      const { saved, inBlocks, moved } = await readSave(db);
       const store = new SaveStore(db, false, moved);
       store.holdMigration = holdMigration;
-      return { store, saved, moved };
+      return { store, saved, inBlocks, moved };
     } catch (error) {
       if (db) db.close();
-      return { store: new SaveStore(null, true, true), saved: new Uint8Array(0), moved: true, error };
+      return { store: new SaveStore(null, true, true), saved: new Uint8Array(0), inBlocks: false, moved: true, error };
     }
   }
 
@@ -305,6 +388,7 @@ export class SaveStore {
     this.readOnly = readOnly;
     this.moved = moved; // false while the save is in the older layout
     this.holdMigration = false;
+    this.moving = false; // while the whole save is written anew in blocks
     this.pending = new Map();
     this.pendingClear = false;
     this.writing = null; // the batch of the transaction in flight
@@ -338,11 +422,12 @@ export class SaveStore {
     return true;
   }
 
-  // A save in the older layout moves into `blocks` (the whole save in blocks, a frame that
-  // clears: casesim_pack_blocks) with the next write; until then no other write starts, as blocks
-  // without their marker would never be read.
+  // A save in the older layout, or in blocks of an older encoding, moves into `blocks` (the whole
+  // save in blocks, a frame that clears: casesim_pack_blocks) with the next write, in one
+  // transaction; until then no other write of an older layout starts, as blocks without their
+  // marker would never be read.
   move(blocks) {
-    if (!this.moved && blocks.length > 0) this.take(blocks);
+    if (blocks.length > 0 && this.take(blocks)) this.moving = true;
   }
 
   hasWork() {
@@ -374,7 +459,7 @@ export class SaveStore {
     };
     try {
       tx = this.db.transaction(batch.clear ? [BLOCKS, META, OBJECT_STORE] : BLOCKS, 'readwrite');
-      if (this.holdMigration && !this.moved) writeHalfAndHold(tx, batch, progress);
+      if (this.holdMigration && this.moving && batch.clear) writeHalfAndHold(tx, batch, progress);
       else writeBatch(tx, batch, progress);
     } catch (error) {
       // Half a batch must not commit on its own (a clear without the puts after it).
@@ -387,6 +472,7 @@ export class SaveStore {
       if (!current()) return;
       this.writing = this.writingTx = null;
       if (batch.clear) this.moved = true;
+      if (batch.clear) this.moving = false;
       if (this.failing) {
         this.failing = false;
         this.onRecovered();
@@ -464,11 +550,12 @@ export class SaveStore {
     this.pendingClear = false;
   }
 
-  // Keeps the save as it was read at the start (`records`, encoded) as the newest backup; an
-  // empty save is none.
-  async rotateBackups(records, reason) {
+  // Keeps the save as it was read at the start (`records`, plain or with `inBlocks` a frame of
+  // blocks) as the newest backup; an empty save is none.
+  async rotateBackups(records, reason, { inBlocks = false } = {}) {
     if (!this.db || this.readOnly || records.length === 0) return;
-    await runTransaction(this.db, [BACKUPS, BACKUP_LIST], (tx, progress) => addBackup(tx, { records, reason }, progress), 'a backup');
+    const backup = { records, reason, inBlocks };
+    await runTransaction(this.db, [BACKUPS, BACKUP_LIST], (tx, progress) => addBackup(tx, backup, progress), 'a backup');
   }
 
   // The backups, newest first: [{ id, at, reason, count, size }].
@@ -478,14 +565,23 @@ export class SaveStore {
     return list.sort((a, b) => b.id - a.id);
   }
 
-  // The encoded records of backup `id`, checked as a save read at the start is.
+  // Backup `id` as { records, inBlocks } (plain records, or a frame of blocks), checked as a save
+  // read at the start is.
   async backupRecords(id) {
     if (!this.db) throw new Error('this page cannot read the backups');
-    const records = await request(this.db.transaction(BACKUPS, 'readonly').objectStore(BACKUPS).get(id));
+    const tx = this.db.transaction([BACKUPS, BACKUP_LIST], 'readonly');
+    const [records, entry] = await Promise.all([request(tx.objectStore(BACKUPS).get(id)), request(tx.objectStore(BACKUP_LIST).get(id))]);
     if (!(records instanceof Uint8Array)) throw new Error('that backup is no longer there');
-    forEachRecord(records, (key, value) => {
+    const inBlocks = entry?.inBlocks === true;
+    const check = (key, value) => {
       if (!isRecord(key, value)) throw new Error('that backup is damaged');
-    });
-    return records;
+    };
+    try {
+      if (inBlocks) forEachFrameRecord(records, check);
+      else forEachRecord(records, check);
+    } catch {
+      throw new Error('that backup is damaged');
+    }
+    return { records, inBlocks };
   }
 }

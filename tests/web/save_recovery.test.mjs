@@ -81,6 +81,8 @@ test('a file over the size limit is refused with a message and the save is untou
   try {
     const page = await openGame(profile.context, site.url);
     await setClicks(page, 12);
+    // The clock stops, so no timer of the game writes between the two exports.
+    await page.evaluate(() => window.casesim.pause());
     const before = await exportSave(page);
     const file = tempFile('huge');
     writeFileSync(file, '');

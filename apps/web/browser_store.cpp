@@ -41,7 +41,7 @@ bool BrowserStore::persist(const FrameChanges& changes) {
   // After a delete-all only what was written since is held; a failed commit offers it again.
   if (changes.deletedAll) index_.clear();
   std::set<std::uint32_t> changed;
-  for (const Entry* entry : changes.written) changed.insert(index_.add(entry->first));
+  for (const WrittenKey& written : changes.written) changed.insert(index_.add(written.key));
   return writeFrame(changes.deletedAll, changed) && sink_(writer_.bytes());
 }
 

@@ -2,22 +2,27 @@
 
 #include <optional>
 #include <set>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace casesim::web {
+namespace {
+
+// Damaged bytes load nothing, so the whole save is read through once before any of it is loaded.
+bool readsWhole(std::span<const std::uint8_t> records) {
+  RecordReader reader(records);
+  while (reader.next()) continue;
+  return !reader.failed();
+}
+
+}  // namespace
 
 bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
-  std::vector<std::pair<std::string, PrefValue>> read;
+  if (!readsWhole(records)) return false;
   RecordReader reader(records);
-  while (const std::optional<Record> record = reader.next()) read.emplace_back(std::string(record->key), record->value);
-  if (reader.failed()) return false;
-  reserve(read.size());
-  for (auto& [key, value] : read) {
-    index_.add(key);
-    load(std::move(key), value);
+  while (const std::optional<Record> record = reader.next()) {
+    index_.add(record->key);
+    append(record->key, record->value);
   }
+  finishLoading();
   return true;
 }
 

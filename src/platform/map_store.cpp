@@ -158,8 +158,8 @@ std::uint32_t MapStore::familyOf(std::string_view prefix, std::string_view suffi
   return found == families_.end() ? kNoFamily : static_cast<std::uint32_t>(found - families_.begin());
 }
 
-std::uint32_t MapStore::familyFor(std::string_view prefix, std::string_view suffix) {
-  const std::uint32_t found = familyOf(prefix, suffix);
+std::uint32_t MapStore::familyFor(std::string_view prefix, std::string_view suffix, std::uint32_t hint) {
+  const std::uint32_t found = familyOf(prefix, suffix, hint);
   if (found != kNoFamily || families_.size() >= kMaxFamilies) return found;
   Family& family = families_.emplace_back();
   family.prefix = prefix;
@@ -178,10 +178,8 @@ MapStore::Spot MapStore::spotOf(std::string_view key) const {
   return {kNoFamily, 0, lookup(key, hashOf(key))};
 }
 
-std::optional<PrefValue> MapStore::valueAt(const Spot& spot) const {
-  if (spot.entry != nullptr) return spot.entry->second.value;
-  if (spot.family != kNoFamily) return families_[spot.family].valueAt(spot.n);
-  return std::nullopt;
+PrefValue MapStore::heldAt(const Spot& spot) const {
+  return spot.entry != nullptr ? spot.entry->second.value : families_[spot.family].valueAt(spot.n);
 }
 
 MapStore::Spot MapStore::add(std::string_view key, PrefValue value) {
@@ -224,7 +222,9 @@ void MapStore::clearChanged(const Spot& spot) {
 
 void MapStore::append(std::string_view key, PrefValue value) {
   if (const std::optional<NumberedKey> numbered = parseNumbered(key)) {
-    const std::uint32_t f = familyFor(numbered->prefix, numbered->suffix);
+    // A table gives its rows in key order, so a row is mostly of the family of the one before.
+    const std::uint32_t f =
+        familyFor(numbered->prefix, numbered->suffix, staged_.empty() ? kNoFamily : staged_.back().family);
     if (f != kNoFamily) {
       ++families_[f].loading;
       staged_.push_back(StagedRow{numbered->n, bitsOf(value), static_cast<std::uint8_t>(f), value.type});
@@ -315,23 +315,33 @@ void MapStore::findMany(std::span<const std::string_view> keys, std::span<std::o
   }
 }
 
+bool MapStore::read(std::string_view key, PrefValue& out) const {
+  const Spot spot = spotOf(key);
+  if (!spot.found()) return false;
+  out = heldAt(spot);
+  return true;
+}
+
 std::optional<std::int32_t> MapStore::findInt(std::string_view key) const {
-  const std::optional<PrefValue> value = find(key);
-  if (!value || value->type != PrefValue::Type::Int) {
+  PrefValue value;
+  if (!read(key, value) || value.type != PrefValue::Type::Int) {
     return std::nullopt;
   }
-  return value->i;
+  return value.i;
 }
 
 std::optional<float> MapStore::findFloat(std::string_view key) const {
-  const std::optional<PrefValue> value = find(key);
-  if (!value || value->type != PrefValue::Type::Float) {
+  PrefValue value;
+  if (!read(key, value) || value.type != PrefValue::Type::Float) {
     return std::nullopt;
   }
-  return value->f;
+  return value.f;
 }
 
-std::optional<PrefValue> MapStore::find(std::string_view key) const { return valueAt(spotOf(key)); }
+std::optional<PrefValue> MapStore::find(std::string_view key) const {
+  PrefValue value;
+  return read(key, value) ? std::optional<PrefValue>(value) : std::nullopt;
+}
 
 std::int32_t MapStore::getInt(std::string_view key) const { return findInt(key).value_or(0); }
 
@@ -347,7 +357,7 @@ void MapStore::write(std::string_view key, PrefValue value) {
   Spot spot = spotOf(key);
   if (!spot.found()) {
     spot = add(key, value);
-  } else if (sameValue(*valueAt(spot), value)) {
+  } else if (sameValue(heldAt(spot), value)) {
     // Components write their working copies back every frame; an unchanged value costs nothing.
     return;
   } else {
@@ -402,7 +412,7 @@ const std::vector<MapStore::WrittenKey>& MapStore::writtenKeys() {
       key = std::string_view(writtenText_).substr(offset, length);
       offset += length;
     }
-    written_.push_back(WrittenKey{key, *valueAt(spot)});
+    written_.push_back(WrittenKey{key, heldAt(spot)});
   }
   return written_;
 }
@@ -417,7 +427,17 @@ bool MapStore::commit() {
   for (const Spot& spot : changed_) clearChanged(spot);
   changed_.clear();
   deletedAll_ = false;
+  releaseLargeBuffers();
   return true;
+}
+
+// A commit of a whole save (a first fill, an import) leaves buffers far larger than a frame needs.
+void MapStore::releaseLargeBuffers() {
+  constexpr std::size_t kFrameKeys = 4096;
+  if (changed_.capacity() <= kFrameKeys) return;
+  std::vector<Spot>().swap(changed_);
+  std::vector<WrittenKey>().swap(written_);
+  std::string().swap(writtenText_);
 }
 
 }  // namespace casesim

@@ -134,9 +134,12 @@ class MapStore : public PreferenceStore {
 
   std::uint32_t familyOf(std::string_view prefix, std::string_view suffix, std::uint32_t hint = kNoFamily) const;
   // familyOf(), adding the family while there is room for one.
-  std::uint32_t familyFor(std::string_view prefix, std::string_view suffix);
+  std::uint32_t familyFor(std::string_view prefix, std::string_view suffix, std::uint32_t hint = kNoFamily);
   Spot spotOf(std::string_view key) const;
-  std::optional<PrefValue> valueAt(const Spot& spot) const;
+  // The value of a key found.
+  PrefValue heldAt(const Spot& spot) const;
+  // The key's value into `out`; false when the key is absent.
+  bool read(std::string_view key, PrefValue& out) const;
   // Adds a key not held yet.
   Spot add(std::string_view key, PrefValue value);
   void set(const Spot& spot, PrefValue value);
@@ -144,6 +147,7 @@ class MapStore : public PreferenceStore {
   void clearChanged(const Spot& spot);
   void placeStaged();
   const std::vector<WrittenKey>& writtenKeys();
+  void releaseLargeBuffers();
 
   // The entries in the order they came, and an open-addressing index over them: a look-up costs
   // one probe of a flat array instead of a walk through scattered nodes. Entries never move (a

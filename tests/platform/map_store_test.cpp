@@ -287,8 +287,8 @@ void expectHolds(const PreferenceStore& store, const Model& model, const std::ve
     SCOPED_TRACE(std::string(keys[k]));
     EXPECT_TRUE(sameBits(store.find(keys[k]), expected));
     EXPECT_TRUE(sameBits(many[k], expected));
-    EXPECT_TRUE(sameBits(seen.contains(keys[k]) ? std::optional(seen.at(std::string(keys[k]))) : std::nullopt,
-                         expected));
+    EXPECT_TRUE(
+        sameBits(seen.contains(keys[k]) ? std::optional(seen.at(std::string(keys[k]))) : std::nullopt, expected));
     EXPECT_EQ(store.hasKey(keys[k]), expected.has_value());
     EXPECT_EQ(store.findInt(keys[k]).has_value(), expected && expected->type == PrefValue::Type::Int);
     EXPECT_EQ(store.findFloat(keys[k]).has_value(), expected && expected->type == PrefValue::Type::Float);
@@ -337,9 +337,8 @@ const std::vector<KeyCase>& keyCases() {
 }
 
 // Keys of the case's shapes that it does not hold.
-const std::vector<std::string> kProbes = {"item3",     "item0Value", "item1Valu", "item2000000001", "history1Case",
-                                          "kaa4",      "kzz3",       "far1Value", "item5001",       "item4294967295x",
-                                          "item1Value2"};
+const std::vector<std::string> kProbes = {"item3", "item0Value", "item1Valu", "item2000000001",  "history1Case", "kaa4",
+                                          "kzz3",  "far1Value",  "item5001",  "item4294967295x", "item1Value2"};
 
 Model modelOf(const KeyCase& c) {
   Model model;
@@ -387,11 +386,11 @@ TEST(MapStore, RepeatedLoadedNumberedKeysKeepTheirLastValue) {
                   {"item1", PrefValue::ofFloat(1.5f)},
                   {"item2000000000", PrefValue::ofInt(3)},
                   {"item2", PrefValue::ofInt(4)}});
-  expectHolds(store,
-              Model{{"item1", PrefValue::ofFloat(1.5f)},
-                    {"item2", PrefValue::ofInt(4)},
-                    {"item2000000000", PrefValue::ofInt(3)}},
-              kProbes);
+  expectHolds(
+      store,
+      Model{
+          {"item1", PrefValue::ofFloat(1.5f)}, {"item2", PrefValue::ofInt(4)}, {"item2000000000", PrefValue::ofInt(3)}},
+      kProbes);
 }
 
 TEST(MapStore, AFarNumberTakesNoRoomForTheNumbersBelowIt) {

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "economy/keys.h"
 #include "inventory_fixture.h"
 #include "platform/map_store.h"
 #include "platform/sqlite_store.h"
@@ -91,6 +94,21 @@ void BM_StoreGet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StoreGet);
+
+// The same for inventory records, numbered keys the store keeps in arrays.
+void BM_StoreGetRecord(benchmark::State& state) {
+  MemoryStore store;
+  bench::fillInventory(store, 1000);
+  std::vector<std::string> keys;
+  std::string key;
+  for (std::int32_t n = 1; n <= 1000; ++n) keys.emplace_back(keys::itemValueKey((n * 7919) % 1000 + 1, key));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.getFloat(keys[next]));
+    next = (next + 1) % keys.size();
+  }
+}
+BENCHMARK(BM_StoreGetRecord);
 
 void BM_StoreSet(benchmark::State& state) {
   MemoryStore store;
@@ -212,7 +230,11 @@ namespace {
 // The store of a player with n inventory records, keyed as the game keys them.
 void BM_OpenInventoryStore(benchmark::State& state) {
   const std::filesystem::path path = bench::inventoryStoreFile(state.range(0));
+  double heldBytes = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double before = bench::heapBytesInUse();
+    state.ResumeTiming();
     SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
     if (!opened.store) {
       state.SkipWithError(opened.notice.c_str());
@@ -220,10 +242,13 @@ void BM_OpenInventoryStore(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(opened.store->size());
     state.PauseTiming();
+    heldBytes = bench::heapBytesInUse() - before;
     opened.store.reset();
     state.ResumeTiming();
   }
   state.counters["keys"] = static_cast<double>(2 * state.range(0));
+  // What the open store holds on the heap, SQLite's page cache included.
+  state.counters["heapBytesPerKey"] = heldBytes / static_cast<double>(2 * state.range(0));
   state.SetLabel("goal at a million records: under 400 ms");
 }
 BENCHMARK(BM_OpenInventoryStore)
@@ -232,6 +257,52 @@ BENCHMARK(BM_OpenInventoryStore)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// Every record's two keys found at once, as the inventory reads them at start.
+void BM_FindInventoryRecords(benchmark::State& state) {
+  MemoryStore store;
+  bench::fillInventory(store, state.range(0));
+  std::vector<std::string> names;
+  std::string key;
+  for (std::int32_t n = 1; n <= state.range(0); ++n) {
+    names.emplace_back(keys::itemKey(n, key));
+    names.emplace_back(keys::itemValueKey(n, key));
+  }
+  const std::vector<std::string_view> wanted(names.begin(), names.end());
+  std::vector<std::optional<PrefValue>> found(wanted.size());
+  for (auto _ : state) {
+    store.findMany(wanted, found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["keys"] = static_cast<double>(wanted.size());
+}
+BENCHMARK(BM_FindInventoryRecords)
+    ->ArgName("records")
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+// Heap bytes a key of inventory records costs in a memory store.
+void BM_InventoryStoreBytes(benchmark::State& state) {
+  double heldBytes = 0;
+  bench::benchContent();  // loaded once, not counted
+  for (auto _ : state) {
+    const double before = bench::heapBytesInUse();
+    MemoryStore store;
+    bench::fillInventory(store, state.range(0));
+    heldBytes = bench::heapBytesInUse() - before;
+    benchmark::DoNotOptimize(store.size());
+  }
+  state.counters["heapBytesPerKey"] = heldBytes / static_cast<double>(2 * state.range(0));
+}
+BENCHMARK(BM_InventoryStoreBytes)
+    ->ArgName("records")
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

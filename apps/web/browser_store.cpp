@@ -2,24 +2,27 @@
 
 #include <optional>
 #include <set>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "economy/keys.h"
 
 namespace casesim::web {
+namespace {
+
+// Damaged bytes load nothing, so the whole save is read through once before any of it is loaded.
+bool readsWhole(std::span<const std::uint8_t> records) {
+  RecordReader reader(records);
+  while (reader.next()) continue;
+  return !reader.failed();
+}
+
+}  // namespace
 
 bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
-  // Damaged bytes load nothing: they are checked whole before the first record goes in.
-  RecordReader check(records);
-  while (check.next()) {
-  }
-  if (check.failed()) return false;
+  if (!readsWhole(records)) return false;
   RecordReader reader(records);
   while (const std::optional<Record> record = reader.next()) {
     index_.add(record->key);
-    append(std::string(record->key), record->value);
+    append(record->key, record->value);
   }
   finishLoading();
   return true;
@@ -29,7 +32,7 @@ bool BrowserStore::loadBlocks(std::span<const std::uint8_t> frame) {
   if (!forEachFrameRecord(frame, [](std::string_view, const PrefValue&, bool) {})) return false;
   forEachFrameRecord(frame, [&](std::string_view key, const PrefValue& value, bool itemsOnly) {
     if (!itemsOnly) outdated_ = index_.add(key) != kOtherKeysBlock || outdated_;
-    append(std::string(key), value);
+    append(key, value);
   });
   finishLoading();
   return true;
@@ -69,7 +72,7 @@ bool BrowserStore::persist(const FrameChanges& changes) {
   // After a delete-all only what was written since is held; a failed commit offers it again.
   if (changes.deletedAll) index_.clear();
   std::set<std::uint32_t> changed;
-  for (const Entry* entry : changes.written) changed.insert(index_.add(entry->first));
+  for (const WrittenKey& written : changes.written) changed.insert(index_.add(written.key));
   return writeFrame(changes.deletedAll, changed) && sink_(writer_.bytes());
 }
 

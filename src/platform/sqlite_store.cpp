@@ -165,8 +165,10 @@ bool checkSchema(sqlite3* db) {
   return false;
 }
 
-// Every preference of a checked file; one of a kind we do not know makes the file not ours.
-void readRows(sqlite3* db, const std::function<void(std::string, PrefValue)>& take) {
+// Every preference of a checked file; one of a kind we do not know makes the file not ours. The
+// key handed to `take` views SQLite's row and lasts until the next one.
+template <class Take>
+void readRows(sqlite3* db, Take&& take) {
   const Statement rows = prepare(db, "SELECT key, kind, value FROM prefs");
   int rc = SQLITE_OK;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -179,7 +181,7 @@ void readRows(sqlite3* db, const std::function<void(std::string, PrefValue)>& ta
       throw OpenError(true, "it holds a preference of an unknown kind");
     }
     const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-    take(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))), *value);
+    take(std::string_view(key, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))), *value);
   }
   check(db, rc);
 }
@@ -194,7 +196,7 @@ std::vector<std::pair<std::string, PrefValue>> readBackup(const fs::path& file) 
     throw OpenError(true, "it holds no store");
   }
   std::vector<std::pair<std::string, PrefValue>> rows;
-  readRows(raw, [&rows](std::string key, PrefValue value) { rows.emplace_back(std::move(key), value); });
+  readRows(raw, [&rows](std::string_view key, PrefValue value) { rows.emplace_back(key, value); });
   return rows;
 }
 
@@ -367,7 +369,7 @@ SqliteStore::~SqliteStore() = default;
 
 void SqliteStore::loadAll() {
   sqlite3* db = connection_->db.get();
-  readRows(db, [this](std::string key, PrefValue value) { append(std::move(key), value); });
+  readRows(db, [this](std::string_view key, PrefValue value) { append(key, value); });
   finishLoading();
 }
 
@@ -472,9 +474,9 @@ int SqliteStore::writeFrame(const FrameChanges& changes) {
   }
   sqlite3_stmt* upsert = c.upsert.get();
   for (std::size_t i = 0; rc == SQLITE_DONE && i < changes.written.size(); ++i) {
-    const Entry& entry = *changes.written[i];
-    const auto [kind, stored] = encode(entry.second.value);
-    sqlite3_bind_text(upsert, 1, entry.first.data(), static_cast<int>(entry.first.size()), SQLITE_STATIC);
+    const WrittenKey& written = changes.written[i];
+    const auto [kind, stored] = encode(written.value);
+    sqlite3_bind_text(upsert, 1, written.key.data(), static_cast<int>(written.key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(upsert, 2, kind);
     sqlite3_bind_int64(upsert, 3, stored);
     rc = run(upsert);

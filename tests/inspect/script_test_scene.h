@@ -232,7 +232,7 @@ class RecordingStore final : public MapStore {
  protected:
   bool persist(const FrameChanges& changes) override {
     if (changes.deletedAll) durable.clear();
-    for (const Entry* e : changes.written) durable[e->first] = e->second.value;
+    for (const WrittenKey& w : changes.written) durable[std::string(w.key)] = w.value;
     return true;
   }
 };

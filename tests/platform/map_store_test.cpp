@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/allocation_counter.h"
+
 namespace casesim {
 namespace {
 
@@ -32,8 +34,8 @@ class RecordingStore final : public MapStore {
     ++persistCalls;
     offeredDeleteAll = changes.deletedAll;
     offeredKeys.clear();
-    for (const Entry* entry : changes.written) {
-      offeredKeys.push_back(entry->first);
+    for (const WrittenKey& written : changes.written) {
+      offeredKeys.emplace_back(written.key);
     }
     if (failuresLeft > 0) {
       --failuresLeft;
@@ -42,8 +44,8 @@ class RecordingStore final : public MapStore {
     if (changes.deletedAll) {
       disk.clear();
     }
-    for (const Entry* entry : changes.written) {
-      disk.insert_or_assign(entry->first, entry->second.value);
+    for (const WrittenKey& written : changes.written) {
+      disk.insert_or_assign(std::string(written.key), written.value);
     }
     return true;
   }
@@ -245,6 +247,244 @@ TEST(MapStore, ManyLookUpsAtOnceAnswerAsOneByOne) {
   std::vector<std::optional<PrefValue>> found(keys.size());
   store.findMany(keys, found);
   for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(found[k], store.find(keys[k])) << keys[k];
+}
+
+using Model = std::map<std::string, PrefValue, std::less<>>;
+
+// A value for the k-th key of a case: ints and floats in turn, NaNs with payloads among them.
+PrefValue valueFor(std::size_t k) {
+  const auto n = static_cast<std::int32_t>(k);
+  if (k % 3 == 0) return PrefValue::ofInt(-1000 - n);
+  if (k % 3 == 1) return PrefValue::ofFloat(static_cast<float>(k) + 0.25f);
+  return PrefValue::ofFloat(std::bit_cast<float>(0x7fa00000u + static_cast<std::uint32_t>(k)));
+}
+
+void put(PreferenceStore& store, std::string_view key, PrefValue value) {
+  value.type == PrefValue::Type::Int ? store.setInt(key, value.i) : store.setFloat(key, value.f);
+}
+
+bool sameBits(const std::optional<PrefValue>& a, const std::optional<PrefValue>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->type == b->type && a->i == b->i && std::bit_cast<std::uint32_t>(a->f) == std::bit_cast<std::uint32_t>(b->f);
+}
+
+// Every way of reading the store answers as the model does, for the keys and for near misses.
+void expectHolds(const PreferenceStore& store, const Model& model, const std::vector<std::string>& probes) {
+  EXPECT_EQ(store.size(), model.size());
+  Model seen;
+  store.forEach([&](std::string_view key, const PrefValue& value) {
+    EXPECT_TRUE(seen.emplace(key, value).second) << "visited twice: " << key;
+  });
+  EXPECT_EQ(seen.size(), model.size());
+  std::vector<std::string_view> keys(probes.begin(), probes.end());
+  for (const auto& [key, value] : model) keys.push_back(key);
+  std::vector<std::optional<PrefValue>> many(keys.size());
+  store.findMany(keys, many);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const auto held = model.find(keys[k]);
+    const std::optional<PrefValue> expected =
+        held == model.end() ? std::nullopt : std::optional<PrefValue>(held->second);
+    SCOPED_TRACE(std::string(keys[k]));
+    EXPECT_TRUE(sameBits(store.find(keys[k]), expected));
+    EXPECT_TRUE(sameBits(many[k], expected));
+    EXPECT_TRUE(
+        sameBits(seen.contains(keys[k]) ? std::optional(seen.at(std::string(keys[k]))) : std::nullopt, expected));
+    EXPECT_EQ(store.hasKey(keys[k]), expected.has_value());
+    EXPECT_EQ(store.findInt(keys[k]).has_value(), expected && expected->type == PrefValue::Type::Int);
+    EXPECT_EQ(store.findFloat(keys[k]).has_value(), expected && expected->type == PrefValue::Type::Float);
+  }
+}
+
+// Two letters for i, so generated prefixes hold no digits.
+std::string lettersOf(std::size_t i) { return {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)}; }
+
+std::vector<std::string> manyFamilies() {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < MapStore::kMaxFamilies + 10; ++i) {
+    keys.push_back("k" + lettersOf(i) + "3");
+    keys.push_back("k" + lettersOf(i) + "3end");
+  }
+  return keys;
+}
+
+std::vector<std::string> numbersInTextOrder() {
+  std::vector<std::string> keys;
+  for (int n = 1; n <= 5000; ++n) keys.push_back("item" + std::to_string(n));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+const std::vector<KeyCase>& keyCases() {
+  static const std::vector<KeyCase> cases = {
+      {"records beside ordinary keys", {"item1", "item1Value", "item2", "item2Value", "itemCount", "money"}},
+      {"look-alikes of item1 are keys of their own",
+       {"item1", "item01", "item-1", "item", "item1x2", "item1 ", "Item1", "item0", "item00", "1item", "item1value",
+        "item+1", "item1Value", "item 1", "item1.5"}},
+      {"far numbers beside a small family",
+       {"item1", "item2", "item2000000000", "item999999999", "item4294967295", "item4294967296", "item99999999999",
+        "item4100", "item100000"}},
+      {"a family of far numbers only", {"itemValue", "far999999999Value", "far123456789Value"}},
+      {"numbers in text order", numbersInTextOrder()},
+      {"ring members", {"history0Case", "history499Kp", "history7Value", "historyOpened3", "historyTier5"}},
+      {"more families than are kept as arrays", manyFamilies()},
+  };
+  return cases;
+}
+
+// Keys of the case's shapes that it does not hold.
+const std::vector<std::string> kProbes = {"item3", "item0Value", "item1Valu", "item2000000001",  "history1Case", "kaa4",
+                                          "kzz3",  "far1Value",  "item5001",  "item4294967295x", "item1Value2"};
+
+Model modelOf(const KeyCase& c) {
+  Model model;
+  for (std::size_t k = 0; k < c.keys.size(); ++k) model.insert_or_assign(c.keys[k], valueFor(k));
+  return model;
+}
+
+TEST(MapStore, EveryKeyShapeReadsBackAsWritten) {
+  for (const KeyCase& c : keyCases()) {
+    SCOPED_TRACE(c.name);
+    RecordingStore store;
+    for (std::size_t k = 0; k < c.keys.size(); ++k) put(store, c.keys[k], valueFor(k));
+    const Model model = modelOf(c);
+    expectHolds(store, model, kProbes);
+    ASSERT_TRUE(store.commit());
+    EXPECT_EQ(store.offeredKeys.size(), model.size());
+    EXPECT_EQ(store.disk.size(), model.size());
+    for (const auto& [key, value] : model) EXPECT_TRUE(sameBits(store.disk.at(key), value)) << key;
+  }
+}
+
+TEST(MapStore, EveryKeyShapeLoadsAsWritten) {
+  for (const KeyCase& c : keyCases()) {
+    SCOPED_TRACE(c.name);
+    LoadingStore store;
+    std::vector<std::pair<std::string, PrefValue>> rows;
+    for (std::size_t k = 0; k < c.keys.size(); ++k) rows.emplace_back(c.keys[k], valueFor(k));
+    store.loadRows(rows);
+    Model model = modelOf(c);
+    expectHolds(store, model, kProbes);
+    EXPECT_FALSE(store.hasPendingChanges());
+    // Written over after loading, each key is one key still.
+    for (std::size_t k = 0; k < c.keys.size(); ++k) {
+      put(store, c.keys[k], valueFor(k + 1));
+      model.insert_or_assign(c.keys[k], valueFor(k + 1));
+    }
+    expectHolds(store, model, kProbes);
+  }
+}
+
+TEST(MapStore, RepeatedLoadedNumberedKeysKeepTheirLastValue) {
+  LoadingStore store;
+  store.loadRows({{"item1", PrefValue::ofInt(1)},
+                  {"item2000000000", PrefValue::ofInt(2)},
+                  {"item1", PrefValue::ofFloat(1.5f)},
+                  {"item2000000000", PrefValue::ofInt(3)},
+                  {"item2", PrefValue::ofInt(4)}});
+  expectHolds(
+      store,
+      Model{
+          {"item1", PrefValue::ofFloat(1.5f)}, {"item2", PrefValue::ofInt(4)}, {"item2000000000", PrefValue::ofInt(3)}},
+      kProbes);
+}
+
+TEST(MapStore, AFarNumberTakesNoRoomForTheNumbersBelowIt) {
+  constexpr std::size_t kBig = std::size_t{1} << 20;
+  {
+    testing::AllocationCounter allocations;
+    MemoryStore store;
+    store.setInt("item1", 1);
+    store.setInt("item2000000000", 2);
+    store.setInt("item999999999Value", 3);
+    EXPECT_LT(allocations.largest(), kBig);
+    EXPECT_EQ(store.getInt("item2000000000"), 2);
+  }
+  {
+    testing::AllocationCounter allocations;
+    LoadingStore store;
+    store.loadRows({{"item999999999", PrefValue::ofInt(1)}, {"item1", PrefValue::ofInt(2)}});
+    EXPECT_LT(allocations.largest(), kBig);
+    EXPECT_EQ(store.getInt("item999999999"), 1);
+  }
+}
+
+// A family in arrays grows by doubling; a key a string entry would allocate over and over.
+TEST(MapStore, ARecordFamilyCostsNoAllocationPerKey) {
+  constexpr int kRecords = 20000;
+  MemoryStore store;
+  testing::AllocationCounter allocations;
+  for (int n = 1; n <= kRecords; ++n) store.setInt("item" + std::to_string(n), n);
+  const std::size_t counted = allocations.count();
+  EXPECT_EQ(store.size(), std::size_t{kRecords});
+  EXPECT_LT(counted, std::size_t{kRecords / 20});
+}
+
+TEST(MapStore, ANumberedKeyChangesTypeLikeAnyOther) {
+  RecordingStore store;
+  store.setInt("item4", 9);
+  ASSERT_TRUE(store.commit());
+  const float nan = std::bit_cast<float>(0x7fa00001u);
+  store.setFloat("item4", nan);
+  EXPECT_FALSE(store.findInt("item4").has_value());
+  EXPECT_EQ(store.getInt("item4"), 0);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(*store.findFloat("item4")), 0x7fa00001u);
+  ASSERT_TRUE(store.commit());
+  EXPECT_THAT(store.offeredKeys, ElementsAre("item4"));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(store.disk.at("item4").f), 0x7fa00001u);
+
+  const int calls = store.persistCalls;
+  store.setFloat("item4", nan);
+  EXPECT_FALSE(store.hasPendingChanges());
+  store.setFloat("item4", std::bit_cast<float>(0x7fa00002u));
+  store.setInt("item4", 0);
+  ASSERT_TRUE(store.commit());
+  EXPECT_EQ(store.persistCalls, calls + 1);
+  EXPECT_EQ(store.disk.at("item4"), PrefValue::ofInt(0));
+  EXPECT_EQ(store.size(), 1u);
+}
+
+TEST(MapStore, ANumberedKeyWrittenTwiceInAFrameIsOfferedOnceWithItsLastValue) {
+  RecordingStore store;
+  store.setInt("item7", 1);
+  store.setFloat("item7Value", 1.0f);
+  store.setInt("item7", 2);
+  store.setInt("item2000000000", 1);
+  store.setInt("item2000000000", 5);
+  store.failuresLeft = 1;
+  EXPECT_FALSE(store.commit());
+  store.setFloat("item7Value", 3.0f);
+  ASSERT_TRUE(store.commit());
+  EXPECT_THAT(store.offeredKeys, UnorderedElementsAre("item7", "item7Value", "item2000000000"));
+  EXPECT_EQ(store.disk, (Model{{"item7", PrefValue::ofInt(2)},
+                               {"item7Value", PrefValue::ofFloat(3.0f)},
+                               {"item2000000000", PrefValue::ofInt(5)}}));
+}
+
+TEST(MapStore, NumberedKeysAreGoneAfterDeleteAllAndCanBeWrittenAgain) {
+  RecordingStore store;
+  for (int n = 1; n <= 5; ++n) store.setInt("item" + std::to_string(n), n);
+  store.setInt("item2000000000", 6);
+  store.setInt("money", 7);
+  ASSERT_TRUE(store.commit());
+
+  store.deleteAll();
+  store.setInt("item3", 30);
+  expectHolds(store, Model{{"item3", PrefValue::ofInt(30)}}, {"item1", "item5", "item2000000000", "money"});
+  ASSERT_TRUE(store.commit());
+  EXPECT_TRUE(store.offeredDeleteAll);
+  EXPECT_THAT(store.offeredKeys, ElementsAre("item3"));
+  EXPECT_EQ(store.disk, (Model{{"item3", PrefValue::ofInt(30)}}));
+
+  store.setInt("item1", 10);
+  ASSERT_TRUE(store.commit());
+  EXPECT_FALSE(store.offeredDeleteAll);
+  EXPECT_THAT(store.offeredKeys, ElementsAre("item1"));
+  EXPECT_EQ(contents(store), store.disk);
 }
 
 }  // namespace

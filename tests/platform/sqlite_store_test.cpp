@@ -172,6 +172,55 @@ TEST(SqliteStore, CommitWritesOnlyTheChangedKeysInOneTransaction) {
   EXPECT_EQ(afterIdle.transactions, afterChange.transactions);
 }
 
+// Records kept in arrays, far numbers and look-alikes beside them, reopened from a table that gives
+// its rows in text order (item1, item10, item100, ...).
+TEST(SqliteStore, NumberedKeysWriteOnlyWhatChangedAndReopenBitForBit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  Contents written;
+  const auto put = [&](SqliteStore& store, const std::string& key, PrefValue value) {
+    value.type == PrefValue::Type::Int ? store.setInt(key, value.i) : store.setFloat(key, value.f);
+    written.insert_or_assign(key, value);
+  };
+  {
+    auto store = openCleanly(path);
+    for (std::int32_t n = 1; n <= 3000; ++n) {
+      put(*store, "item" + std::to_string(n), PrefValue::ofInt(n * 7));
+      put(*store, "item" + std::to_string(n) + "Value", PrefValue::ofFloat(static_cast<float>(n) / 4));
+    }
+    for (const char* key : {"item2000000000", "item01", "item-1", "item", "item1x2", "itemCount"}) {
+      put(*store, key, PrefValue::ofInt(-5));
+    }
+    ASSERT_TRUE(store->commit());
+    const SqliteStore::WriteStats before = store->writeStats();
+
+    put(*store, "item5", PrefValue::ofFloat(std::bit_cast<float>(0x7fa00001u)));  // another type, a NaN
+    put(*store, "item2999Value", PrefValue::ofFloat(-0.0f));
+    put(*store, "item2000000000", PrefValue::ofInt(8));
+    put(*store, "item3001", PrefValue::ofInt(1));
+    put(*store, "item3001", PrefValue::ofInt(2));  // twice in the frame
+    store->setInt("item6", 42);                    // the value it already holds
+    store->setInt("item01", -5);
+    ASSERT_TRUE(store->commit());
+    const SqliteStore::WriteStats after = store->writeStats();
+    EXPECT_EQ(after.rowChanges - before.rowChanges, 4);
+    EXPECT_EQ(after.transactions - before.transactions, 1);
+  }
+  auto store = openCleanly(path);
+  const Contents reopened = contents(*store);
+  ASSERT_EQ(reopened.size(), written.size());
+  for (const auto& [key, value] : written) {
+    SCOPED_TRACE(key);
+    const auto found = store->find(key);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->type, value.type);
+    EXPECT_EQ(found->i, value.i);
+    EXPECT_EQ(bits(found->f), bits(value.f));
+  }
+  EXPECT_FALSE(store->hasKey("item3002"));
+  EXPECT_FALSE(store->hasKey("item0"));
+}
+
 TEST(SqliteStore, CreatesMissingFolders) {
   TempDir dir;
   const fs::path path = dir.path() / "data" / "casesim" / "prefs.sqlite3";

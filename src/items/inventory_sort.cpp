@@ -1,6 +1,7 @@
 #include "items/inventory_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <numeric>
 #include <utility>
@@ -102,10 +103,17 @@ class OpenSlots {
  private:
   static constexpr std::size_t wordBits = 64;
 
+  // Without a popcount instruction in the target's baseline, std::popcount is a library call;
+  // a byte table keeps this loop, run once per placed card, free of calls.
+  static constexpr std::array<std::uint8_t, 256> kBitsInByte = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (unsigned b = 0; b < bits.size(); ++b) bits[b] = static_cast<std::uint8_t>(std::popcount(b));
+    return bits;
+  }();
+
   static unsigned nthSetBit(std::uint64_t word, unsigned before) {
     unsigned shift = 0;
-    for (unsigned inByte = std::popcount(word & 0xffu); before >= inByte;
-         inByte = std::popcount((word >> shift) & 0xffu)) {
+    for (unsigned inByte = kBitsInByte[word & 0xffu]; before >= inByte; inByte = kBitsInByte[(word >> shift) & 0xffu]) {
       before -= inByte;
       shift += 8;
     }
@@ -244,11 +252,19 @@ void placeGroup(const RankBlocks& blocks, Rank rank, const std::vector<Index>& r
   Index rotationsAfter = base;
   remaining.reset(static_cast<std::size_t>(size));
   Index head = 0;
+  constexpr Index kAhead = 16;
   for (Index t = size; t > 0; --t) {
+    // A group's cards lie far apart in the list; their entries are fetched while earlier ones are placed.
+    if (t > kAhead) {
+      const auto later = static_cast<std::size_t>(arrivals[t - 1 - kAhead]);
+      __builtin_prefetch(&rotations[later]);
+      __builtin_prefetch(&tokens[later]);
+    }
     const auto arrival = static_cast<std::size_t>(arrivals[t - 1]);
     const Index turn = (rotationsAfter - rotations[arrival]) % t;
     rotationsAfter = rotations[arrival];
-    const Index newHead = (head + t - turn) % t;
+    // head and turn are both below t.
+    const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
     const std::size_t slot = remaining.takeNth(last);
     placed[slot] = tokens[arrival];

@@ -263,19 +263,15 @@ BENCHMARK(BM_OpenInventoryStore)
 void BM_FindInventoryRecords(benchmark::State& state) {
   MemoryStore store;
   bench::fillInventory(store, state.range(0));
-  std::vector<std::string> names;
-  std::string key;
-  for (std::int32_t n = 1; n <= state.range(0); ++n) {
-    names.emplace_back(keys::itemKey(n, key));
-    names.emplace_back(keys::itemValueKey(n, key));
-  }
-  const std::vector<std::string_view> wanted(names.begin(), names.end());
-  std::vector<std::optional<PrefValue>> found(wanted.size());
+  const auto records = static_cast<std::size_t>(state.range(0));
+  std::vector<std::optional<PrefValue>> numbers(records), values(records);
   for (auto _ : state) {
-    store.findMany(wanted, found);
-    benchmark::DoNotOptimize(found.data());
+    store.findNumbered(keys::kItemPrefix, 1, {}, numbers);
+    store.findNumbered(keys::kItemPrefix, 1, keys::kItemValueSuffix, values);
+    benchmark::DoNotOptimize(numbers.data());
+    benchmark::DoNotOptimize(values.data());
   }
-  state.counters["keys"] = static_cast<double>(wanted.size());
+  state.counters["keys"] = static_cast<double>(2 * records);
 }
 BENCHMARK(BM_FindInventoryRecords)
     ->ArgName("records")

@@ -8,9 +8,6 @@ namespace casesim::keys {
 
 namespace {
 
-constexpr std::string_view kItemPrefix = "item";
-constexpr std::string_view kValueSuffix = "Value";
-
 std::string_view compose(std::int32_t n, std::string_view suffix, std::string& buffer) {
   return familyKey(kItemPrefix, n, suffix, buffer);
 }
@@ -60,19 +57,19 @@ std::string itemKey(std::int32_t n) {
 
 std::string itemValueKey(std::int32_t n) {
   std::string b;
-  compose(n, kValueSuffix, b);
+  compose(n, kItemValueSuffix, b);
   return b;
 }
 
 std::string_view itemKey(std::int32_t n, std::string& buffer) { return compose(n, {}, buffer); }
-std::string_view itemValueKey(std::int32_t n, std::string& buffer) { return compose(n, kValueSuffix, buffer); }
+std::string_view itemValueKey(std::int32_t n, std::string& buffer) { return compose(n, kItemValueSuffix, buffer); }
 
 std::optional<ItemRecordKey> parseItemKey(std::string_view key) {
   if (!key.starts_with(kItemPrefix)) return std::nullopt;
   std::string_view digits = key.substr(kItemPrefix.size());
   ItemRecordKey parsed;
-  if (digits.ends_with(kValueSuffix)) {
-    digits.remove_suffix(kValueSuffix.size());
+  if (digits.ends_with(kItemValueSuffix)) {
+    digits.remove_suffix(kItemValueSuffix.size());
     parsed.isValue = true;
   }
   if (digits.empty() || digits.front() == '0' || digits.front() == '-' || digits.front() == '+') return std::nullopt;

@@ -163,6 +163,8 @@ inline constexpr std::array kFamilies = {
 std::string_view familyKey(std::string_view prefix, std::int32_t n, std::string_view suffix, std::string& buffer);
 
 // The inventory record families: "item" + n and "item" + n + "Value", n from 1, plain decimal.
+inline constexpr std::string_view kItemPrefix = "item";
+inline constexpr std::string_view kItemValueSuffix = "Value";
 std::string itemKey(std::int32_t n);
 std::string itemValueKey(std::int32_t n);
 // Allocation-free forms for loops over many records; the buffer is overwritten each call.

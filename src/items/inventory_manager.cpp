@@ -129,30 +129,26 @@ InventoryCardRows& InventoryManager::cardRows() {
   return *cardRows_;
 }
 
-// Records are looked up a batch at a time, so the store can overlap the look-ups of a batch.
+// Records are read a batch at a time, each half of the pair as one run of numbered keys.
 std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
-  constexpr std::int64_t kBatch = 256;
+  constexpr std::int64_t kBatch = 4096;
   const PreferenceStore& store = engine().store();
   std::vector<ListedItem> items;
   items.reserve(static_cast<std::size_t>(itemCount));
-  std::vector<std::string> names(2 * kBatch);
-  std::vector<std::string_view> keys(2 * kBatch);
-  std::vector<std::optional<PrefValue>> found(2 * kBatch);
+  std::vector<std::optional<PrefValue>> numbers(kBatch);
+  std::vector<std::optional<PrefValue>> values(kBatch);
   for (std::int64_t first = 1; first <= itemCount; first += kBatch) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(kBatch, itemCount - first + 1));
+    const auto n = static_cast<std::int32_t>(first);
+    store.findNumbered(keys::kItemPrefix, n, {}, std::span(numbers).first(count));
+    store.findNumbered(keys::kItemPrefix, n, keys::kItemValueSuffix, std::span(values).first(count));
     for (std::size_t k = 0; k < count; ++k) {
-      const auto n = static_cast<std::int32_t>(first + static_cast<std::int64_t>(k));
-      keys[2 * k] = keys::itemKey(n, names[2 * k]);
-      keys[2 * k + 1] = keys::itemValueKey(n, names[2 * k + 1]);
-    }
-    store.findMany(std::span(keys).first(2 * count), std::span(found).first(2 * count));
-    for (std::size_t k = 0; k < count; ++k) {
-      const ItemAddress address = unpack(intOf(found[2 * k]));
+      const ItemAddress address = unpack(intOf(numbers[k]));
       // A number the catalogue does not know (damaged store, or content changed under an old save)
       // is left out and left alone: a later catalogue may know it again.
       if (!ItemManagerScript->hasEntry(address)) continue;
       // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-      items.push_back({address, stored::finite(floatOf(found[2 * k + 1]))});
+      items.push_back({address, stored::finite(floatOf(values[k]))});
     }
   }
   return items;

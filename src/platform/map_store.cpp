@@ -45,6 +45,7 @@ constexpr std::uint8_t kFloat = 2;
 constexpr std::uint8_t kChanged = 4;
 // Nine digits always fit in 32 bits.
 constexpr std::size_t kMaxDigits = 9;
+constexpr std::int64_t kMaxNumber = 999'999'999;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -68,6 +69,12 @@ std::optional<NumberedKey> parseNumbered(std::string_view key) {
   const std::string_view suffix = key.substr(end);
   if (std::any_of(suffix.begin(), suffix.end(), isDigit)) return std::nullopt;
   return NumberedKey{key.substr(0, first), n, suffix};
+}
+
+// Whether prefix + n + suffix is a numbered key for every n.
+bool isNumberedShape(std::string_view prefix, std::string_view suffix) {
+  return !prefix.empty() && isLetter(prefix.back()) && std::none_of(prefix.begin(), prefix.end(), isDigit) &&
+         std::none_of(suffix.begin(), suffix.end(), isDigit);
 }
 
 std::size_t digitCount(std::uint32_t n) {
@@ -276,42 +283,26 @@ void MapStore::load(std::string_view key, PrefValue value) {
     add(key, value);
 }
 
-// In groups: the keys held in arrays are answered at once, and for the rest each stage touches
-// memory the previous one asked for ahead, so the cache misses of a whole group overlap instead of
-// following one another.
-void MapStore::findMany(std::span<const std::string_view> keys, std::span<std::optional<PrefValue>> out) const {
-  constexpr std::size_t kGroup = 16;
-  const std::size_t n = std::min(keys.size(), out.size());
-  const std::size_t mask = index_.empty() ? 0 : index_.size() - 1;
-  std::uint32_t hint = kNoFamily;
-  std::size_t hashed[kGroup];
-  std::size_t hashes[kGroup];
-  for (std::size_t first = 0; first < n; first += kGroup) {
-    const std::size_t count = std::min(kGroup, n - first);
-    std::size_t waiting = 0;
-    for (std::size_t k = first; k < first + count; ++k) {
-      out[k] = std::nullopt;
-      if (const std::optional<NumberedKey> numbered = parseNumbered(keys[k])) {
-        hint = familyOf(numbered->prefix, numbered->suffix, hint);
-        if (hint != kNoFamily) {
-          const Family& family = families_[hint];
-          if (family.holds(numbered->n)) out[k] = family.valueAt(numbered->n);
-          if (family.holds(numbered->n) || family.asEntries == 0) continue;
-        }
+// A run of records is read straight from its family's array; only numbers the array does not
+// answer for (kept as entries, or of no family) are looked up by their key.
+void MapStore::findNumbered(std::string_view prefix, std::int32_t first, std::string_view suffix,
+                            std::span<std::optional<PrefValue>> out) const {
+  const std::uint32_t f = isNumberedShape(prefix, suffix) ? familyOf(prefix, suffix) : kNoFamily;
+  std::string key;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const std::int64_t n = std::int64_t{first} + static_cast<std::int64_t>(k);
+    if (f != kNoFamily && n >= 0 && n <= kMaxNumber) {
+      const Family& family = families_[f];
+      const auto at = static_cast<std::uint32_t>(n);
+      if (family.holds(at) || family.asEntries == 0) {
+        out[k] = family.holds(at) ? std::optional<PrefValue>(family.valueAt(at)) : std::nullopt;
+        continue;
       }
-      if (index_.empty()) continue;
-      hashed[waiting] = k;
-      hashes[waiting] = hashOf(keys[k]);
-      __builtin_prefetch(&index_[hashes[waiting] & mask]);
-      ++waiting;
     }
-    for (std::size_t w = 0; w < waiting; ++w) {
-      const std::uint64_t slot = index_[hashes[w] & mask];
-      if (slot != 0) __builtin_prefetch(&entries_[positionIn(slot)]);
-    }
-    for (std::size_t w = 0; w < waiting; ++w) {
-      if (const Entry* e = lookup(keys[hashed[w]], hashes[w])) out[hashed[w]] = e->second.value;
-    }
+    key.assign(prefix);
+    key += std::to_string(n);
+    key += suffix;
+    out[k] = find(key);
   }
 }
 

@@ -37,7 +37,8 @@ class MapStore : public PreferenceStore {
   std::optional<PrefValue> find(std::string_view key) const override;
   void forEach(const std::function<void(std::string_view, const PrefValue&)>& visit) const override;
   std::size_t size() const override;
-  void findMany(std::span<const std::string_view> keys, std::span<std::optional<PrefValue>> out) const override;
+  void findNumbered(std::string_view prefix, std::int32_t first, std::string_view suffix,
+                    std::span<std::optional<PrefValue>> out) const override;
 
   bool commit() override;
 

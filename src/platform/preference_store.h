@@ -41,9 +41,17 @@ class PreferenceStore {
   // Every key and value, in no particular order.
   virtual void forEach(const std::function<void(std::string_view, const PrefValue&)>& visit) const = 0;
   virtual std::size_t size() const = 0;
-  // find() of many keys at once, out[k] for keys[k]; a backend may overlap the look-ups.
-  virtual void findMany(std::span<const std::string_view> keys, std::span<std::optional<PrefValue>> out) const {
-    for (std::size_t k = 0; k < keys.size() && k < out.size(); ++k) out[k] = find(keys[k]);
+  // find() of the numbered keys prefix + n + suffix, n = first, first + 1, ... in plain decimal,
+  // out[k] for n = first + k: how a list of records is read without making a key for each.
+  virtual void findNumbered(std::string_view prefix, std::int32_t first, std::string_view suffix,
+                            std::span<std::optional<PrefValue>> out) const {
+    std::string key;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      key.assign(prefix);
+      key += std::to_string(static_cast<std::int64_t>(first) + static_cast<std::int64_t>(k));
+      key += suffix;
+      out[k] = find(key);
+    }
   }
 
   // End of frame: persist what changed since the last commit. A frame that changed nothing costs

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -235,18 +236,29 @@ TEST(MapStore, LoadedRowsReadBackAndARepeatedKeyKeepsItsLastValue) {
   EXPECT_EQ(contents(store).size(), 3u);
 }
 
-TEST(MapStore, ManyLookUpsAtOnceAnswerAsOneByOne) {
+// A run of numbered keys reads as each key read alone: from the array, past its ends, below 0,
+// and for a family partly kept as entries (numbers far beyond the array's reach).
+TEST(MapStore, ARunOfNumberedKeysReadsAsEachKeyAlone) {
   MemoryStore store;
-  std::vector<std::string> names;
   for (int i = 0; i < 100; ++i) {
-    names.push_back("item" + std::to_string(i));
-    if (i % 3 == 0) store.setInt(names.back(), i);
-    if (i % 3 == 1) store.setFloat(names.back(), static_cast<float>(i) / 2);
+    if (i % 3 == 0) store.setInt("item" + std::to_string(i), i);
+    if (i % 3 == 1) store.setFloat("item" + std::to_string(i) + "Value", static_cast<float>(i) / 2);
   }
-  std::vector<std::string_view> keys(names.begin(), names.end());
-  std::vector<std::optional<PrefValue>> found(keys.size());
-  store.findMany(keys, found);
-  for (std::size_t k = 0; k < keys.size(); ++k) EXPECT_EQ(found[k], store.find(keys[k])) << keys[k];
+  store.setInt("item900000000", 7);
+  store.setInt("item01", 8);
+  for (const std::string_view suffix : {"", "Value", "Other"}) {
+    for (const std::int32_t first : {-3, 0, 1, 95, 899'999'990}) {
+      std::vector<std::optional<PrefValue>> run(20);
+      store.findNumbered("item", first, suffix, run);
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const std::string key = "item" + std::to_string(first + static_cast<std::int32_t>(k)) + std::string(suffix);
+        EXPECT_EQ(run[k], store.find(key)) << key;
+      }
+    }
+  }
+  std::vector<std::optional<PrefValue>> far(1);
+  store.findNumbered("item", 900'000'000, "", far);
+  EXPECT_EQ(far[0], PrefValue::ofInt(7));
 }
 
 using Model = std::map<std::string, PrefValue, std::less<>>;
@@ -268,6 +280,25 @@ bool sameBits(const std::optional<PrefValue>& a, const std::optional<PrefValue>&
   return a->type == b->type && a->i == b->i && std::bit_cast<std::uint32_t>(a->f) == std::bit_cast<std::uint32_t>(b->f);
 }
 
+struct SplitKey {
+  std::string_view prefix;
+  std::int32_t n;
+  std::string_view suffix;
+};
+
+// A key as text before its first digit, the plain decimal number there, and the rest: the form a
+// run of numbered keys is asked for in. Empty for a key with no digits or a number with a leading 0.
+std::optional<SplitKey> splitNumbered(std::string_view key) {
+  const std::size_t at = key.find_first_of("0123456789");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t end = at;
+  while (end < key.size() && end - at < 9 && key[end] >= '0' && key[end] <= '9') ++end;
+  if (end - at > 1 && key[at] == '0') return std::nullopt;
+  std::int32_t n = 0;
+  std::from_chars(key.data() + at, key.data() + end, n);
+  return SplitKey{key.substr(0, at), n, key.substr(end)};
+}
+
 // Every way of reading the store answers as the model does, for the keys and for near misses.
 void expectHolds(const PreferenceStore& store, const Model& model, const std::vector<std::string>& probes) {
   EXPECT_EQ(store.size(), model.size());
@@ -278,15 +309,17 @@ void expectHolds(const PreferenceStore& store, const Model& model, const std::ve
   EXPECT_EQ(seen.size(), model.size());
   std::vector<std::string_view> keys(probes.begin(), probes.end());
   for (const auto& [key, value] : model) keys.push_back(key);
-  std::vector<std::optional<PrefValue>> many(keys.size());
-  store.findMany(keys, many);
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const auto held = model.find(keys[k]);
     const std::optional<PrefValue> expected =
         held == model.end() ? std::nullopt : std::optional<PrefValue>(held->second);
     SCOPED_TRACE(std::string(keys[k]));
     EXPECT_TRUE(sameBits(store.find(keys[k]), expected));
-    EXPECT_TRUE(sameBits(many[k], expected));
+    if (const std::optional<SplitKey> split = splitNumbered(keys[k])) {
+      std::optional<PrefValue> run[1];
+      store.findNumbered(split->prefix, split->n, split->suffix, run);
+      EXPECT_TRUE(sameBits(run[0], expected));
+    }
     EXPECT_TRUE(
         sameBits(seen.contains(keys[k]) ? std::optional(seen.at(std::string(keys[k]))) : std::nullopt, expected));
     EXPECT_EQ(store.hasKey(keys[k]), expected.has_value());

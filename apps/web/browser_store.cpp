@@ -28,12 +28,21 @@ bool BrowserStore::loadSaved(std::span<const std::uint8_t> records) {
   return true;
 }
 
+// Item records go in by number, without making their keys' text.
 bool BrowserStore::loadBlocks(std::span<const std::uint8_t> frame) {
-  if (!forEachFrameRecord(frame, [](std::string_view, const PrefValue&, bool) {})) return false;
-  forEachFrameRecord(frame, [&](std::string_view key, const PrefValue& value, bool itemsOnly) {
-    if (!itemsOnly) outdated_ = index_.add(key) != kOtherKeysBlock || outdated_;
-    append(key, value);
-  });
+  if (!forEachFrameEntry(
+          frame, [](const ItemRecord&) {}, [](const Record&) {}))
+    return false;
+  forEachFrameEntry(
+      frame,
+      [&](const ItemRecord& item) {
+        appendNumbered(keys::kItemPrefix, static_cast<std::uint32_t>(item.number),
+                       item.isValue ? keys::kItemValueSuffix : std::string_view(), item.value);
+      },
+      [&](const Record& record) {
+        outdated_ = index_.add(record.key) != kOtherKeysBlock || outdated_;
+        append(record.key, record.value);
+      });
   finishLoading();
   return true;
 }

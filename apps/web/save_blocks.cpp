@@ -101,15 +101,21 @@ BlockReader::BlockReader(std::uint32_t id, std::span<const std::uint8_t> bytes)
   if (static_cast<std::int64_t>(span_) > lastItemOf(id) - first_ + 1 || valueAt_ > bytes.size()) fail();
 }
 
-std::optional<Record> BlockReader::fail() {
+std::optional<ItemRecord> BlockReader::fail() {
   failed_ = true;
   number_ = span_;
   return std::nullopt;
 }
 
-std::optional<Record> BlockReader::next() { return items_ ? nextItem() : records_.next(); }
+std::optional<Record> BlockReader::next() {
+  if (!items_) return records_.next();
+  const std::optional<ItemRecord> item = nextItem();
+  if (!item) return std::nullopt;
+  return Record{item->isValue ? keys::itemValueKey(item->number, key_) : keys::itemKey(item->number, key_),
+                item->value};
+}
 
-std::optional<Record> BlockReader::nextItem() {
+std::optional<ItemRecord> BlockReader::nextItem() {
   while (!failed_ && number_ < span_) {
     const std::uint8_t state = bytes_[kBlockMarkSize + 2 + number_];
     if (state >> (2 * kStateBits) != 0) return fail();
@@ -122,8 +128,7 @@ std::optional<Record> BlockReader::nextItem() {
     if (type > kLargestState || valueAt_ + 4 > bytes_.size()) return fail();
     const std::uint32_t bits = readU32(bytes_.data() + valueAt_);
     valueAt_ += 4;
-    const std::string_view key = half == 0 ? keys::itemKey(number, key_) : keys::itemValueKey(number, key_);
-    return Record{key, valueOf(static_cast<std::uint8_t>(type - 1), bits)};
+    return ItemRecord{number, half == 1, valueOf(static_cast<std::uint8_t>(type - 1), bits)};
   }
   // Bytes beyond the last value are damage too: a block is always written whole.
   if (!failed_ && valueAt_ != bytes_.size()) return fail();
@@ -163,11 +168,26 @@ std::optional<FrameBlock> FrameReader::next() {
 }
 
 bool forEachFrameRecord(std::span<const std::uint8_t> frame,
-                        const std::function<void(std::string_view, const PrefValue&, bool)>& visit) {
+                        const std::function<void(std::string_view, const PrefValue&)>& visit) {
   FrameReader blocks(frame);
   while (const std::optional<FrameBlock> block = blocks.next()) {
     BlockReader reader(block->id, block->bytes);
-    while (const std::optional<Record> record = reader.next()) visit(record->key, record->value, reader.itemsOnly());
+    while (const std::optional<Record> record = reader.next()) visit(record->key, record->value);
+    if (reader.failed()) return false;
+  }
+  return !blocks.failed();
+}
+
+bool forEachFrameEntry(std::span<const std::uint8_t> frame, const std::function<void(const ItemRecord&)>& item,
+                       const std::function<void(const Record&)>& record) {
+  FrameReader blocks(frame);
+  while (const std::optional<FrameBlock> block = blocks.next()) {
+    BlockReader reader(block->id, block->bytes);
+    if (reader.itemsOnly()) {
+      while (const std::optional<ItemRecord> read = reader.nextItem()) item(*read);
+    } else {
+      while (const std::optional<Record> read = reader.next()) record(*read);
+    }
     if (reader.failed()) return false;
   }
   return !blocks.failed();
@@ -232,7 +252,7 @@ std::optional<std::vector<std::uint8_t>> blocksOf(std::span<const std::uint8_t> 
 
 std::optional<std::vector<std::uint8_t>> blocksOfFrame(std::span<const std::uint8_t> frame) {
   BlockGrouper grouper;
-  if (!forEachFrameRecord(frame, [&](std::string_view key, const PrefValue& value, bool) { grouper.add(key, value); }))
+  if (!forEachFrameRecord(frame, [&](std::string_view key, const PrefValue& value) { grouper.add(key, value); }))
     return std::nullopt;
   return grouper.frame();
 }

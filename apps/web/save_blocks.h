@@ -78,6 +78,13 @@ class ItemBlock {
 // Reads the records of block `id`, whatever its encoding. Damage (a truncated block, an unknown
 // mark or state, an item block that is not one of items) ends the reading for good and marks it
 // failed.
+// One key of an item record: "item" + number, or its "Value".
+struct ItemRecord {
+  std::int32_t number = 0;
+  bool isValue = false;
+  PrefValue value;
+};
+
 class BlockReader {
  public:
   BlockReader(std::uint32_t id, std::span<const std::uint8_t> bytes);
@@ -86,10 +93,11 @@ class BlockReader {
   bool failed() const { return failed_ || records_.failed(); }
   // True when every key read is an item record of the block's own numbers.
   bool itemsOnly() const { return items_; }
+  // next() of an item block without making key text; only while itemsOnly().
+  std::optional<ItemRecord> nextItem();
 
  private:
-  std::optional<Record> nextItem();
-  std::optional<Record> fail();
+  std::optional<ItemRecord> fail();
 
   RecordReader records_;
   std::span<const std::uint8_t> bytes_;
@@ -122,10 +130,13 @@ class FrameReader {
   bool failed_ = false;
 };
 
-// Calls visit(key, value, itemsOnly) for every record of every block of `frame`; false when the
+// Calls visit(key, value) for every record of every block of `frame`; false when the
 // frame or a block of it is damaged (visit may have seen records before that).
 bool forEachFrameRecord(std::span<const std::uint8_t> frame,
-                        const std::function<void(std::string_view, const PrefValue&, bool)>& visit);
+                        const std::function<void(std::string_view, const PrefValue&)>& visit);
+// The same for a frame being loaded: item blocks as item records, every other block as records.
+bool forEachFrameEntry(std::span<const std::uint8_t> frame, const std::function<void(const ItemRecord&)>& item,
+                       const std::function<void(const Record&)>& record);
 
 // Plain records (record_codec.h), or a frame's blocks in any encoding, grouped into blocks as one
 // frame that replaces everything; empty when they are damaged.

@@ -229,16 +229,27 @@ void MapStore::clearChanged(const Spot& spot) {
 
 void MapStore::append(std::string_view key, PrefValue value) {
   if (const std::optional<NumberedKey> numbered = parseNumbered(key)) {
-    // A table gives its rows in key order, so a row is mostly of the family of the one before.
-    const std::uint32_t f =
-        familyFor(numbered->prefix, numbered->suffix, staged_.empty() ? kNoFamily : staged_.back().family);
-    if (f != kNoFamily) {
-      ++families_[f].loading;
-      staged_.push_back(StagedRow{numbered->n, bitsOf(value), static_cast<std::uint8_t>(f), value.type});
-      return;
-    }
+    if (stage(numbered->prefix, numbered->n, numbered->suffix, value)) return;
   }
   entries_.push_back(Entry{std::string(key), Slot{value, false}, hashOf(key)});
+}
+
+void MapStore::appendNumbered(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value) {
+  if (n <= kMaxNumber && isNumberedShape(prefix, suffix) && stage(prefix, n, suffix, value)) return;
+  std::string key(prefix);
+  key += std::to_string(n);
+  key += suffix;
+  append(key, value);
+}
+
+// A numbered row for finishLoading() to place; false when its family cannot be kept as an array.
+bool MapStore::stage(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value) {
+  // A table gives its rows in key order, so a row is mostly of the family of the one before.
+  const std::uint32_t f = familyFor(prefix, suffix, staged_.empty() ? kNoFamily : staged_.back().family);
+  if (f == kNoFamily) return false;
+  ++families_[f].loading;
+  staged_.push_back(StagedRow{n, bitsOf(value), static_cast<std::uint8_t>(f), value.type});
+  return true;
 }
 
 // A staged row goes into its family's array when the family, with every row staged for it, still

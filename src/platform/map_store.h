@@ -73,6 +73,8 @@ class MapStore : public PreferenceStore {
   // placed once by finishLoading(), much cheaper than a look-up per row. Should a key repeat after
   // all, finishLoading() leaves the map as load() would have, the last value winning.
   void append(std::string_view key, PrefValue value);
+  // append() of prefix + n + suffix, for backends that hold a record's number rather than its key.
+  void appendNumbered(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value);
   void finishLoading();
 
  private:
@@ -146,6 +148,7 @@ class MapStore : public PreferenceStore {
   void set(const Spot& spot, PrefValue value);
   void markChanged(const Spot& spot);
   void clearChanged(const Spot& spot);
+  bool stage(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value);
   void placeStaged();
   const std::vector<WrittenKey>& writtenKeys();
   void releaseLargeBuffers();

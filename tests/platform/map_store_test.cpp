@@ -220,6 +220,16 @@ class LoadingStore final : public MapStore {
     for (const auto& [key, value] : rows) append(key, value);
     finishLoading();
   }
+  struct NumberedRow {
+    std::string prefix;
+    std::uint32_t n;
+    std::string suffix;
+    PrefValue value;
+  };
+  void loadNumbered(const std::vector<NumberedRow>& rows) {
+    for (const NumberedRow& row : rows) appendNumbered(row.prefix, row.n, row.suffix, row.value);
+    finishLoading();
+  }
 
  protected:
   bool persist(const FrameChanges&) override { return true; }
@@ -234,6 +244,38 @@ TEST(MapStore, LoadedRowsReadBackAndARepeatedKeyKeepsItsLastValue) {
   EXPECT_FALSE(store.hasPendingChanges());
   store.setInt("c", 4);
   EXPECT_EQ(contents(store).size(), 3u);
+}
+
+// Rows loaded by number hold what the same rows loaded by key text hold, also where the number or
+// the prefix cannot make a numbered key (too many digits, a prefix ending in a digit or empty).
+TEST(MapStore, RowsLoadedByNumberMatchRowsLoadedByKey) {
+  const std::vector<LoadingStore::NumberedRow> rows = {
+      {"item", 1, "", PrefValue::ofInt(10)},
+      {"item", 1, "Value", PrefValue::ofFloat(1.5f)},
+      {"item", 0, "", PrefValue::ofInt(11)},
+      {"item", 2'000'000'000u, "", PrefValue::ofInt(12)},
+      {"item", 4'294'967'295u, "Value", PrefValue::ofFloat(-0.0f)},
+      {"item7", 3, "", PrefValue::ofInt(13)},
+      {"", 4, "", PrefValue::ofInt(14)},
+      {"item", 5, "", PrefValue::ofFloat(std::bit_cast<float>(0x7fc00123u))},
+      {"item", 1, "", PrefValue::ofInt(15)},
+  };
+  LoadingStore byNumber;
+  byNumber.loadNumbered(rows);
+  std::vector<std::pair<std::string, PrefValue>> texts;
+  for (const auto& row : rows) texts.emplace_back(row.prefix + std::to_string(row.n) + row.suffix, row.value);
+  LoadingStore byKey;
+  byKey.loadRows(texts);
+  EXPECT_EQ(byNumber.size(), byKey.size());
+  for (const auto& [key, value] : texts) {
+    const std::optional<PrefValue> held = byNumber.find(key);
+    ASSERT_TRUE(held.has_value()) << key;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(held->f), std::bit_cast<std::uint32_t>(byKey.find(key)->f)) << key;
+    EXPECT_EQ(held->type, byKey.find(key)->type) << key;
+    EXPECT_EQ(held->i, byKey.find(key)->i) << key;
+  }
+  EXPECT_EQ(byNumber.getInt("item1"), 15);
+  EXPECT_FALSE(byNumber.hasPendingChanges());
 }
 
 // A run of numbered keys reads as each key read alone: from the array, past its ends, below 0,

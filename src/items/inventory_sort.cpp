@@ -134,9 +134,10 @@ std::uint32_t orderKey(float value) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// Sorts (key << 32 | position) entries by key with a stable radix sort, a byte per pass.
+// Sorts (key << 32 | position) entries by key with a stable radix sort: three passes of 11, 11 and
+// 10 bits, whose 2,048 counters stay in the first-level cache, instead of four of a byte.
 void radixSortByKey(std::vector<std::uint64_t>& entries) {
-  constexpr unsigned digitBits = 8;
+  constexpr unsigned digitBits = 11;
   constexpr std::size_t bucketCount = std::size_t{1} << digitBits;
   std::vector<std::uint64_t> scratch(entries.size());
   std::vector<std::size_t> offsets(bucketCount);

@@ -163,6 +163,21 @@ async function writeRecordBlocks(page, records) {
   }, records);
 }
 
+// Opens the game in a page that stops half-way through rewriting the save and closes it there,
+// as a killed tab would be.
+async function closeDuringMigration(profile) {
+  const moving = await profile.context.newPage();
+  await moving.goto(`${site.url}?migration=hold`);
+  const held = await moving.waitForFunction(
+    () => performance.getEntriesByName('casesim-migration-held')[0]?.detail,
+    null,
+    { timeout: 30000 },
+  );
+  const { written, of } = await held.jsonValue();
+  assert.ok(written > 0 && written < of, `${written} of ${of} blocks written before the close`);
+  await moving.close();
+}
+
 test('a save in blocks of runs of records is written anew in item blocks on its first start, and a page closed during that opens it whole', async () => {
   const profile = await freshProfile();
   try {
@@ -173,16 +188,7 @@ test('a save in blocks of runs of records is written anew in item blocks on its 
     const before = await storedSave(blank);
     assert.ok(before.encodings.every(([, e]) => e === 'records'));
 
-    const moving = await profile.context.newPage();
-    await moving.goto(`${site.url}?migration=hold`);
-    const held = await moving.waitForFunction(
-      () => performance.getEntriesByName('casesim-migration-held')[0]?.detail,
-      null,
-      { timeout: 30000 },
-    );
-    const { written, of } = await held.jsonValue();
-    assert.ok(written > 0 && written < of, `${written} of ${of} blocks written before the close`);
-    await moving.close();
+    await closeDuringMigration(profile);
     assert.deepEqual(await storedSave(blank), before);
 
     const page = await openGame(profile.context, site.url);
@@ -232,17 +238,7 @@ test('a save kept one record a key moves into blocks on its first start, and a p
     await blank.goto(`${site.url}manifest.webmanifest`);
     await writeOlderSave(blank, records);
 
-    // The page stops half-way through the move and is closed there, as a killed tab would be.
-    const moving = await profile.context.newPage();
-    await moving.goto(`${site.url}?migration=hold`);
-    const held = await moving.waitForFunction(
-      () => performance.getEntriesByName('casesim-migration-held')[0]?.detail,
-      null,
-      { timeout: 30000 },
-    );
-    const { written, of } = await held.jsonValue();
-    assert.ok(written > 0 && written < of, `${written} of ${of} blocks written before the close`);
-    await moving.close();
+    await closeDuringMigration(profile);
     const interrupted = await storedSave(blank);
     assert.equal(interrupted.layout, undefined);
     assert.deepEqual(byKey(interrupted.old), byKey(records));

@@ -103,25 +103,31 @@ class OpenSlots {
  private:
   static constexpr std::size_t wordBits = 64;
 
-  // Without a popcount instruction in the target's baseline, std::popcount is a library call;
-  // a byte table keeps this loop, run once per placed card, free of calls.
-  static constexpr std::array<std::uint8_t, 256> kBitsInByte = [] {
-    std::array<std::uint8_t, 256> bits{};
-    for (unsigned b = 0; b < bits.size(); ++b) bits[b] = static_cast<std::uint8_t>(std::popcount(b));
-    return bits;
+  // The position of the set bit with `before` set bits below it, without branches: which byte holds
+  // it comes from all eight bytes' running counts at once, the bit within that byte from a table.
+  // Data-dependent loops here mispredicted on nearly every placed card.
+  static constexpr std::array<std::array<std::uint8_t, 8>, 256> kSelectInByte = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> select{};
+    for (unsigned byte = 0; byte < select.size(); ++byte) {
+      unsigned found = 0;
+      for (unsigned bit = 0; bit < 8; ++bit)
+        if ((byte >> bit & 1u) != 0) select[byte][found++] = static_cast<std::uint8_t>(bit);
+    }
+    return select;
   }();
 
   static unsigned nthSetBit(std::uint64_t word, unsigned before) {
-    unsigned shift = 0;
-    for (unsigned inByte = kBitsInByte[word & 0xffu]; before >= inByte; inByte = kBitsInByte[(word >> shift) & 0xffu]) {
-      before -= inByte;
-      shift += 8;
-    }
-    std::uint64_t rest = word >> shift;
-    for (; before > 0; --before) {
-      rest &= rest - 1;
-    }
-    return shift + static_cast<unsigned>(std::countr_zero(rest));
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t counts = word - ((word >> 1) & 0x5555555555555555u);
+    counts = (counts & 0x3333333333333333u) + ((counts >> 2) & 0x3333333333333333u);
+    counts = (counts + (counts >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    // Byte i: the set bits in bytes 0..i; never above 64, so the subtraction borrows across no byte.
+    const std::uint64_t running = counts * kOnes;
+    const std::uint64_t notPast = ((std::uint64_t{before} * kOnes | kHighs) - running) & kHighs;
+    const auto byte = static_cast<unsigned>(((notPast >> 7) * kOnes) >> 56);
+    const auto below = static_cast<unsigned>(((running << 8) >> (8 * byte)) & 0xffu);
+    return 8 * byte + kSelectInByte[(word >> (8 * byte)) & 0xffu][before - below];
   }
 
   std::vector<std::uint64_t> words_;
@@ -203,21 +209,26 @@ std::vector<Index> rotationsBeforeArrival(const std::vector<Rank>& ranks, Rank r
   return rotations;
 }
 
-// Where each rank's block starts in the final list (highest rank first), and the list positions of
-// each rank's cards in arrival order, laid out block by block.
+// Where each rank's block starts in the final list (highest rank first), and each rank's cards in
+// arrival order, laid out block by block: their tokens, and the rotations before each arrival
+// (none without ties). Gathered in one pass over the list, so that placing a group reads its
+// cards in sequence rather than looking each up across the whole list.
 struct RankBlocks {
   std::vector<Index> start;
-  std::vector<Index> arrivals;
+  std::vector<Index> tokens;
+  std::vector<Index> rotations;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
   Index size(Rank rank) const {
     const auto r = static_cast<std::size_t>(rank);
-    return (r == 0 ? static_cast<Index>(arrivals.size()) : start[r - 1]) - start[r];
+    return (r == 0 ? static_cast<Index>(tokens.size()) : start[r - 1]) - start[r];
   }
 };
 
-RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount) {
-  RankBlocks blocks{std::vector<Index>(static_cast<std::size_t>(rankCount), 0), std::vector<Index>(ranks.size())};
+RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount, const std::vector<Index>& rotations,
+                       const std::vector<Index>& tokens) {
+  RankBlocks blocks{std::vector<Index>(static_cast<std::size_t>(rankCount), 0), std::vector<Index>(ranks.size()),
+                    std::vector<Index>(rotations.size())};
   std::vector<Index> fill(static_cast<std::size_t>(rankCount), 0);
   for (Rank r : ranks) {
     ++fill[static_cast<std::size_t>(r)];
@@ -229,46 +240,43 @@ RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount) {
     offset += fill[slot];
     fill[slot] = blocks.start[slot];
   }
+  const bool rotated = !rotations.empty();
   for (std::size_t i = 0; i < ranks.size(); ++i) {
-    blocks.arrivals[static_cast<std::size_t>(fill[static_cast<std::size_t>(ranks[i])]++)] = static_cast<Index>(i);
+    const auto at = static_cast<std::size_t>(fill[static_cast<std::size_t>(ranks[i])]++);
+    blocks.tokens[at] = tokens[i];
+    if (rotated) blocks.rotations[at] = rotations[i];
   }
   return blocks;
 }
 
 // Replays one group's arrivals backwards. The final queue is read from its head; undoing the rotation
 // after arrival t moves the head back, and undoing the arrival removes the card just before the head.
-void placeGroup(const RankBlocks& blocks, Rank rank, const std::vector<Index>& rotations,
-                const std::vector<Index>& tokens, OpenSlots& remaining, std::vector<Index>& finalTokens) {
+void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, std::vector<Index>& finalTokens) {
   const Index base = blocks.start[static_cast<std::size_t>(rank)];
   const Index size = blocks.size(rank);
-  const Index* arrivals = blocks.arrivals.data() + base;
+  const auto first = static_cast<std::size_t>(base);
   Index* placed = finalTokens.data() + base;
   if (size == 1) {
-    placed[0] = tokens[static_cast<std::size_t>(arrivals[0])];
+    placed[0] = blocks.tokens[first];
     return;
   }
+  // A group of more than one card means ties, so every card has its rotations.
+  const Index* tokens = blocks.tokens.data() + base;
+  const Index* rotations = blocks.rotations.data() + base;
 
   // Every higher card arrives after the sink card at position 0, so the rotations a group has had
   // at the end are the number of higher cards, which is where its block starts.
   Index rotationsAfter = base;
   remaining.reset(static_cast<std::size_t>(size));
   Index head = 0;
-  constexpr Index kAhead = 16;
   for (Index t = size; t > 0; --t) {
-    // A group's cards lie far apart in the list; their entries are fetched while earlier ones are placed.
-    if (t > kAhead) {
-      const auto later = static_cast<std::size_t>(arrivals[t - 1 - kAhead]);
-      __builtin_prefetch(&rotations[later]);
-      __builtin_prefetch(&tokens[later]);
-    }
-    const auto arrival = static_cast<std::size_t>(arrivals[t - 1]);
-    const Index turn = (rotationsAfter - rotations[arrival]) % t;
-    rotationsAfter = rotations[arrival];
+    const Index turn = (rotationsAfter - rotations[t - 1]) % t;
+    rotationsAfter = rotations[t - 1];
     // head and turn are both below t.
     const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
     const std::size_t slot = remaining.takeNth(last);
-    placed[slot] = tokens[arrival];
+    placed[slot] = tokens[t - 1];
     head = newHead == 0 ? 0 : newHead - 1;
   }
 }
@@ -307,11 +315,11 @@ void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirec
   // Without ties every group holds one card and no rotation can show.
   const bool hasTies = static_cast<std::size_t>(rankCount) < n;
   const std::vector<Index> rotations = hasTies ? rotationsBeforeArrival(ranks, rankCount) : std::vector<Index>{};
-  const RankBlocks blocks = groupByRank(ranks, rankCount);
+  const RankBlocks blocks = groupByRank(ranks, rankCount, rotations, tokens);
   std::vector<Index> finalTokens(n);
   OpenSlots remaining;
   for (Rank rank = 0; rank < rankCount; ++rank) {
-    placeGroup(blocks, rank, rotations, tokens, remaining, finalTokens);
+    placeGroup(blocks, rank, remaining, finalTokens);
   }
 
   SortLists sorted{std::vector<std::int32_t>(n), std::vector<float>(n)};

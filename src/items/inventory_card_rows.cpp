@@ -16,7 +16,11 @@ constexpr std::string_view kPricePrefix = "$";
 
 InventoryCardRows::InventoryCardRows(const GameObject& prototype, const ItemManager& items, NumberCulture culture,
                                      std::vector<std::string> tierSymbols)
-    : prototype_(&prototype), items_(&items), culture_(culture), tierSymbols_(std::move(tierSymbols)) {}
+    : prototype_(&prototype),
+      items_(&items),
+      culture_(culture),
+      tierSymbols_(std::move(tierSymbols)),
+      showsPrice_(templateLabel(card::kPriceLabel) != nullptr) {}
 
 std::uint32_t InventoryCardRows::add(ItemAddress address, float value) {
   rows_.push_back({address, value});
@@ -64,7 +68,7 @@ bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::str
 // needs no text; the sort reads a million of them.
 std::optional<float> InventoryCardRows::labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
                                                     const NumberCulture& culture) const {
-  if (index == card::kPriceLabel && prefix == kPricePrefix.size() && culture == culture_ && templateLabel(index))
+  if (index == card::kPriceLabel && prefix == kPricePrefix.size() && culture == culture_ && showsPrice_)
     return centsReadBack(rows_[key].value);
   return DeferredChildren::labelNumber(key, index, prefix, culture);
 }

@@ -46,6 +46,8 @@ class InventoryCardRows final : public DeferredChildren {
   const ItemManager* items_;
   NumberCulture culture_;
   std::vector<std::string> tierSymbols_;
+  // Whether the template shows a price label, found once: the sort asks for a million prices.
+  bool showsPrice_;
   std::vector<Row> rows_;
 };
 

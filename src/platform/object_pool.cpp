@@ -26,8 +26,15 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// The part of a class's newest chunk that no block has come from yet.
+struct Fresh {
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
 struct Pools {
   std::array<FreeBlock*, kClasses> free{};
+  std::array<Fresh, kClasses> fresh{};
   std::vector<void*> chunks;
   std::size_t inUse = 0;
   std::size_t bytesInUse = 0;
@@ -44,18 +51,27 @@ Pools& pools() {
 
 std::size_t classOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
 
-// Carves a fresh chunk into blocks of one class and threads them onto its free list.
+// A new chunk for one class. Its blocks are handed out in order as they are asked for, rather than
+// all threaded onto the free list at once: that wrote to every block of a chunk before its first
+// use, which at a million cards meant touching a hundred megabytes twice.
 void refill(Pools& p, std::size_t cls) {
   const std::size_t blockBytes = (cls + 1) * kGranule;
   char* chunk = static_cast<char*>(::operator new(kChunkBytes));
   p.chunks.push_back(chunk);
   const std::size_t count = kChunkBytes / blockBytes;
-  for (std::size_t i = count; i-- > 0;) {
-    auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockBytes);
-    block->next = p.free[cls];
-    p.free[cls] = block;
-  }
+  p.fresh[cls] = {chunk, chunk + count * blockBytes};
   CASESIM_POISON(chunk, count * blockBytes);
+}
+
+void* takeBlock(Pools& p, std::size_t cls) {
+  if (FreeBlock* block = p.free[cls]) {
+    p.free[cls] = block->next;
+    return block;
+  }
+  if (p.fresh[cls].next == p.fresh[cls].end) refill(p, cls);
+  void* block = p.fresh[cls].next;
+  p.fresh[cls].next += (cls + 1) * kGranule;
+  return block;
 }
 
 }  // namespace
@@ -64,10 +80,8 @@ void* allocate(std::size_t size) {
   if (size == 0 || size > kLargestPooled) return ::operator new(size);
   Pools& p = pools();
   const std::size_t cls = classOf(size);
-  if (!p.free[cls]) refill(p, cls);
-  FreeBlock* block = p.free[cls];
+  void* block = takeBlock(p, cls);
   CASESIM_UNPOISON(block, (cls + 1) * kGranule);
-  p.free[cls] = block->next;
   ++p.inUse;
   p.bytesInUse += (cls + 1) * kGranule;
   return block;

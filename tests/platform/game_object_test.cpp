@@ -362,11 +362,17 @@ class NumberedRows final : public DeferredChildren {
   const GameObject& prototype_;
 };
 
-TEST(GameObject, DeferredChildrenAreMadeOnFirstLookAndReadAsSpawnedOnes) {
-  HierarchyRig rig;
+// A card template of a plate picture and a label, as the rows above expect.
+GameObject& plateAndLabelCard(HierarchyRig& rig) {
   GameObject& card = rig.scene().createTemplate("Card");
   card.addChild("Plate").addComponent<Image>().sprite = "plate";
   card.addChild("Label").addComponent<Text>().text = "template";
+  return card;
+}
+
+TEST(GameObject, DeferredChildrenAreMadeOnFirstLookAndReadAsSpawnedOnes) {
+  HierarchyRig rig;
+  GameObject& card = plateAndLabelCard(rig);
   NumberedRows rows(card);
   GameObject& list = rig.scene().createObject("List");
   GameObject& copy = rig.scene().spawnDeferred(card, &list, rows, 7);
@@ -429,9 +435,7 @@ TEST(GameObject, ADeferredCopyCarriesTheTemplatesOwnFieldsAndComponents) {
 
 TEST(GameObject, ALabelReadsAsTheSameNumberBeforeAndAfterItsCardIsMade) {
   HierarchyRig rig;
-  GameObject& card = rig.scene().createTemplate("Card");
-  card.addChild("Plate").addComponent<Image>().sprite = "plate";
-  card.addChild("Label").addComponent<Text>().text = "template";
+  GameObject& card = plateAndLabelCard(rig);
   NumberedRows rows(card);
   GameObject& copy = rig.scene().spawnDeferred(card, &rig.scene().createObject("List"), rows, 42);
   const NumberCulture culture;

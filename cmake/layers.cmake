@@ -9,7 +9,7 @@ set(CASESIM_LAYER_TIERS
   cases
   variants
   scenes
-  inspect)
+  protocol)
 
 # Includes that may run back up, as FILE=INCLUDE; each also keeps FILE out of its folder's link
 # check. None are left: a new one needs a reason beside it.

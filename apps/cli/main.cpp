@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli_commands.h"
-#include "inspect/script.h"
+#include "protocol/script.h"
 #include "odds_command.h"
 #include "platform/sqlite_backups.h"
 #include "save_commands.h"

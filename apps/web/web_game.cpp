@@ -5,7 +5,7 @@
 
 #include "art_json.h"
 #include "content/art_raster.h"
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 #include "platform/audio.h"
 #include "platform/number_format.h"
 

@@ -10,7 +10,7 @@
 
 #include "cases/case_opener.h"
 #include "economy/save_file.h"
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 #include "save_blocks.h"
 #include "variants/pc_case_opener.h"
 #include "variants/twitch_case_opener.h"
@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int casesim_draw() { return static_cast<int>(game->encodeDr
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }
 
-// The accessible nodes of the frame last drawn, a line each (inspect/accessibility.h); null when
+// The accessible nodes of the frame last drawn, a line each (protocol/accessibility.h); null when
 // nothing changed since the last call.
 EMSCRIPTEN_KEEPALIVE const char* casesim_accessible() {
   const std::string* tree = game->accessibleTree();

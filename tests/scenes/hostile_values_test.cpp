@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "economy/keys.h"
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 #include "platform/preference_store.h"
 #include "scenes/builds.h"
 #include "scenes/phone_scene_support.h"

@@ -5,7 +5,7 @@
 
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 #include "items/inventory_manager.h"
 #include "items/item_card.h"
 #include "items/item_number.h"

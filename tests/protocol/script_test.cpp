@@ -1,8 +1,8 @@
-#include "inspect/script.h"
+#include "protocol/script.h"
 
 #include <gtest/gtest.h>
 
-#include "inspect/script_test_scene.h"
+#include "protocol/script_test_scene.h"
 
 namespace casesim::testing {
 namespace {

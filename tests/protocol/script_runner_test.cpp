@@ -1,4 +1,4 @@
-#include "inspect/script_runner.h"
+#include "protocol/script_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "inspect/script_test_scene.h"
+#include "protocol/script_test_scene.h"
 
 namespace casesim::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "inspect/script_runner.h"
+#include "protocol/script_runner.h"
 
 #include <fstream>
 #include <utility>

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect/script.h"
-#include "inspect/script_random.h"
-#include "inspect/script_runner.h"
+#include "protocol/script.h"
+#include "protocol/script_random.h"
+#include "protocol/script_runner.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"

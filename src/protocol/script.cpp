@@ -1,4 +1,4 @@
-#include "inspect/script.h"
+#include "protocol/script.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 #include "platform/color.h"
 
 namespace casesim {

@@ -1,4 +1,4 @@
-#include "inspect/script_random.h"
+#include "protocol/script_random.h"
 
 namespace casesim {
 

@@ -1,4 +1,4 @@
-#include "inspect/scene_query.h"
+#include "protocol/scene_query.h"
 
 #include <algorithm>
 #include <charconv>

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "inspect/scene_query.h"
-#include "inspect/script.h"
-#include "inspect/script_random.h"
+#include "protocol/scene_query.h"
+#include "protocol/script.h"
+#include "protocol/script_random.h"
 #include "platform/audio.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"

@@ -1,4 +1,4 @@
-#include "inspect/accessibility.h"
+#include "protocol/accessibility.h"
 
 #include <algorithm>
 #include <array>

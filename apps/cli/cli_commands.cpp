@@ -13,10 +13,6 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
-#include "protocol/scene_query.h"
-#include "protocol/script.h"
-#include "protocol/script_random.h"
-#include "protocol/script_runner.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/simulated_ads.h"
@@ -24,6 +20,10 @@
 #include "platform/sqlite_store.h"
 #include "platform/store_location.h"
 #include "platform/svg.h"
+#include "protocol/scene_query.h"
+#include "protocol/script.h"
+#include "protocol/script_random.h"
+#include "protocol/script_runner.h"
 #include "scenes/builds.h"
 
 namespace casesim {

@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "cli_commands.h"
-#include "protocol/script.h"
 #include "odds_command.h"
 #include "platform/sqlite_backups.h"
+#include "protocol/script.h"
 #include "save_commands.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "art_json.h"
 #include "content/art_raster.h"
-#include "protocol/scene_query.h"
 #include "platform/audio.h"
 #include "platform/number_format.h"
+#include "protocol/scene_query.h"
 
 namespace casesim::web {
 

@@ -10,11 +10,11 @@
 #include "browser_store.h"
 #include "content/content.h"
 #include "draw_encoding.h"
+#include "platform/engine.h"
+#include "platform/simulated_ads.h"
 #include "protocol/accessibility.h"
 #include "protocol/script_random.h"
 #include "protocol/script_runner.h"
-#include "platform/engine.h"
-#include "platform/simulated_ads.h"
 #include "scenes/builds.h"
 
 namespace casesim::web {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/scene_query.h"
 #include "platform/color.h"
+#include "protocol/scene_query.h"
 
 namespace casesim {
 

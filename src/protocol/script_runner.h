@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/scene_query.h"
-#include "protocol/script.h"
-#include "protocol/script_random.h"
 #include "platform/audio.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
+#include "protocol/scene_query.h"
+#include "protocol/script.h"
+#include "protocol/script_random.h"
 
 namespace casesim {
 

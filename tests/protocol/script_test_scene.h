@@ -10,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/script.h"
-#include "protocol/script_random.h"
-#include "protocol/script_runner.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/map_store.h"
 #include "platform/rendering.h"
 #include "platform/svg.h"
 #include "platform/ui.h"
+#include "protocol/script.h"
+#include "protocol/script_random.h"
+#include "protocol/script_runner.h"
 
 // A small engine scene with one field of every kind the script protocol prints, so the runner
 // can be driven in-process without the game's scenes.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "economy/keys.h"
-#include "protocol/scene_query.h"
 #include "platform/preference_store.h"
+#include "protocol/scene_query.h"
 #include "scenes/builds.h"
 #include "scenes/phone_scene_support.h"
 #include "support/allocation_counter.h"

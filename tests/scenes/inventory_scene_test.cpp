@@ -5,12 +5,12 @@
 
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
-#include "protocol/scene_query.h"
 #include "items/inventory_manager.h"
 #include "items/item_card.h"
 #include "items/item_number.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "protocol/scene_query.h"
 #include "scenes/phone_scene_support.h"
 #include "support/draw_items.h"
 

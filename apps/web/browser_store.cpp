@@ -49,10 +49,16 @@ bool BrowserStore::loadBlocks(std::span<const std::uint8_t> frame) {
 
 void BrowserStore::writeItemBlock(std::uint32_t block) {
   items_.reset(block);
-  for (std::int64_t n = items_.first(); n <= items_.last(); ++n) {
-    const auto number = static_cast<std::int32_t>(n);
-    if (const std::optional<PrefValue> value = find(keys::itemKey(number, key_))) items_.set(number, false, *value);
-    if (const std::optional<PrefValue> value = find(keys::itemValueKey(number, key_))) items_.set(number, true, *value);
+  const auto first = static_cast<std::int32_t>(items_.first());
+  const auto count = static_cast<std::size_t>(items_.last() - items_.first() + 1);
+  numbers_.resize(count);
+  values_.resize(count);
+  findNumbered(keys::kItemPrefix, first, {}, numbers_);
+  findNumbered(keys::kItemPrefix, first, keys::kItemValueSuffix, values_);
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto number = static_cast<std::int32_t>(first + static_cast<std::int32_t>(k));
+    if (numbers_[k]) items_.set(number, false, *numbers_[k]);
+    if (values_[k]) items_.set(number, true, *values_[k]);
   }
   items_.writeTo(writer_);
 }

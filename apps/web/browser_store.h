@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
-#include <string>
+#include <vector>
 
 #include "platform/map_store.h"
 #include "record_codec.h"
@@ -47,7 +48,9 @@ class BrowserStore final : public MapStore {
   BlockIndex index_;
   RecordWriter writer_;  // kept between frames, so a commit reuses its buffer
   ItemBlock items_;
-  std::string key_;
+  // A block's two runs of record keys, as the store answers them; kept between frames.
+  std::vector<std::optional<PrefValue>> numbers_;
+  std::vector<std::optional<PrefValue>> values_;
   bool outdated_ = false;
   bool readOnly_ = false;
 };

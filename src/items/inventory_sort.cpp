@@ -254,14 +254,13 @@ RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount, const std
 void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, std::vector<Index>& finalTokens) {
   const Index base = blocks.start[static_cast<std::size_t>(rank)];
   const Index size = blocks.size(rank);
-  const auto first = static_cast<std::size_t>(base);
+  const Index* tokens = blocks.tokens.data() + base;
   Index* placed = finalTokens.data() + base;
   if (size == 1) {
-    placed[0] = blocks.tokens[first];
+    placed[0] = tokens[0];
     return;
   }
   // A group of more than one card means ties, so every card has its rotations.
-  const Index* tokens = blocks.tokens.data() + base;
   const Index* rotations = blocks.rotations.data() + base;
 
   // Every higher card arrives after the sink card at position 0, so the rotations a group has had

@@ -77,6 +77,13 @@ bool isNumberedShape(std::string_view prefix, std::string_view suffix) {
          std::none_of(suffix.begin(), suffix.end(), isDigit);
 }
 
+// prefix + n + suffix, appended to `out`.
+void appendKeyText(std::string& out, std::string_view prefix, std::int64_t n, std::string_view suffix) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(prefix).append(digits, end).append(suffix);
+}
+
 std::size_t digitCount(std::uint32_t n) {
   std::size_t digits = 1;
   for (; n >= 10; n /= 10) ++digits;
@@ -108,11 +115,7 @@ bool MapStore::Family::put(std::uint32_t n, PrefValue value) {
   return added;
 }
 
-void MapStore::Family::appendKey(std::uint32_t n, std::string& out) const {
-  char digits[kMaxDigits + 1];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(prefix).append(digits, end).append(suffix);
-}
+void MapStore::Family::appendKey(std::uint32_t n, std::string& out) const { appendKeyText(out, prefix, n, suffix); }
 
 MapStore::Entry* MapStore::lookup(std::string_view key, std::size_t hash) const {
   if (index_.empty()) return nullptr;
@@ -236,9 +239,8 @@ void MapStore::append(std::string_view key, PrefValue value) {
 
 void MapStore::appendNumbered(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value) {
   if (n <= kMaxNumber && isNumberedShape(prefix, suffix) && stage(prefix, n, suffix, value)) return;
-  std::string key(prefix);
-  key += std::to_string(n);
-  key += suffix;
+  std::string key;
+  appendKeyText(key, prefix, n, suffix);
   append(key, value);
 }
 
@@ -305,14 +307,17 @@ void MapStore::findNumbered(std::string_view prefix, std::int32_t first, std::st
     if (f != kNoFamily && n >= 0 && n <= kMaxNumber) {
       const Family& family = families_[f];
       const auto at = static_cast<std::uint32_t>(n);
-      if (family.holds(at) || family.asEntries == 0) {
-        out[k] = family.holds(at) ? std::optional<PrefValue>(family.valueAt(at)) : std::nullopt;
+      if (family.holds(at)) {
+        out[k] = family.valueAt(at);
+        continue;
+      }
+      if (family.asEntries == 0) {
+        out[k] = std::nullopt;
         continue;
       }
     }
-    key.assign(prefix);
-    key += std::to_string(n);
-    key += suffix;
+    key.clear();
+    appendKeyText(key, prefix, n, suffix);
     out[k] = find(key);
   }
 }

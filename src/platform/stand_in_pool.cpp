@@ -50,8 +50,10 @@ const GameObject& StandInPool::childrenOf(const GameObject& object) {
   const DeferredChildren* maker = object.deferred_;
   if (!maker) return object;
   const std::uint32_t key = object.deferredKey_;
-  for (StandIn& s : standIns_)
-    if (s.card == &object && s.maker == maker && s.key == key) return use(s);
+  if (const auto held = copyOf_.find(&object); held != copyOf_.end()) {
+    StandIn& s = standIns_[held->second];
+    if (s.maker == maker && s.key == key) return use(s);
+  }
   if (!partsOnlyShow(maker->prototype())) return object;
   StandIn& s = vacant();
   fill(s, object, *maker, key);
@@ -78,6 +80,9 @@ StandInPool::StandIn& StandInPool::vacant() {
 // writes only what differs from the prototype.
 void StandInPool::fill(StandIn& standIn, const GameObject& card, const DeferredChildren& maker, std::uint32_t key) {
   const GameObject& prototype = maker.prototype();
+  const auto index = static_cast<std::size_t>(&standIn - standIns_.data());
+  if (const auto held = copyOf_.find(standIn.card); held != copyOf_.end() && held->second == index) copyOf_.erase(held);
+  copyOf_[&card] = index;
   standIn.holder = std::make_unique<GameObject>(*scene_, prototype.name);
   scene_->copyChildren(prototype, *standIn.holder);
   maker.fill(*standIn.holder, key);

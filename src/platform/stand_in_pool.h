@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace casesim {
@@ -46,6 +47,8 @@ class StandInPool {
 
   Scene* scene_;
   std::vector<StandIn> standIns_;
+  // Which copy holds a card, so a frame finds each card's copy without searching the pool.
+  std::unordered_map<const GameObject*, std::size_t> copyOf_;
   std::uint64_t draw_ = 1;
   std::size_t usedThisDraw_ = 0;
   std::size_t mostInOneDraw_ = 0;

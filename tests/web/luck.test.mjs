@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { children, chooseCase, CLI, flag, freshProfile, openGame, pref, scene, serveSite, show, tapObject, textOf, until } from './support.mjs';
+import { children, chooseCase, CLI, flag, freshProfile, openGame, pref, saved, scene, serveSite, show, tapObject, textOf, until } from './support.mjs';
 
 let site;
 let scratch;
@@ -21,7 +21,6 @@ after(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-const saved = (page) => page.evaluate(() => window.casesim.saved());
 const casesim = (...args) =>
   execFileSync(CLI, args, { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'pipe'] });
 

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, loadModule, openGame, pref, reload, serveSite, siteDir, storedSave, tapObject, until } from './support.mjs';
+import { exportSave, freshProfile, loadModule, openGame, pref, reload, saved, serveSite, siteDir, storedSave, tapObject, until } from './support.mjs';
 
 const saves = await import(path.join(siteDir, 'saves.js'));
 const { encodeRecords, forEachBlockRecord, forEachFrameRecord, frameOf } = saves;
@@ -20,8 +20,6 @@ before(async () => {
 });
 after(() => site?.stop());
 
-const saved = (page) => page.evaluate(() => window.casesim.saved());
-const exportSave = (page) => page.evaluate(() => window.casesim.exportSave());
 
 // A save of `n` items with a few counters, as [key, {t, v}].
 function saveOf(n) {

@@ -2,7 +2,7 @@
 // scene, plays that case's roll and reveal, records the skin once and charges nothing more.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chooseCase, flag, freshProfile, openGame, pref, reload, scene, serveSite, show, tapObject, until } from './support.mjs';
+import { chooseCase, flag, freshProfile, openGame, pref, reload, saved, scene, serveSite, show, tapObject, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -10,7 +10,6 @@ before(async () => {
 });
 after(() => site.stop());
 
-const saved = (page) => page.evaluate(() => window.casesim.saved());
 test('a tab closed during the roll finishes that opening when the game comes back', async () => {
   const a = 4;
   const profile = await freshProfile();

@@ -6,7 +6,7 @@ import { statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, serveSite, storeInventory, storedSave, tapObject, until } from './support.mjs';
+import { exportSave, freshProfile, openGame, pref, reload, saved, serveSite, status, storedSave, storeInventory, tapObject, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -14,9 +14,6 @@ before(async () => {
 });
 after(() => site.stop());
 
-const exportSave = (page) => page.evaluate(() => window.casesim.exportSave());
-const saved = (page) => page.evaluate(() => window.casesim.saved());
-const status = (page) => page.evaluate(() => window.casesim.status());
 const tempFile = (name) => path.join(tmpdir(), `casesim-${name}-${process.pid}-${Date.now()}.json`);
 
 async function setClicks(page, n) {

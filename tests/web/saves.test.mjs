@@ -6,7 +6,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, openGame, pref, reload, scene, serveSite, show, storeInventory, storedSave, tapObject, textOf, until } from './support.mjs';
+import { exportSave, freshProfile, openGame, pref, reload, saved, scene, serveSite, show, status, storedSave, storeInventory, tapObject, textOf, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -14,9 +14,6 @@ before(async () => {
 });
 after(() => site.stop());
 
-const exportSave = (page) => page.evaluate(() => window.casesim.exportSave());
-const saved = (page) => page.evaluate(() => window.casesim.saved());
-const status = (page) => page.evaluate(() => window.casesim.status());
 
 // The records in IndexedDB, sorted by key.
 const storedRecords = async (page) => (await storedSave(page)).records;

@@ -107,6 +107,10 @@ export const children = (page, q) => page.evaluate((q) => window.casesim.childre
 export const pref = (page, type, key) => page.evaluate(([t, k]) => window.casesim.pref(t, k), [type, key]);
 export const scene = (page) => page.evaluate(() => window.casesim.scene());
 export const load = (page, n) => page.evaluate((n) => window.casesim.load(n), n);
+// Settles once everything written so far is in IndexedDB.
+export const saved = (page) => page.evaluate(() => window.casesim.saved());
+export const exportSave = (page) => page.evaluate(() => window.casesim.exportSave());
+export const status = (page) => page.evaluate(() => window.casesim.status());
 // Resolves once `n` more frames have run.
 export const nextFrames = (page, n = 1) =>
   page.evaluate(async (n) => {

@@ -1,7 +1,11 @@
-// A player's session killed with SIGKILL at random moments: taps, purchases, paid openings and
-// sales against a real SQLite store. After every kill the file must be sound, hold exactly the
-// state some completed frame left, and the next start must finish every opening that was paid
-// for: no KP is ever charged for a case that never reaches the inventory.
+// A player's session killed with SIGKILL at chosen moments: taps, purchases, paid openings and
+// sales against a real SQLite store. The child tells the parent what each frame was doing
+// (rolling, revealing, idle, selling) and waits for a word before the next, so every kill lands
+// in the frame it was meant for however busy the machine is; where in that frame (its work, its
+// commit, or after) is left to chance. After every kill the file must be sound, hold exactly the
+// state one of the two frames around the kill left, and the next start must finish every opening
+// that was paid for: no KP is ever charged for a case that never reaches the inventory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -9,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cases/opening_history.h"
@@ -43,7 +49,7 @@ using testing::gameContent;
 
 constexpr std::uint64_t kPlaySeed = 5;
 constexpr std::uint32_t kKillSeed = 20240611;
-constexpr int kKills = 32;
+constexpr int kKillsPerPhase = 8;
 constexpr int kRounds = 4;
 constexpr int kSellEvery = 2;
 
@@ -69,18 +75,60 @@ State contents(const PreferenceStore& store) {
   return state;
 }
 
-// A memory store that keeps the state every commit left, each distinct state once, in order.
-class RecordingStore final : public MapStore {
- public:
-  RecordingStore() { states.emplace_back(); }
-  std::vector<State> states;
+// What a frame did, as its commit shows it: an opening between its charge and the end of its
+// roll, between the roll and the reveal, the inventory sold, or none of these.
+enum class Phase : std::uint8_t { Idle, Rolling, Revealing, Selling };
+constexpr std::array<Phase, 4> kPhases = {Phase::Rolling, Phase::Revealing, Phase::Idle, Phase::Selling};
+constexpr std::array<const char*, 4> kPhaseNames = {"idle", "rolling", "revealing", "selling"};
 
- protected:
-  bool persist(const FrameChanges&) override {
-    State now = contents(*this);
-    if (now != states.back()) states.push_back(std::move(now));
-    return true;
+Phase phaseOf(const PreferenceStore& store, std::int32_t itemsBefore) {
+  if (const auto opening = pending::read(store))
+    return opening->kind == pending::kNone ? Phase::Rolling : Phase::Revealing;
+  return store.getInt(keys::itemCount) < itemsBefore ? Phase::Selling : Phase::Idle;
+}
+
+// Hands every call to the store beneath and, after each frame's commit, tells `afterFrame` what
+// that frame did.
+class ObservedStore final : public PreferenceStore {
+ public:
+  ObservedStore(PreferenceStore& inner, std::function<void(const PreferenceStore&, Phase)> afterFrame)
+      : inner_(inner), afterFrame_(std::move(afterFrame)) {}
+
+  std::int32_t getInt(std::string_view key) const override { return inner_.getInt(key); }
+  float getFloat(std::string_view key) const override { return inner_.getFloat(key); }
+  void setInt(std::string_view key, std::int32_t value) override { inner_.setInt(key, value); }
+  void setFloat(std::string_view key, float value) override { inner_.setFloat(key, value); }
+  bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
+  void deleteAll() override { inner_.deleteAll(); }
+  std::optional<std::int32_t> findInt(std::string_view key) const override { return inner_.findInt(key); }
+  std::optional<float> findFloat(std::string_view key) const override { return inner_.findFloat(key); }
+  std::optional<PrefValue> find(std::string_view key) const override { return inner_.find(key); }
+  void forEach(const std::function<void(std::string_view, const PrefValue&)>& visit) const override {
+    inner_.forEach(visit);
   }
+  std::size_t size() const override { return inner_.size(); }
+  void findNumbered(std::string_view prefix, std::int32_t first, std::string_view suffix,
+                    std::span<std::optional<PrefValue>> out) const override {
+    inner_.findNumbered(prefix, first, suffix, out);
+  }
+  bool commit() override {
+    const bool ok = inner_.commit();
+    afterFrame_(inner_, phaseOf(inner_, itemsBefore_));
+    itemsBefore_ = inner_.getInt(keys::itemCount);
+    return ok;
+  }
+  bool flush() override { return inner_.flush(); }
+
+ private:
+  PreferenceStore& inner_;
+  std::function<void(const PreferenceStore&, Phase)> afterFrame_;
+  std::int32_t itemsBefore_ = 0;
+};
+
+// The state each frame of the reference play left, and what the frame did.
+struct Frame {
+  State state;
+  Phase phase;
 };
 
 // The script runner as `casesim script` sets it up, on the given store, without ads (so no
@@ -207,66 +255,136 @@ State startAgain(const fs::path& path, bool pendingOpening) {
   return contents(*opened.store);
 }
 
+// What the child says after each frame's commit, and how long the frame took (to spread the kill
+// over the next one).
+struct Report {
+  std::int32_t frame = 0;
+  Phase phase = Phase::Idle;
+  std::int64_t micros = 0;
+};
+
+// The child's end of the two pipes: it reports each frame and goes on only when told to.
+void playReporting(const fs::path& path, const std::string& script, int reports, int goAhead) {
+  auto store = SqliteStore::open(path).store;
+  if (!store) _exit(3);
+  std::int32_t frame = 0;
+  auto started = std::chrono::steady_clock::now();
+  ObservedStore observed(*store, [&](const PreferenceStore&, Phase phase) {
+    const auto now = std::chrono::steady_clock::now();
+    const Report report{frame++, phase, std::chrono::duration_cast<std::chrono::microseconds>(now - started).count()};
+    char go = 0;
+    if (write(reports, &report, sizeof report) != sizeof report || read(goAhead, &go, 1) != 1) _exit(4);
+    started = std::chrono::steady_clock::now();
+  });
+  play(observed, script);
+  for (;;) pause();  // a kill planned past the last frame still finds the child
+}
+
+struct Child {
+  pid_t pid = -1;
+  int reports = -1;  // the parent's ends
+  int goAhead = -1;
+};
+
+Child startReportingChild(const fs::path& path, const std::string& script) {
+  int reports[2], goAhead[2];
+  if (pipe(reports) != 0 || pipe(goAhead) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(reports[0]);
+    close(goAhead[1]);
+    playReporting(path, script, reports[1], goAhead[0]);
+  }
+  close(reports[1]);
+  close(goAhead[0]);
+  return {pid, reports[0], goAhead[1]};
+}
+
 TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWholeFrame) {
   const std::string script = playScript();
-  RecordingStore reference;
+  MemoryStore memory;
+  std::vector<Frame> frames;
+  ObservedStore reference(memory, [&](const PreferenceStore& store, Phase phase) {
+    frames.push_back({contents(store), phase});
+  });
   play(reference, script);
-  const std::vector<State>& states = reference.states;
+  // Each distinct state once, in order, from the empty store on.
+  std::vector<State> states{State{}};
+  for (const Frame& f : frames)
+    if (f.state != states.back()) states.push_back(f.state);
   const std::vector<std::int32_t> sold = soldBefore(states);
   ASSERT_GT(states.size(), 20u);
   for (const State& s : states) expectKestrinLedger(s);
   for (std::size_t i = 0; i < states.size(); ++i) expectHistoryInStep(states[i], ledgerOf(states[i], sold[i]));
 
+  // Kill moments: for each phase, frames after which the next frame does that, drawn at random.
+  std::mt19937 draws(kKillSeed);
+  std::vector<std::pair<Phase, std::size_t>> plan;
+  for (const Phase phase : kPhases) {
+    std::vector<std::size_t> before;
+    for (std::size_t f = 0; f + 1 < frames.size(); ++f)
+      if (frames[f + 1].phase == phase) before.push_back(f);
+    ASSERT_FALSE(before.empty()) << "the play never reaches " << kPhaseNames[static_cast<int>(phase)];
+    std::uniform_int_distribution<std::size_t> pick(0, before.size() - 1);
+    for (int k = 0; k < kKillsPerPhase; ++k) plan.emplace_back(phase, before[pick(draws)]);
+  }
+
   const fs::path dir = fs::temp_directory_path() / ("casesim-kills-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path path = dir / "prefs.sqlite3";
-  // A child that played to the end waits to be killed when asked to, so every kill counts, late
-  // ones included.
-  auto runChild = [&](bool waitForTheKill) {
-    const pid_t child = fork();
-    if (child == 0) {
-      auto store = SqliteStore::open(path).store;
-      if (store) play(*store, script);
-      if (waitForTheKill)
-        for (;;) pause();  // until the kill
-      _exit(store ? 0 : 3);
-    }
-    return child;
-  };
 
-  // Uninterrupted, the child ends where the reference ended; its time sets the span of the kills.
+  // Uninterrupted, the child ends where the reference ended.
   removeStore(path);
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t whole = runChild(false);
+  const pid_t whole = fork();
+  if (whole == 0) {
+    auto store = SqliteStore::open(path).store;
+    if (store) play(*store, script);
+    _exit(store ? 0 : 3);
+  }
   ASSERT_GT(whole, 0);
   int status = 0;
   ASSERT_EQ(waitpid(whole, &status, 0), whole);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_EQ(contents(*SqliteStore::open(path).store), states.back());
 
-  std::mt19937 killTimes(kKillSeed);
-  std::uniform_int_distribution<std::int64_t> after(0, span.count());
-  int kills = 0, midOpening = 0, lost = 0;
+  std::array<int, 4> killsIn{};
+  int midOpening = 0, afterTheCommit = 0, lost = 0;
   std::int32_t openings = 0;
-  for (int k = 0; k < kKills; ++k) {
-    SCOPED_TRACE("kill " + std::to_string(k));
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    const auto [phase, target] = plan[k];
+    SCOPED_TRACE("kill " + std::to_string(k) + " while " + kPhaseNames[static_cast<int>(phase)] + ", after frame " +
+                 std::to_string(target));
     removeStore(path);
-    const pid_t child = runChild(true);
-    ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(after(killTimes)));
-    kill(child, SIGKILL);
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const Child child = startReportingChild(path, script);
+    ASSERT_GT(child.pid, 0);
+    std::int64_t frameMicros = 1;
+    for (std::size_t f = 0; f <= target; ++f) {
+      Report report;
+      ASSERT_EQ(read(child.reports, &report, sizeof report), static_cast<ssize_t>(sizeof report)) << "child gone";
+      ASSERT_EQ(report.frame, static_cast<std::int32_t>(f));
+      ASSERT_EQ(report.phase, frames[f].phase) << "the child played another game than the reference";
+      frameMicros = std::max(frameMicros, report.micros);
+      ASSERT_EQ(write(child.goAhead, "g", 1), 1);
+    }
+    // Anywhere in the next frame, its commit included, or just after it.
+    std::uniform_int_distribution<std::int64_t> within(0, 2 * frameMicros);
+    std::this_thread::sleep_for(std::chrono::microseconds(within(draws)));
+    kill(child.pid, SIGKILL);
+    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    close(child.reports);
+    close(child.goAhead);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
-    ++kills;
+    ++killsIn[static_cast<int>(phase)];
 
     State killed;
     if (fs::exists(path)) {
       ASSERT_EQ(integrityOf(path), "ok");
       killed = contents(*SqliteStore::open(path).store);
     }
+    const bool committed = killed == frames[target + 1].state;
+    ASSERT_TRUE(committed || killed == frames[target].state) << "the store holds a state neither frame left";
+    afterTheCommit += committed && frames[target + 1].state != frames[target].state ? 1 : 0;
     const auto at = std::find(states.begin(), states.end(), killed);
-    ASSERT_NE(at, states.end()) << "the store holds a state no completed frame left";
     const std::int32_t soldThen = sold[static_cast<std::size_t>(at - states.begin())];
     const Ledger before = ledgerOf(killed, soldThen);
     EXPECT_EQ(before.opened, before.recorded + (before.pending ? 1 : 0));
@@ -287,10 +405,13 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   }
   fs::remove_all(dir);
 
-  std::printf("kill campaign: %d kills (%d during an opening), %d paid openings, %d lost\n", kills, midOpening,
-              openings, lost);
+  std::printf(
+      "kill campaign: %zu kills (%d rolling, %d revealing, %d idle, %d selling; %d with an opening pending, %d after "
+      "the frame's commit), %d paid openings, %d lost\n",
+      plan.size(), killsIn[1], killsIn[2], killsIn[0], killsIn[3], midOpening, afterTheCommit, openings, lost);
   EXPECT_EQ(lost, 0);
-  EXPECT_GT(midOpening, 0);
+  // Every kill between a roll's end and its reveal finds the opening pending.
+  EXPECT_GE(midOpening, kKillsPerPhase);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class DrawEncoder {
   const std::vector<std::uint32_t>& words() const { return words_; }
   const std::string& strings() const { return strings_; }
   std::size_t itemCount() const { return words_.size() / draw_word::count; }
+  // The same items, word for word and string for string: the picture painted from them is the same.
+  bool operator==(const DrawEncoder&) const = default;
 
  private:
   std::uint32_t intern(std::string_view text);

@@ -76,10 +76,13 @@ void WebGame::tick(float dt) {
   announcer_.observe(engine_);
 }
 
-const DrawEncoder& WebGame::encodeDrawList() {
+bool WebGame::encodeChangedDrawList() {
   painted_ = &engine_.drawList();
-  encoder_.encode(*painted_, backdropPainted_);
-  return encoder_;
+  next_.encode(*painted_, backdropPainted_);
+  const bool changed = next_ != encoder_ || !runner_.lastSounds().empty();
+  // Swapped, not copied: both buffers keep their capacity from frame to frame.
+  if (changed) std::swap(encoder_, next_);
+  return changed;
 }
 
 const std::string* WebGame::accessibleTree() {

@@ -51,8 +51,10 @@ class WebGame {
   Engine& engine() { return engine_; }
   BrowserStore& store() { return store_; }
 
-  // The current frame's draw list, encoded for the painter.
-  const DrawEncoder& encodeDrawList();
+  // Encodes the current frame's draw list and tells whether the page has to paint it: true when
+  // it differs from the list last handed to the page, or the frame made a sound. The list handed
+  // over (lastDrawList) changes only then, so a still game costs its tick and one comparison.
+  bool encodeChangedDrawList();
   // A page used as a stream overlay leaves the scene's backdrop out, in every scene loaded
   // from then on, so the picture behind the page shows through.
   void paintBackdrop(bool painted) { backdropPainted_ = painted; }
@@ -96,6 +98,7 @@ class WebGame {
   std::vector<std::pair<std::string, std::string>> printed_;
   ScriptRunner runner_;
   DrawEncoder encoder_;
+  DrawEncoder next_;  // this frame's list while it is compared with encoder_; reused, never freed
   std::string audioJson_;
   bool soundsTaken_ = true;
   bool backdropPainted_ = true;

@@ -109,10 +109,13 @@ EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) {
 }
 EMSCRIPTEN_KEEPALIVE void casesim_key(const char* name) { game->engine().keyDown(name); }
 
-// Encodes the current draw list; its words and strings are then read from the two pointers.
 // 0 leaves the scenes' backdrop out of the draw list, for a page used as a stream overlay.
 EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackdrop(painted != 0); }
-EMSCRIPTEN_KEEPALIVE int casesim_draw() { return static_cast<int>(game->encodeDrawList().itemCount()); }
+// Encodes the current draw list: 1 when the page has a new picture to paint (the list differs
+// from the one it last read, or the frame made a sound), 0 when it has nothing to do. The list
+// last handed over is read from the count and the two pointers.
+EMSCRIPTEN_KEEPALIVE int casesim_draw_changed() { return game->encodeChangedDrawList() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int casesim_draw_count() { return static_cast<int>(game->lastDrawList().itemCount()); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }
 

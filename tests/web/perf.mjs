@@ -11,6 +11,12 @@
 // painted inventory of 100,000 under 0.5 s). The roll and the scroll run twice: with the page's
 // accessibility mirror (its update timed apart, goal a median under 0.1 ms) and without it
 // (?noa11y).
+//
+// With nothing touched for 10 s, every phone scene and the desktop and streaming pages take
+// under 1 % of a core (the main thread's task time, CDP Performance.getMetrics TaskDuration) at
+// device pixel ratio 1 and 3, and paint only the frames whose picture changed.
+//
+// CASESIM_PERF=idle (or any comma list of idle, frames, saves, size, visit) picks the parts.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -216,28 +222,116 @@ async function firstFrame(site) {
   return { cold: summary(cold).median, warm: summary(warm).median };
 }
 
-const site = await serveSite();
-try {
-  for (const [query, what] of [['', 'with the accessibility mirror'], ['&noa11y', 'without it']]) {
-    const roll = await caseRoll(site, query);
-    console.log(`case scene during a roll, 600 frames, ${what}: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
-    const scroll = await inventoryScroll(site, query);
-    console.log(`inventory of 100,000 cards while dragging, 600 frames, ${what}: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+// The pages and scenes a player may leave alone: the phone's five scenes and the two landscape pages.
+const STILL_PAGES = [
+  ...['clicker', 'case', 'store', 'inventory', 'statistics'].map((name, scene) => ({ name, file: '', scene })),
+  { name: 'desktop page', file: 'desktop.html' },
+  { name: 'streaming page', file: 'streaming.html' },
+];
+const IDLE_SECONDS = 10;
+
+// The main thread's busy time and the frames painted while nobody touches the page for
+// IDLE_SECONDS, after a second to settle.
+async function idleCost(site, { file, scene }, deviceScaleFactor) {
+  const profile = await freshProfile({ deviceScaleFactor });
+  try {
+    const page = await openGame(profile.context, site.url + file, '?nosw&seed=3');
+    if (scene) await page.evaluate((n) => window.casesim.load(n), scene);
+    await page.waitForTimeout(1000);
+    const cdp = await profile.context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const paints = () => page.evaluate(() => window.casesim.paints?.() ?? window.casesim.frameTimes.paint.length);
+    const [busy0, painted0] = [await taskSeconds(), await paints()];
+    await page.waitForTimeout(IDLE_SECONDS * 1000);
+    const [busy1, painted1] = [await taskSeconds(), await paints()];
+    return { core: (100 * (busy1 - busy0)) / IDLE_SECONDS, paintsPerSecond: (painted1 - painted0) / IDLE_SECONDS };
+  } finally {
+    await profile.close();
   }
-  // CASESIM_PERF_SAVES=100000,300000 chooses the sizes; CASESIM_PERF_RUNS the page loads of each.
-  const sizes = (process.env.CASESIM_PERF_SAVES ?? '100000,300000,1000000').split(',').map(Number);
-  const runs = Number(process.env.CASESIM_PERF_RUNS ?? 3);
-  for (const n of sizes) {
+}
+
+async function idleTable(site) {
+  console.log(`idle, nothing touched for ${IDLE_SECONDS} s: % of a core (TaskDuration) and paints a second`);
+  console.log('| page or scene | DPR 1: core | DPR 1: paints/s | DPR 3: core | DPR 3: paints/s |');
+  console.log('|---|---|---|---|---|');
+  for (const still of STILL_PAGES) {
+    const cells = [];
+    for (const dpr of [1, 3]) {
+      const cost = await idleCost(site, still, dpr);
+      cells.push(`${cost.core.toFixed(2)} %`, cost.paintsPerSecond.toFixed(1));
+    }
+    console.log(`| ${still.name} | ${cells.join(' | ')} |`);
+  }
+}
+
+// A player on a phone network: 150 ms latency, 1.6 Mbit/s down, a CPU four times slower. The
+// first visit (nothing cached) and the repeat visit (the service worker's cache), from navigation
+// to the first painted frame; medians of `runs` fresh profiles.
+const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+async function phoneVisits(site, runs = 3) {
+  const first = [];
+  const repeat = [];
+  for (let run = 0; run < runs; ++run) {
+    const profile = await freshProfile();
     try {
-      console.log(`median of ${runs} page loads, ${storageLine(n, await inventoryFromStorage(site, n, runs))}`);
-    } catch (error) {
-      console.log(`${n.toLocaleString('en-US')} saved items: not measured (${String(error?.message ?? error).split('\n')[0]})`);
+      const page = profile.context.pages()[0] ?? (await profile.context.newPage());
+      const cdp = await profile.context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+      await cdp.send('Network.emulateNetworkConditions', PHONE_NETWORK);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      const visit = async (go) => {
+        await go();
+        await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 60000 });
+        await page.evaluate(() => window.casesim.ready);
+        return page.evaluate(() => performance.getEntriesByName('casesim-first-frame')[0].startTime);
+      };
+      first.push(await visit(() => page.goto(site.url)));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+      repeat.push(await visit(() => page.reload()));
+    } finally {
+      await profile.close();
     }
   }
-  const size = transferSize();
-  console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
-  const first = await firstFrame(site);
-  console.log(`navigation to first painted frame on loopback, median of 5: ${ms(first.cold)} first visit, ${ms(first.warm)} from the service worker's cache`);
+  return { first: summary(first).median, repeat: summary(repeat).median };
+}
+
+const parts = new Set((process.env.CASESIM_PERF ?? 'idle,frames,saves,size,visit').split(','));
+const site = await serveSite();
+try {
+  if (parts.has('idle')) await idleTable(site);
+  if (parts.has('frames')) {
+    for (const [query, what] of [['', 'with the accessibility mirror'], ['&noa11y', 'without it']]) {
+      const roll = await caseRoll(site, query);
+      console.log(`case scene during a roll, 600 frames, ${what}: ${partsLine(roll.times)} (still rolling at the end: ${roll.stillRolling})`);
+      const scroll = await inventoryScroll(site, query);
+      console.log(`inventory of 100,000 cards while dragging, 600 frames, ${what}: ${partsLine(scroll.times)}; ${scroll.itemsPainted} items painted a frame; scene start ${ms(scroll.sceneStartMs)}`);
+    }
+  }
+  if (parts.has('saves')) {
+    // CASESIM_PERF_SAVES=100000,300000 chooses the sizes; CASESIM_PERF_RUNS the page loads of each.
+    const sizes = (process.env.CASESIM_PERF_SAVES ?? '100000,300000,1000000').split(',').map(Number);
+    const runs = Number(process.env.CASESIM_PERF_RUNS ?? 3);
+    for (const n of sizes) {
+      try {
+        console.log(`median of ${runs} page loads, ${storageLine(n, await inventoryFromStorage(site, n, runs))}`);
+      } catch (error) {
+        console.log(`${n.toLocaleString('en-US')} saved items: not measured (${String(error?.message ?? error).split('\n')[0]})`);
+      }
+    }
+  }
+  if (parts.has('size')) {
+    const size = transferSize();
+    console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
+    const first = await firstFrame(site);
+    console.log(`navigation to first painted frame on loopback, median of 5: ${ms(first.cold)} first visit, ${ms(first.warm)} from the service worker's cache`);
+  }
+  if (parts.has('visit')) {
+    const visits = await phoneVisits(site);
+    console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of 3: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}`);
+  }
 } finally {
   site.stop();
 }

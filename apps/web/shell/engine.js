@@ -9,6 +9,8 @@ export const KIND = DRAW_KINDS;
 export const PLATFORM = { other: 0, android: 1, ios: 2 };
 
 const utf8 = new TextDecoder();
+// The answer of most frames, shared so that a still frame makes no garbage.
+const NOTHING = Object.freeze([]);
 
 // One item of the frame's draw list, reused from frame to frame.
 class DrawItem {
@@ -46,6 +48,9 @@ export class Game {
     };
     this.items = [];
     this.itemCount = 0;
+    // Called before any input reaches the module: a sleeping page first runs the frames it slept
+    // through, then wakes for the frame that takes the input.
+    this.beforeInput = () => {};
     this.canvasWidth = 1080;
     this.canvasHeight = 1920;
   }
@@ -80,18 +85,24 @@ export class Game {
     this.m._casesim_paint_backdrop(painted ? 1 : 0);
   }
   pointer(phase, x, y, button) {
+    this.beforeInput();
     this.m._casesim_pointer(phase, x, y, button);
   }
   wheel(x, y, dx, dy) {
+    this.beforeInput();
     this.m._casesim_wheel(x, y, dx, dy);
   }
   key(name) {
+    this.beforeInput();
     this.fn.key(name);
   }
 
-  // Reads the current frame's draw list into `this.items[0 .. this.itemCount)`.
+  // Reads the current frame's draw list into `this.items[0 .. this.itemCount)` when it differs
+  // from the one read last, or the frame made a sound: true then, and the page paints it. False
+  // when nothing changed: the items stay as they were, and so does the picture.
   readDrawList() {
-    const count = this.m._casesim_draw();
+    if (this.m._casesim_draw_changed() === 0) return false;
+    const count = this.m._casesim_draw_count();
     const words = this.m._casesim_draw_words() >>> 2;
     const strings = this.m._casesim_draw_strings();
     const u32 = this.m.HEAPU32;
@@ -129,7 +140,7 @@ export class Game {
       it.flags = text(u32[b + W.flagsAt], u32[b + W.flagsLength]);
     }
     this.itemCount = count;
-    return count;
+    return true;
   }
 
   // The accessible nodes of the frame last read, a line each, or undefined when they have not
@@ -140,18 +151,20 @@ export class Game {
   }
   // A screen reader pressed the mirrored button `id`; the next frame presses it.
   pressAccessible(id) {
+    this.beforeInput();
     this.m._casesim_accessible_press(id);
   }
   // What a sighted player would have noticed since the last call, a line each.
   takeAnnouncements() {
-    const text = this.m.UTF8ToString(this.m._casesim_announcements());
-    return text === '' ? [] : text.split('\n').filter((l) => l !== '');
+    const at = this.m._casesim_announcements();
+    if (this.m.HEAPU8[at] === 0) return NOTHING;
+    return this.m.UTF8ToString(at).split('\n').filter((l) => l !== '');
   }
 
   // The sounds since the last call: [{clip, pitch, delay}].
   takeSounds() {
-    const json = this.m.UTF8ToString(this.m._casesim_audio());
-    return json ? JSON.parse(json) : [];
+    const at = this.m._casesim_audio();
+    return this.m.HEAPU8[at] === 0 ? NOTHING : JSON.parse(this.m.UTF8ToString(at));
   }
 
   artBook() {
@@ -172,6 +185,7 @@ export class Game {
 
   // `tap` or `call`, taken by the next frame; returns a ticket for result().
   queue(verb, argument) {
+    this.beforeInput();
     const ticket = this.fn.queue(verb, String(argument));
     if (ticket === 0) throw new Error(this.m.UTF8ToString(this.m._casesim_notice()).slice(1));
     return ticket;

@@ -5,7 +5,11 @@
 
 export function installHook(app) {
   const { game } = app;
-  const afterFrame = () => new Promise((resolve) => app.frameWaiters.push(resolve));
+  const afterFrame = () =>
+    new Promise((resolve) => {
+      app.frameWaiters.push(resolve);
+      app.wake();
+    });
 
   async function queued(verb, q) {
     const ticket = game.queue(verb, q);
@@ -86,7 +90,14 @@ export function installHook(app) {
     wheel: (x, y, dx, dy) => game.wheel(x, y, dx, dy),
     // The items of the last painted frame.
     drawList: () => game.items.slice(0, game.itemCount).map((it) => ({ ...it })),
-    // Stops the clock; frames(n, dt) then runs exactly n frames of dt seconds and paints.
+    // How many frames the page has painted since it started: only those whose picture changed.
+    paints: () => app.paints,
+    // 'asleep' while the page's picture stands still and no animation frames run, else 'awake';
+    // sleeps() counts the times it fell asleep.
+    loop: () => (app.sleepTimer === undefined ? 'awake' : 'asleep'),
+    sleeps: () => app.sleeps,
+    // Stops the clock; frames(n, dt) then runs exactly n frames of dt seconds and paints the
+    // last one if its picture changed, as the page's own frames do.
     pause: () => {
       app.paused = true;
     },
@@ -95,7 +106,7 @@ export function installHook(app) {
     },
     frames: (n = 1, dt = 0.02) => {
       for (let i = 0; i < n; ++i) app.step(dt);
-      app.paintNow();
+      app.paintIfChanged();
     },
     nextFrame: afterFrame,
     // Resolves once every change so far is in the browser's storage.

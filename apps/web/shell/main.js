@@ -1,5 +1,6 @@
 // Starts the game in the page: reads the save, starts the module, and then every animation
-// frame hands the engine the real frame time, plays its sounds, stores its changes and paints.
+// frame hands the engine the real frame time, plays its sounds and stores its changes; it paints
+// only the frames whose picture changed, so a still game rests.
 import { AccessibilityMirror } from './a11y.js';
 import { ArtBook } from './art.js';
 import { BackupsMenu } from './backups_menu.js';
@@ -18,6 +19,14 @@ const BUILDS = ['phone', 'desktop', 'streaming'];
 // clock is the engine's.
 const MAX_FRAME_SECONDS = 1 / 3;
 const TIMES_KEPT = 4000;
+// A page whose picture stood still for STILL_FRAMES frames sleeps: no animation frames, only a
+// wake every SLEEP_MS that runs the frames slept through and paints if the picture changed.
+// Input, a changed picture or a frame someone waits for wakes it at once.
+const STILL_FRAMES = 2;
+const SLEEP_MS = 100;
+// The length of one frame slept through is the page's last real frame, within these bounds.
+const SHORTEST_STEP = 1 / 240;
+const LONGEST_STEP = 1 / 30;
 
 const params = new URLSearchParams(location.search);
 // desktop.html and streaming.html name their build; the phone page takes ?build= as well.
@@ -126,7 +135,17 @@ class App {
     this.readOnly = false;
     this.frameWaiters = [];
     this.frameTimes = { tick: [], paint: [], a11y: [] };
+    this.paints = 0;
+    // The next frame paints even if the engine's picture did not change: the canvas was laid
+    // out anew, or an effect on the painter's own clock is part-way.
+    this.repaint = true;
     this.lastTime = undefined;
+    this.onFrame = (now) => this.frame(now);
+    this.frameStep = 1 / 60;
+    this.stillFrames = 0;
+    this.sleepTimer = undefined;
+    this.sleeps = 0;
+    this.onWake = () => this.wakeUp();
     this.sound = new Sound();
     let resolveReady;
     this.ready = new Promise((resolve) => {
@@ -187,9 +206,10 @@ class App {
     document.addEventListener('visibilitychange', () => this.saves.flush());
     window.addEventListener('pagehide', () => this.saves.flush());
 
+    this.game.beforeInput = () => this.wake();
     installHook(this);
     document.getElementById('loading').remove();
-    requestAnimationFrame((now) => this.frame(now));
+    requestAnimationFrame(this.onFrame);
   }
 
   // The mirror for screen readers and keyboards, and the vibrations. ?noa11y leaves the mirror
@@ -203,7 +223,6 @@ class App {
   }
 
   updateAccessibility() {
-    for (const line of this.game.takeAnnouncements()) this.announce(line);
     if (!this.mirror) return;
     const t0 = performance.now();
     this.mirror.update();
@@ -300,7 +319,9 @@ class App {
     this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
     this.dockMenuButton();
     this.mirror?.relayout();
-    this.paintNow();
+    this.repaint = true;
+    this.paintIfChanged();
+    this.wake();
   }
 
   // Lays the page's menu button over the slot the top bar keeps for it.
@@ -316,41 +337,98 @@ class App {
 
   frame(now) {
     const seconds = this.lastTime === undefined ? 0 : Math.min(MAX_FRAME_SECONDS, (now - this.lastTime) / 1000);
+    // Only a frame that follows a frame tells how long the screen's frames are.
+    if (this.stillFrames > 0 && seconds > 0) this.frameStep = Math.min(LONGEST_STEP, Math.max(SHORTEST_STEP, seconds));
     this.lastTime = now;
     if (!this.paused && !this.frozen) this.step(seconds);
-    this.paintNow(now);
+    const painted = this.paintIfChanged(now);
     if (!this.firstPainted) {
       this.firstPainted = true;
       performance.mark('casesim-first-frame');
       this.resolveReady();
     }
-    requestAnimationFrame((t) => this.frame(t));
+    this.stillFrames = painted ? 1 : this.stillFrames + 1;
+    if (this.stillFrames > STILL_FRAMES && this.frameWaiters.length === 0) this.sleep();
+    else requestAnimationFrame(this.onFrame);
   }
 
-  // One engine frame: time, sounds, storage.
+  sleep() {
+    this.sleeps += 1;
+    this.sleepTimer = setTimeout(this.onWake, SLEEP_MS);
+  }
+
+  // The frames slept through until `now`, each one frame step long, as the animation frames
+  // would have run them; what is left over goes to the next frame.
+  catchUp(now) {
+    let seconds = Math.min(MAX_FRAME_SECONDS, (now - this.lastTime) / 1000);
+    for (; seconds >= this.frameStep; seconds -= this.frameStep) if (!this.paused && !this.frozen) this.step(this.frameStep);
+    this.lastTime = now - seconds * 1000;
+  }
+
+  // The sleeping page's wake: it runs on, or sleeps again if the picture still stands. A hidden
+  // page waits for an animation frame, which comes only once it shows again, as it always did.
+  wakeUp() {
+    this.sleepTimer = undefined;
+    if (document.hidden) {
+      this.stillFrames = 0;
+      requestAnimationFrame(this.onFrame);
+      return;
+    }
+    const now = performance.now();
+    this.catchUp(now);
+    if (this.paintIfChanged(now) || this.frameWaiters.length > 0) {
+      this.stillFrames = 0;
+      requestAnimationFrame(this.onFrame);
+    } else {
+      this.sleep();
+    }
+  }
+
+  // Input, a new layout or a frame someone waits for: a sleeping page catches up and runs
+  // animation frames again.
+  wake() {
+    if (this.sleepTimer === undefined) return;
+    clearTimeout(this.sleepTimer);
+    this.sleepTimer = undefined;
+    this.catchUp(performance.now());
+    this.stillFrames = 0;
+    requestAnimationFrame(this.onFrame);
+  }
+
+  // One engine frame: time, sounds, what to tell the player, storage. It runs whether or not
+  // the frame is painted. A still frame makes no garbage.
   step(seconds) {
     const t0 = performance.now();
     this.game.tick(seconds);
     const sounds = this.game.takeSounds();
-    this.sound.play(sounds);
-    this.haptics?.onSounds(sounds, () => build === 'phone' && this.game.answer('scene') === '0');
+    if (sounds.length > 0) {
+      this.sound.play(sounds);
+      this.haptics?.onSounds(sounds, () => build === 'phone' && this.game.answer('scene') === '0');
+    }
+    for (const line of this.game.takeAnnouncements()) this.announce(line);
     this.saves.flush();
     this.record(this.frameTimes.tick, performance.now() - t0);
-    for (const resolve of this.frameWaiters.splice(0)) resolve();
+    if (this.frameWaiters.length > 0) for (const resolve of this.frameWaiters.splice(0)) resolve();
   }
 
-  paintNow(now = performance.now()) {
-    if (!this.game || !this.painter) return;
+  // Paints the frame if its picture changed: the engine's draw list differs from the one last
+  // painted (or the frame made a sound), an effect on the painter's own clock is part-way, or
+  // the canvas was laid out anew. Only then does the accessibility mirror follow the list.
+  paintIfChanged(now = performance.now()) {
+    if (!this.game || !this.painter) return false;
+    const changed = this.game.readDrawList();
+    if (!changed && !this.repaint) return false;
     const t0 = performance.now();
-    this.game.readDrawList();
-    this.painter.paint(this.game.items, this.game.itemCount, now);
+    this.repaint = this.painter.paint(this.game.items, this.game.itemCount, now);
+    this.paints += 1;
     this.record(this.frameTimes.paint, performance.now() - t0);
-    this.updateAccessibility();
+    if (changed) this.updateAccessibility();
+    return true;
   }
 
   record(list, ms) {
+    if (list.length >= TIMES_KEPT) list.shift();
     list.push(ms);
-    if (list.length > TIMES_KEPT) list.splice(0, list.length - TIMES_KEPT);
   }
 
   exportSave() {

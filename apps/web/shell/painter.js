@@ -60,6 +60,7 @@ export class Painter {
     this.covers = new Map(); // object id of a full-screen picture or panel -> time it came up
     this.seen = new Set();
     this.layerAlpha = 1; // the opacity of everything painted, below each item's own
+    this.moving = false; // whether an effect on the painter's own clock was part-way in this paint
   }
 
   // Fits the reference canvas into `stage` (a CSS-pixel rectangle that already leaves out the
@@ -92,8 +93,12 @@ export class Painter {
     return [this.left + x * this.scale, this.top + y * this.scale];
   }
 
+  // Paints the list as it stands at time `now` (ms). Returns true while an effect that runs on the
+  // painter's own clock (an opening, a reveal fading in) is part-way, so the same list must be
+  // painted again next frame; false once the picture holds still.
   paint(items, count, now) {
     const ctx = this.ctx;
+    this.moving = false;
     const k = this.pixelsPerUnit;
     // Scenes start with a full-screen background; clearing under it would paint every pixel twice.
     if (count === 0 || !this.coversCanvas(items[0])) {
@@ -143,6 +148,7 @@ export class Painter {
     if (layer !== 'plain') this.enterLayer(undefined, false);
     for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
     for (const id of this.covers.keys()) if (!this.seen.has(id)) this.covers.delete(id);
+    return this.moving;
   }
 
   isCover(it) {
@@ -160,7 +166,9 @@ export class Painter {
     const reduced = this.reducedMotion();
     const seconds = (now - since) / 1000 - (reduced ? 0 : REVEAL_DELAY_SECONDS);
     const t = seconds / (reduced ? REDUCED_OPENING_SECONDS : REVEAL_SECONDS);
-    return t >= 1 ? undefined : Math.max(0, t);
+    if (t >= 1) return undefined;
+    this.moving = true;
+    return Math.max(0, t);
   }
 
   // The transform and opacity of what is painted next: plain, or a reveal `progress` of the way
@@ -330,6 +338,7 @@ export class Painter {
     // Frame times and the clock can disagree by a little; an opening never runs backwards.
     const seconds = Math.max(0, (now - this.openings.get(it.object)) / 1000);
     const t = Math.min(1, seconds / (reduced ? REDUCED_OPENING_SECONDS : OPENING_SECONDS));
+    if (t < 1) this.moving = true;
     const opens = this.art.opens(it.sprite);
     const body = this.picture(it, opens ? 'body' : 'all');
     const alpha = ctx.globalAlpha;

@@ -3,8 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "inventory_fixture.h"
@@ -70,6 +73,38 @@ void InventorySortByValueInScene(benchmark::State& state) {
   state.counters["cards"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(InventorySortByValueInScene)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same first press beside std::sort of the very values it sorts, timed in the same iteration so
+// that the ratio holds while the machine's speed drifts. The benchmark's time is the component's.
+void InventorySortByValueBesideStdSort(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Game game(state.range(0));
+  double componentSeconds = 0, stdSortSeconds = 0;
+  for (auto _ : state) {
+    game.load(kStatisticsScene);
+    game.load(kInventoryScene);
+    auto* sorter = game.engine->find<InventorySortManager>();
+    std::vector<float> values = sorter->sortedByValue;
+    const auto sortStart = Clock::now();
+    std::sort(values.begin(), values.end(), std::greater<>());
+    const auto componentStart = Clock::now();
+    sorter->SortByValue();
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(values.data());
+    const double component = std::chrono::duration<double>(end - componentStart).count();
+    componentSeconds += component;
+    stdSortSeconds += std::chrono::duration<double>(componentStart - sortStart).count();
+    state.SetIterationTime(component);
+  }
+  state.counters["cards"] = static_cast<double>(state.range(0));
+  state.counters["stdSortMs"] = 1e3 * stdSortSeconds / static_cast<double>(state.iterations());
+  state.counters["vsStdSort"] = componentSeconds / stdSortSeconds;
+}
+BENCHMARK(InventorySortByValueBesideStdSort)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // GNU time reports the peak of the game alone. The benchmark's own wait4() figures would not: a
 // child's peak never reads below the size this (large) process had when it started the child.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 // How the exchange sort behaves, and why the shortcut below gives the same result.
@@ -61,12 +62,14 @@ class CountTree {
 // tree over the 64-slot words finds the right word.
 class OpenSlots {
  public:
-  // Opens slots 0..size-1, reusing the storage of the previous block.
+  // Opens slots 0..size-1, reusing the storage of the previous block. The words run to a power of
+  // two, the ones past the end with no open slot, so that the descent needs no bounds check.
   void reset(std::size_t size) {
-    const std::size_t wordCount = (size + wordBits - 1) / wordBits;
-    words_.assign(wordCount, ~std::uint64_t{0});
+    const std::size_t wordCount = std::bit_ceil((size + wordBits - 1) / wordBits);
+    words_.assign(wordCount, 0);
+    std::fill_n(words_.begin(), size / wordBits, ~std::uint64_t{0});
     if (size % wordBits != 0) {
-      words_.back() = (std::uint64_t{1} << (size % wordBits)) - 1;
+      words_[size / wordBits] = (std::uint64_t{1} << (size % wordBits)) - 1;
     }
     tree_.assign(wordCount + 1, 0);
     for (std::size_t node = 1; node <= wordCount; ++node) {
@@ -82,11 +85,7 @@ class OpenSlots {
   // the descent does not step over are exactly those that count the slot, so they lose it on the way.
   std::size_t takeNth(Index before) {
     std::size_t node = 0;
-    const std::size_t wordCount = words_.size();
-    for (std::size_t step = std::bit_floor(wordCount); step > 0; step >>= 1) {
-      if (node + step > wordCount) {
-        continue;
-      }
+    for (std::size_t step = words_.size(); step > 0; step >>= 1) {
       if (tree_[node + step] <= before) {
         node += step;
         before -= tree_[node];
@@ -160,30 +159,80 @@ void radixSortByKey(std::vector<std::uint64_t>& entries) {
   }
 }
 
-// Dense ranks per list position, so that the sort is "swap when rank[i] > rank[j]" in both directions.
+// Dense ranks per list position, so that the sort is "swap when rank[i] > rank[j]" in both
+// directions, and how many cards hold each rank.
 struct SortRanks {
   std::vector<Rank> ofPosition;
-  Rank count = 0;
+  std::vector<Index> sizes;
+  Rank count() const { return static_cast<Rank>(sizes.size()); }
 };
 
-SortRanks sortRanks(const std::vector<float>& values, SortDirection direction) {
+SortRanks ranksBySorting(const std::vector<float>& values, std::uint32_t flip) {
   const std::size_t n = values.size();
-  const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
   std::vector<std::uint64_t> entries(n);
   for (std::size_t k = 0; k < n; ++k) {
     entries[k] = (std::uint64_t{orderKey(values[k]) ^ flip} << 32) | k;
   }
   radixSortByKey(entries);
 
-  SortRanks ranks{std::vector<Rank>(n), 0};
+  SortRanks ranks{std::vector<Rank>(n), {}};
   for (std::size_t k = 0; k < n; ++k) {
-    if (k > 0 && (entries[k - 1] >> 32) != (entries[k] >> 32)) {
-      ++ranks.count;
+    if (k == 0 || (entries[k - 1] >> 32) != (entries[k] >> 32)) {
+      ranks.sizes.push_back(0);
     }
-    ranks.ofPosition[entries[k] & 0xffffffffu] = ranks.count;
+    ++ranks.sizes.back();
+    ranks.ofPosition[entries[k] & 0xffffffffu] = ranks.count() - 1;
   }
-  ++ranks.count;
   return ranks;
+}
+
+// An inventory holds a few hundred distinct prices however many cards it has. Their ranks come from a
+// table of the distinct keys, filled in one pass over the cards, instead of from sorting every card;
+// nothing when the cards hold more distinct keys than the table is for.
+std::optional<SortRanks> ranksOfFewKeys(const std::vector<float>& values, std::uint32_t flip) {
+  constexpr std::size_t kMostKeys = 4096;
+  const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
+  const std::size_t capacity = std::bit_ceil(2 * mostKeys + 2);
+  const int shift = 32 - std::countr_zero(capacity);
+  std::vector<std::uint32_t> tableKeys(capacity);
+  std::vector<Rank> tableIds(capacity, -1);
+  std::vector<std::uint32_t> keyOfId;
+  SortRanks ranks{std::vector<Rank>(values.size()), {}};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const std::uint32_t key = orderKey(values[k]) ^ flip;
+    std::size_t slot = (key * 0x9E3779B1u) >> shift;
+    while (tableIds[slot] >= 0 && tableKeys[slot] != key) slot = (slot + 1) & (capacity - 1);
+    if (tableIds[slot] < 0) {
+      if (keyOfId.size() == mostKeys) return std::nullopt;
+      tableKeys[slot] = key;
+      tableIds[slot] = static_cast<Rank>(keyOfId.size());
+      keyOfId.push_back(key);
+      ranks.sizes.push_back(0);
+    }
+    ranks.ofPosition[k] = tableIds[slot];
+    ++ranks.sizes[static_cast<std::size_t>(tableIds[slot])];
+  }
+  std::vector<Rank> idsByKey(keyOfId.size());
+  std::iota(idsByKey.begin(), idsByKey.end(), 0);
+  std::sort(idsByKey.begin(), idsByKey.end(), [&](Rank a, Rank b) {
+    return keyOfId[static_cast<std::size_t>(a)] < keyOfId[static_cast<std::size_t>(b)];
+  });
+  std::vector<Rank> rankOfId(idsByKey.size());
+  std::vector<Index> sizes(idsByKey.size());
+  for (std::size_t r = 0; r < idsByKey.size(); ++r) {
+    const auto id = static_cast<std::size_t>(idsByKey[r]);
+    rankOfId[id] = static_cast<Rank>(r);
+    sizes[r] = ranks.sizes[id];
+  }
+  for (Rank& rank : ranks.ofPosition) rank = rankOfId[static_cast<std::size_t>(rank)];
+  ranks.sizes = std::move(sizes);
+  return ranks;
+}
+
+SortRanks sortRanks(const std::vector<float>& values, SortDirection direction) {
+  const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
+  if (std::optional<SortRanks> few = ranksOfFewKeys(values, flip)) return std::move(*few);
+  return ranksBySorting(values, flip);
 }
 
 // Pass 0 as it stands: the card at index 0 swaps with every strictly lower card it meets.
@@ -196,86 +245,84 @@ void runFirstPass(std::vector<Rank>& ranks, std::vector<Index>& tokens) {
   }
 }
 
-// For each list position, how many higher cards arrived before it: the rotations its group has had
-// by the time the card joins it.
-std::vector<Index> rotationsBeforeArrival(const std::vector<Rank>& ranks, Rank rankCount) {
-  CountTree arrived(static_cast<std::size_t>(rankCount));
-  std::vector<Index> rotations(ranks.size());
-  for (std::size_t i = 0; i < ranks.size(); ++i) {
-    const auto rank = static_cast<std::size_t>(ranks[i]);
-    rotations[i] = static_cast<Index>(i) - arrived.countUpTo(rank);
-    arrived.add(rank);
-  }
-  return rotations;
-}
+// Each rank's cards in arrival order, laid out block by block from the highest rank down: their
+// ids and values, and how many higher cards arrived before each (the rotations its group has had
+// when it joins). Gathered in one sequential pass over the list, each card written whole to its
+// block, so that placing a group reads and writes only its own block.
+struct Arrival {
+  std::int32_t item;
+  float value;
+  Index rotations;
+};
 
-// Where each rank's block starts in the final list (highest rank first), and each rank's cards in
-// arrival order, laid out block by block: their tokens, and the rotations before each arrival
-// (none without ties). Gathered in one pass over the list, so that placing a group reads its
-// cards in sequence rather than looking each up across the whole list.
 struct RankBlocks {
   std::vector<Index> start;
-  std::vector<Index> tokens;
-  std::vector<Index> rotations;
+  std::vector<Arrival> arrivals;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
   Index size(Rank rank) const {
     const auto r = static_cast<std::size_t>(rank);
-    return (r == 0 ? static_cast<Index>(tokens.size()) : start[r - 1]) - start[r];
+    return (r == 0 ? static_cast<Index>(arrivals.size()) : start[r - 1]) - start[r];
   }
 };
 
-RankBlocks groupByRank(const std::vector<Rank>& ranks, Rank rankCount, const std::vector<Index>& rotations,
-                       const std::vector<Index>& tokens) {
-  RankBlocks blocks{std::vector<Index>(static_cast<std::size_t>(rankCount), 0), std::vector<Index>(ranks.size()),
-                    std::vector<Index>(rotations.size())};
-  std::vector<Index> fill(static_cast<std::size_t>(rankCount), 0);
-  for (Rank r : ranks) {
-    ++fill[static_cast<std::size_t>(r)];
-  }
+RankBlocks groupByRank(const SortRanks& ranks, const std::vector<Index>& tokens, const SortLists& lists) {
+  const std::size_t n = tokens.size();
+  const auto rankCount = static_cast<std::size_t>(ranks.count());
+  RankBlocks blocks{std::vector<Index>(rankCount), std::vector<Arrival>(n)};
   Index offset = 0;
-  for (Rank r = rankCount - 1; r >= 0; --r) {
-    const auto slot = static_cast<std::size_t>(r);
-    blocks.start[slot] = offset;
-    offset += fill[slot];
-    fill[slot] = blocks.start[slot];
+  for (std::size_t r = rankCount; r-- > 0;) {
+    blocks.start[r] = offset;
+    offset += ranks.sizes[r];
   }
-  const bool rotated = !rotations.empty();
-  for (std::size_t i = 0; i < ranks.size(); ++i) {
-    const auto at = static_cast<std::size_t>(fill[static_cast<std::size_t>(ranks[i])]++);
-    blocks.tokens[at] = tokens[i];
-    if (rotated) blocks.rotations[at] = rotations[i];
+  std::vector<Index> fill = blocks.start;
+  // Without ties every group holds one card and no rotation can show.
+  const bool hasTies = rankCount < n;
+  CountTree arrived(hasTies ? rankCount : 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto rank = static_cast<std::size_t>(ranks.ofPosition[i]);
+    const auto from = static_cast<std::size_t>(tokens[i]);
+    Arrival& arrival = blocks.arrivals[static_cast<std::size_t>(fill[rank]++)];
+    arrival = {lists.itemObjects[from], lists.sortedByValue[from], 0};
+    if (hasTies) {
+      arrival.rotations = static_cast<Index>(i) - arrived.countUpTo(rank);
+      arrived.add(rank);
+    }
   }
   return blocks;
 }
 
 // Replays one group's arrivals backwards. The final queue is read from its head; undoing the rotation
 // after arrival t moves the head back, and undoing the arrival removes the card just before the head.
-void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, std::vector<Index>& finalTokens) {
-  const Index base = blocks.start[static_cast<std::size_t>(rank)];
+void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortLists& sorted) {
+  const auto base = static_cast<std::size_t>(blocks.start[static_cast<std::size_t>(rank)]);
   const Index size = blocks.size(rank);
-  const Index* tokens = blocks.tokens.data() + base;
-  Index* placed = finalTokens.data() + base;
+  const Arrival* arrivals = blocks.arrivals.data() + base;
+  std::int32_t* placedItems = sorted.itemObjects.data() + base;
+  float* placedValues = sorted.sortedByValue.data() + base;
   if (size == 1) {
-    placed[0] = tokens[0];
+    placedItems[0] = arrivals[0].item;
+    placedValues[0] = arrivals[0].value;
     return;
   }
-  // A group of more than one card means ties, so every card has its rotations.
-  const Index* rotations = blocks.rotations.data() + base;
 
   // Every higher card arrives after the sink card at position 0, so the rotations a group has had
   // at the end are the number of higher cards, which is where its block starts.
-  Index rotationsAfter = base;
+  auto rotationsAfter = static_cast<Index>(base);
   remaining.reset(static_cast<std::size_t>(size));
   Index head = 0;
   for (Index t = size; t > 0; --t) {
-    const Index turn = (rotationsAfter - rotations[t - 1]) % t;
-    rotationsAfter = rotations[t - 1];
+    const Arrival& arrival = arrivals[t - 1];
+    // Few higher cards arrive between two of a group's, so the division is seldom needed.
+    const Index between = rotationsAfter - arrival.rotations;
+    const Index turn = between < t ? between : between % t;
+    rotationsAfter = arrival.rotations;
     // head and turn are both below t.
     const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
     const std::size_t slot = remaining.takeNth(last);
-    placed[slot] = tokens[t - 1];
+    placedItems[slot] = arrival.item;
+    placedValues[slot] = arrival.value;
     head = newHead == 0 ? 0 : newHead - 1;
   }
 }
@@ -306,28 +353,17 @@ void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirec
   if (n < 2) {
     return;
   }
-  auto [ranks, rankCount] = sortRanks(lists.sortedByValue, direction);
+  SortRanks ranks = sortRanks(lists.sortedByValue, direction);
   std::vector<Index> tokens(n);
   std::iota(tokens.begin(), tokens.end(), 0);
-  runFirstPass(ranks, tokens);
+  runFirstPass(ranks.ofPosition, tokens);
 
-  // Without ties every group holds one card and no rotation can show.
-  const bool hasTies = static_cast<std::size_t>(rankCount) < n;
-  const std::vector<Index> rotations = hasTies ? rotationsBeforeArrival(ranks, rankCount) : std::vector<Index>{};
-  const RankBlocks blocks = groupByRank(ranks, rankCount, rotations, tokens);
-  std::vector<Index> finalTokens(n);
+  RankBlocks blocks = groupByRank(ranks, tokens, lists);
+  // The blocks hold every card, so the groups are placed straight into the lists.
   OpenSlots remaining;
-  for (Rank rank = 0; rank < rankCount; ++rank) {
-    placeGroup(blocks, rank, remaining, finalTokens);
+  for (Rank rank = 0; rank < ranks.count(); ++rank) {
+    placeGroup(blocks, rank, remaining, lists);
   }
-
-  SortLists sorted{std::vector<std::int32_t>(n), std::vector<float>(n)};
-  for (std::size_t p = 0; p < n; ++p) {
-    const auto from = static_cast<std::size_t>(finalTokens[p]);
-    sorted.itemObjects[p] = lists.itemObjects[from];
-    sorted.sortedByValue[p] = lists.sortedByValue[from];
-  }
-  lists = std::move(sorted);
   showSortResult(lists, blocks.size(0), display);
 }
 

@@ -93,15 +93,14 @@ bool InventorySortManager::valueListsAsLeft() const {
   return true;
 }
 
-// Moves the cards from the order `from` (date ids by position) to `to` in one pass.
-void InventorySortManager::show(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) {
-  std::vector<std::uint32_t> positionOf(from.size());
-  for (std::size_t p = 0; p < from.size(); ++p)
-    positionOf[static_cast<std::size_t>(from[p])] = static_cast<std::uint32_t>(p);
+void InventorySortManager::show(std::vector<std::int32_t> to) {
+  std::vector<std::uint32_t> positionOf(shown_.size());
+  for (std::size_t p = 0; p < shown_.size(); ++p)
+    positionOf[static_cast<std::size_t>(shown_[p])] = static_cast<std::uint32_t>(p);
   std::vector<std::uint32_t> slots(to.size());
   for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
   itemListObject->permuteChildren(slots);
-  shown_ = to;
+  shown_ = std::move(to);
 }
 
 // Whether the date list holds every card of the container exactly once, which the fast sorts need.
@@ -144,42 +143,37 @@ void InventorySortManager::replaySortByDate() {
 
 void InventorySortManager::sort(SortDirection direction) {
   SortLists lists;
-  std::vector<std::int32_t> display;
   if (shownAsLeft() && valueListsAsLeft()) {
-    lists.itemObjects = valueIds_;
-    display = shown_;
+    lists.itemObjects = std::move(valueIds_);
   } else {
     if (!listsMatchContainer()) return replaySort(direction);
     // The fast sort works on date ids; the lists keep their cards and are written back in its order.
     lists.itemObjects.reserve(itemObjects.size());
     for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
-    display = displayIds();
-    shown_ = display;
+    shown_ = displayIds();
   }
-  lists.sortedByValue = sortedByValue;
-  const std::vector<std::int32_t> before = display;
+  // The value list is sorted in place of a copy; nothing reads it meanwhile.
+  lists.sortedByValue = std::move(sortedByValue);
+  std::vector<std::int32_t> display = shown_;
   sortByValue(lists, display, direction);
   for (std::size_t k = 0; k < itemObjects.size(); ++k)
     itemObjects[k] = sortedByDate[static_cast<std::size_t>(lists.itemObjects[k])];
   sortedByValue = std::move(lists.sortedByValue);
   valueIds_ = std::move(lists.itemObjects);
-  show(before, display);
+  show(std::move(display));
 }
 
 void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
 void InventorySortManager::SortByValueReverse() { sort(SortDirection::LowestFirst); }
 
 void InventorySortManager::SortByDate() {
-  std::vector<std::int32_t> before;
-  if (shownAsLeft())
-    before = shown_;
-  else if (datesMatchContainer())
-    before = displayIds();
-  else
-    return replaySortByDate();
+  if (!shownAsLeft()) {
+    if (!datesMatchContainer()) return replaySortByDate();
+    shown_ = displayIds();
+  }
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
-  show(before, display);
+  show(std::move(display));
 }
 
 const ClassInfo& InventorySortManager::classInfo() const {

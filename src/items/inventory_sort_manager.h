@@ -43,7 +43,8 @@ class InventorySortManager : public Component {
   std::vector<std::int32_t> displayIds() const;
   bool shownAsLeft() const;
   bool valueListsAsLeft() const;
-  void show(const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to);
+  // Moves the cards from the order in shown_ to `to` in one pass.
+  void show(std::vector<std::int32_t> to);
 
   std::unordered_map<const GameObject*, std::int32_t> dateIdOf_;
   // What the sorts last did, as date ids: the container's order, and the order of itemObjects.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -41,27 +43,63 @@ std::optional<std::size_t> countKeys(const fs::path& file) {
   return count;
 }
 
-// Writes the whole database into `target` as a plain file without a log of its own. Empty on
-// success, else why not.
+// A copy takes the store's room again; it is only made when what is left after it still holds
+// this much, so a backup never takes the room the game's own next frames need.
+constexpr std::uintmax_t kSpareRoom = std::uintmax_t{1} << 20;
+
+std::string roomFor(sqlite3* db, const fs::path& target) {
+  sqlite3_stmt* raw = nullptr;
+  std::int64_t bytes = 0;
+  if (sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1, &raw,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(raw) == SQLITE_ROW)
+    bytes = sqlite3_column_int64(raw, 0);
+  sqlite3_finalize(raw);
+  std::error_code ec;
+  const fs::space_info space = fs::space(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  if (ec || space.available >= static_cast<std::uintmax_t>(bytes) + kSpareRoom) return {};
+  return "the disk has too little room left for it (" + std::to_string(space.available / 1024) + " KB free)";
+}
+
+// A backup is read by itself, without a log beside it, so its header must not say it keeps one:
+// the pages came from a store in WAL mode, and opening a copy that still says so would create a
+// log and shared memory beside it (on a full disk, left behind). Header bytes 18 and 19 are the
+// file's write and read versions: 1 for a file with a rollback journal, 2 for one with a log.
+bool markAsPlainFile(const fs::path& target) {
+  std::fstream file(target, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(18);
+  file.write("\x01\x01", 2);
+  return static_cast<bool>(file.flush());
+}
+
+// Writes the whole database into `target` as a plain file without a log of its own, and no journal
+// either: nobody reads it before it is complete and renamed. Empty on success, else why not.
 std::string copyDatabase(sqlite3* db, const fs::path& target) {
-  const Database copy = openDatabase(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (!copy) return "it could not be created";
-  sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db, "main");
-  if (backup == nullptr) return sqlite3_errmsg(copy.get());
-  const int stepped = sqlite3_backup_step(backup, -1);
-  const int finished = sqlite3_backup_finish(backup);
-  if (stepped != SQLITE_DONE || finished != SQLITE_OK) return sqlite3_errmsg(copy.get());
-  // The pages came from a store in WAL mode; a backup is read by itself, without a log beside it.
-  if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return sqlite3_errmsg(copy.get());
+  if (std::string full = roomFor(db, target); !full.empty()) return full;
+  {
+    const Database copy = openDatabase(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!copy) return "it could not be created";
+    if (sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return sqlite3_errmsg(copy.get());
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db, "main");
+    if (backup == nullptr) return sqlite3_errmsg(copy.get());
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) return sqlite3_errmsg(copy.get());
   }
-  return {};
+  return markAsPlainFile(target) ? std::string() : "it could not be completed";
 }
 
 std::optional<fs::file_time_type> modified(const fs::path& file) {
   std::error_code ec;
   const fs::file_time_type time = fs::last_write_time(file, ec);
   return ec ? std::nullopt : std::optional<fs::file_time_type>(time);
+}
+
+// What a copy that stopped half-way leaves: the file, and whatever an older build kept beside it.
+void removeUnfinished(const fs::path& fresh) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(withSuffix(fresh, suffix), ec);
 }
 
 }  // namespace
@@ -84,12 +122,10 @@ std::vector<BackupInfo> listBackups(const fs::path& store) {
 std::string rotateBackups(sqlite3* db, const fs::path& store) {
   const fs::path fresh = withSuffix(store, ".backup-new");
   std::error_code ec;
-  // Left by a run that stopped half-way through a backup.
-  fs::remove(fresh, ec);
-  fs::remove(withSuffix(fresh, "-journal"), ec);
+  removeUnfinished(fresh);
   std::string failed = copyDatabase(db, fresh);
   if (!failed.empty()) {
-    fs::remove(fresh, ec);
+    removeUnfinished(fresh);
     return failed;
   }
   for (int number = kBackupCount - 1; number >= 1; --number) {

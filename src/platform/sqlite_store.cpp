@@ -28,6 +28,13 @@ constexpr const char* kCreateSchema =
 constexpr std::int64_t kIntKind = 0;
 constexpr std::int64_t kFloatKind = 1;
 
+// The log is folded back into the file whenever it holds this many pages, and cut back to the
+// same size afterwards. A log may only hold what a fold can still write into the file, so a disk
+// with a little room to spare beside the store can never fill up with log: the default of a
+// thousand pages let the log take the room the fold needed.
+constexpr int kLogPages = 8;
+constexpr int kLogBytes = kLogPages * (4096 + 24) + 32;
+
 // Long enough to ride out a lock being released, short enough not to stall start-up behind a
 // second running game, which holds its lock for as long as it runs.
 constexpr int kBusyTimeoutMs = 100;
@@ -341,6 +348,8 @@ struct SqliteStore::Connection {
     // In WAL mode NORMAL never corrupts the file and loses nothing when the process is killed; only
     // a power cut can drop the last frames. Syncing every frame would cost far more than a frame.
     exec(raw, "PRAGMA synchronous = NORMAL");
+    exec(raw, ("PRAGMA wal_autocheckpoint = " + std::to_string(kLogPages)).c_str());
+    exec(raw, ("PRAGMA journal_size_limit = " + std::to_string(kLogBytes)).c_str());
     if (needsSchema) {
       createSchema(raw);
     }

@@ -2,10 +2,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/map_store.h"
 #include "platform/random.h"
 #include "platform/sqlite_store.h"
 #include "store_test_files.h"
@@ -162,13 +166,15 @@ std::uintmax_t folderBytes(const fs::path& folder) {
   return total;
 }
 
-// Writes the frame number to "frame" and to one of a few slots, so every frame changes two keys.
+// Writes the frame number to "frame" and to one of a few slots, so every frame changes two keys,
+// and every second frame adds a key, so the store keeps growing and meets a full disk.
 class FrameWriter : public Component {
  public:
   void update() override {
     const auto frame = static_cast<std::int32_t>(engine().frameCount());
     engine().store().setInt("frame", frame);
     engine().store().setInt("slot." + std::to_string(frame % 40), frame);
+    if (frame % 2 == 0) engine().store().setInt("grown.by.frame." + std::to_string(frame) + ".of.the.play", frame);
   }
   const ClassInfo& classInfo() const override {
     static const ClassInfo info{"FrameWriter", {}};
@@ -240,17 +246,125 @@ TEST(SqliteStoreFullDisk, ANearlyFullDiskNeverStopsTheSaving) {
     FullDiskVfs disk;
     auto store = SqliteStore::open(path).store;
     ASSERT_TRUE(store);
-    disk.limitFolder(dir.path(), folderBytes(dir.path()) + std::uintmax_t{128} * 1024);
+    // Less room than the default log took before it was folded back.
+    disk.limitFolder(dir.path(), folderBytes(dir.path()) + std::uintmax_t{64} * 1024);
     int failed = 0;
     for (int frame = 1; frame <= 3000; ++frame) {
       for (int k = 0; k < 5; ++k) store->setInt("key." + std::to_string((frame * 37 + k * 401) % 2000), -frame);
       failed += store->commit() ? 0 : 1;
     }
     EXPECT_EQ(failed, 0) << store->lastError();
-    EXPECT_GT(disk.refusedWrites(), 0) << "the disk never filled up";
+    // Rewriting keys that are there needs no room the store does not hold already.
+    EXPECT_EQ(disk.refusedWrites(), 0) << "the log grew into the last free space";
     played = testing::contents(*store);
   }
   EXPECT_EQ(testing::contents(*SqliteStore::open(path).store), played);
+}
+
+TEST(SqliteStoreFullDisk, ABackupThatFindsNoRoomLeavesNothingBehind) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = SqliteStore::open(path).store;
+    for (int i = 0; i < 2000; ++i) store->setInt("key." + std::to_string(i), i);
+    ASSERT_TRUE(store->commit());
+  }
+  const std::vector<std::string> before = dir.entries();
+  FullDiskVfs disk;
+  // Room for a frame or two, not for a copy of the store.
+  disk.limitFolder(dir.path(), folderBytes(dir.path()) + 12 * 1024);
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  ASSERT_TRUE(opened.store);
+  EXPECT_NE(opened.notice.find("its backup could not be written"), std::string::npos) << opened.notice;
+  EXPECT_GT(disk.refusedWrites(), 0);
+  opened.store->setInt("key.0", -1);
+  EXPECT_TRUE(opened.store->commit()) << "the backup took the room of the next frame";
+  opened.store.reset();
+  EXPECT_EQ(dir.entries(), before);
+}
+
+// One paid opening as the game writes it: the charge in one frame, the win and its history entry
+// (a ring of 500) in a later one.
+void openCase(PreferenceStore& store, int n, const std::function<void()>& endFrame) {
+  store.setFloat("kestrinPoint", 5000.0f - static_cast<float>(n) * 115.0f);
+  store.setInt("pendingCase", n % 9);
+  store.setFloat("pendingPrice", 115.0f);
+  store.setInt("pendingKind", -1);
+  store.setInt("totalCaseOpened", n);
+  endFrame();
+  const std::string item = "item" + std::to_string(n);
+  const std::string slot = "history" + std::to_string(n % 500);
+  store.setInt(item, n * 7 % 1000);
+  store.setFloat(item + "Value", static_cast<float>(n) * 0.37f);
+  store.setInt("itemCount", n);
+  store.setInt(slot + "Case", n % 9);
+  store.setInt(slot + "Item", n * 7 % 1000);
+  store.setInt(slot + "Tier", n % 5 + 1);
+  store.setFloat(slot + "Value", static_cast<float>(n) * 0.37f);
+  store.setFloat(slot + "Kp", 115.0f);
+  store.setInt("historyCount", n);
+  store.setInt("historyOpened" + std::to_string(n % 9), n / 9 + 1);
+  store.setInt("pendingCase", -1);
+  endFrame();
+}
+
+constexpr int kOpenings = 1000;
+
+// The size of the store once it holds every opening, as a game closing normally leaves it.
+std::uintmax_t storeSizeAfterEveryOpening() {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  {
+    auto store = SqliteStore::open(path).store;
+    for (int n = 1; n <= kOpenings; ++n) openCase(*store, n, [&] { ASSERT_TRUE(store->commit()); });
+  }
+  return folderBytes(dir.path());
+}
+
+// Whatever else fills the disk: a file taking all that is left, and taking it back.
+void fillTheDisk(const fs::path& filler, std::uintmax_t capacity) {
+  const std::uintmax_t used = folderBytes(filler.parent_path());
+  std::ofstream(filler, std::ios::binary) << std::string(capacity > used ? capacity - used : 0, 'x');
+}
+
+TEST(SqliteStoreFullDisk, EveryOpeningIsStoredOnADiskWithRoomForTheStoreAnd64KBMore) {
+  const std::uintmax_t capacity = storeSizeAfterEveryOpening() + std::uintmax_t{64} * 1024;
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  const fs::path filler = dir.path() / "another program's file";
+  MemoryStore expected;
+  FullDiskVfs disk;
+  disk.limitFolder(dir.path(), capacity);
+  auto store = SqliteStore::open(path).store;
+  ASSERT_TRUE(store);
+  // Filled twice by something else and freed again; saving fails only while the filler is there.
+  const std::map<int, bool> fullFrom = {{250, true}, {400, false}, {600, true}, {750, false}};
+  bool full = false, justFreed = false;
+  int failedWhileFull = 0, failedWithRoom = 0;
+  for (int n = 1; n <= kOpenings; ++n) {
+    if (const auto change = fullFrom.find(n); change != fullFrom.end()) {
+      full = change->second;
+      justFreed = !full;
+      full ? fillTheDisk(filler, capacity) : (void)fs::remove(filler);
+    }
+    openCase(expected, n, [] {});
+    openCase(*store, n, [&] {
+      const bool saved = store->commit();
+      (full ? failedWhileFull : failedWithRoom) += saved ? 0 : 1;
+      EXPECT_TRUE(saved || !justFreed) << "saving did not resume once room came back, opening " << n;
+      justFreed = false;
+    });
+    ASSERT_EQ(failedWithRoom, 0) << "saving failed with room to spare, opening " << n << ": " << store->lastError();
+  }
+  std::printf("[ disk     ] %ju bytes: %d frames failed while the disk was full, %d refused writes\n", capacity,
+              failedWhileFull, disk.refusedWrites());
+  EXPECT_GT(disk.refusedWrites(), 0) << "the disk never filled up";
+  EXPECT_FALSE(store->hasPendingChanges());
+  EXPECT_LE(folderBytes(dir.path()), capacity);
+  store.reset();
+  const Contents stored = testing::contents(*SqliteStore::open(path, SqliteStore::Backups::Leave).store);
+  EXPECT_EQ(stored, testing::contents(expected));
+  EXPECT_EQ(stored.at("itemCount").i, kOpenings);
 }
 
 }  // namespace

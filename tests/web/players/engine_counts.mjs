@@ -1,0 +1,16 @@
+// A test reporter: how many of the player tests passed and failed on each engine, one line an
+// engine at the end of the run ("webkit: 9 passed, 0 failed"). The engine is the name of the
+// player test file (players/ENGINE.test.mjs); other tests are not counted here.
+export default async function* engineCounts(source) {
+  const counts = new Map();
+  for await (const { type, data } of source) {
+    if ((type !== 'test:pass' && type !== 'test:fail') || data.nesting !== 0 || data.skip || data.todo) continue;
+    const engine = /[\\/]players[\\/](\w+)\.test\.mjs$/.exec(data.file ?? '')?.[1];
+    if (!engine) continue;
+    const count = counts.get(engine) ?? { passed: 0, failed: 0 };
+    if (type === 'test:pass') ++count.passed;
+    else ++count.failed;
+    counts.set(engine, count);
+  }
+  for (const [engine, { passed, failed }] of [...counts].sort()) yield `${engine}: ${passed} passed, ${failed} failed\n`;
+}

@@ -1,0 +1,393 @@
+// What a player meets, played on one browser engine (engines.mjs): one body for all three, each
+// engine's file (ENGINE.test.mjs here) runs it on its own browser. Tests that must not share a
+// save serve the site on a port of their own: another origin, so another storage.
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, appendFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { after, before, test } from 'node:test';
+import { launch, serveFolder } from '../engines.mjs';
+import { root, siteDir, textOf, until } from '../support.mjs';
+
+const UPDATE_NOTICE = 'A new version of the game is ready. It starts in a moment.';
+const flag = (shown, name) => new RegExp(`${name}=(true|false)`).exec(shown)?.[1] === 'true';
+const amountOf = (text) => Number(/-?\d+(?:\.\d+)?/.exec(text.replace(',', '.'))[0]);
+
+// A reading of a page that its own reload may cut: undefined then.
+async function read(page, fn, arg) {
+  try {
+    return await page.evaluate(fn, arg);
+  } catch {
+    return undefined;
+  }
+}
+
+// The game of this page, from its first painted frame on.
+async function gameReady(page) {
+  await until(() => read(page, () => window.casesim !== undefined), (v) => v === true, { what: 'the game hook', timeout: 60000 });
+  await page.evaluate(() => window.casesim.ready.then(() => true));
+}
+
+const show = (page, q) => page.evaluate((q) => window.casesim.show(q), q);
+const pref = (page, type, key) => page.evaluate(([t, k]) => window.casesim.pref(t, k), [type, key]);
+const scene = (page) => page.evaluate(() => window.casesim.scene());
+const status = (page) => page.evaluate(() => window.casesim.status());
+const saved = (page) => page.evaluate(() => window.casesim.saved().then(() => true));
+
+// A finger (or, where the driver has none, the mouse) on the middle of the named object.
+async function tapObject(page, name) {
+  const found = await page.evaluate((n) => window.casesim.object(n), name);
+  if (!found.active) throw new Error(`${name} is not showing`);
+  await page.tap(found.center.x, found.center.y);
+}
+
+async function goTo(page, nav, index) {
+  await tapObject(page, nav);
+  await until(() => scene(page), (s) => s === index, { what: `scene ${index}` });
+}
+
+// The canvas's box, the page's viewport and the colours of a few points of the canvas.
+const canvasSeen = (page) =>
+  page.evaluate(() => {
+    const canvas = document.getElementById('game');
+    const box = canvas.getBoundingClientRect();
+    const ctx = canvas.getContext('2d');
+    const colours = new Set();
+    for (let i = 1; i < 10; ++i) {
+      const [r, g, b, a] = ctx.getImageData(Math.floor((canvas.width * i) / 10), Math.floor((canvas.height * i) / 10), 1, 1).data;
+      colours.add(`${r},${g},${b},${a}`);
+    }
+    return { box: { x: box.x, y: box.y, w: box.width, h: box.height }, view: { w: innerWidth, h: innerHeight }, colours: colours.size };
+  });
+
+// The built site with the shell's main.js marked, assembled as the build assembles it: a
+// version of the game the service worker sees as new.
+function buildMarkedVersion(scratch, marker) {
+  const shell = path.join(scratch, `shell-${marker}`);
+  const site = path.join(scratch, `site-${marker}`);
+  cpSync(path.join(root, 'apps/web/shell'), shell, { recursive: true });
+  appendFileSync(path.join(shell, 'main.js'), `\nglobalThis.deployShell = '${marker}';\n`);
+  cpSync(siteDir, site, { recursive: true });
+  execFileSync(process.execPath, [path.join(root, 'apps/web/tools/assemble_site.mjs'), shell, site], { stdio: 'ignore' });
+  return site;
+}
+
+// The site with a script first in its page that takes away what some engines lack.
+function siteWithout(scratch) {
+  const site = path.join(scratch, 'site-without');
+  cpSync(siteDir, site, { recursive: true });
+  const page = path.join(site, 'index.html');
+  const strip = `<script>
+    for (const [owner, name] of [[Navigator.prototype, 'locks'], [Navigator.prototype, 'vibrate'], [window, 'OffscreenCanvas'], [globalThis.StorageManager?.prototype, 'persist'], [globalThis.StorageManager?.prototype, 'persisted']])
+      if (owner) delete owner[name];
+    window.stripped = [navigator.locks, navigator.vibrate, window.OffscreenCanvas, navigator.storage?.persist].every((v) => v === undefined);
+  </script>`;
+  writeFileSync(page, readFileSync(page, 'utf8').replace('<head>', `<head>\n${strip}`));
+  return site;
+}
+
+export function playerTests(engine) {
+  let browser;
+  let scratch;
+  before(async () => {
+    scratch = mkdtempSync(path.join(tmpdir(), `casesim-players-${engine}-`));
+    browser = await launch(engine);
+  });
+  after(async () => {
+    await browser?.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  // A page of the game on a site of its own, closed (with the site) after `body`.
+  async function withGame(query, body, dir = siteDir) {
+    const site = await serveFolder(dir);
+    try {
+      const page = await browser.open(site.url + query);
+      try {
+        await gameReady(page);
+        await body(page, site);
+        assert.deepEqual(await page.errors(), []);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      site.stop();
+    }
+  }
+
+  test('the game starts and paints its first frame', async () => {
+    await withGame('', async (page) => {
+      assert.equal(await scene(page), 0);
+      assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.00');
+      assert.equal(textOf(await show(page, 'MoneyManager.kestrinPointText')), '5000');
+      const seen = await canvasSeen(page);
+      assert.ok(seen.colours > 2, `the canvas shows ${seen.colours} colours`);
+      assert.equal(await page.evaluate(() => document.getElementById('loading')), null, 'the loading line is gone');
+      await page.screenshot('first-frame');
+    });
+  });
+
+  test('a play loop by finger: coin, sound, upgrade, store pack, an opening to its reveal told aloud, a sort, a sale, kept across a reload', async () => {
+    await withGame('?seed=11', async (page) => {
+      // Sound waits for the first touch.
+      assert.equal((await status(page)).sound, 'locked');
+      for (let i = 0; i < 3; ++i) await tapObject(page, 'TapButton');
+      await until(() => pref(page, 'int', 'totalClick'), (v) => v === '3', { what: 'three taps counted' });
+      await until(() => status(page), (s) => s.sound === 'running' && s.played > 0, { what: 'the audio to start and click' });
+      assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.03');
+
+      // Money as 100 more taps would have earned it buys the first upgrade.
+      await page.evaluate(() => {
+        const c = window.casesim;
+        // Put between two frames and the scene loaded again, so that its working copy of the
+        // wallet is read anew.
+        c.pause();
+        c.setpref('float', 'moneyValue', 1.01);
+        c.load(0);
+        c.resume();
+      });
+      await until(() => show(page, 'ClickerManager.moneyUpgradeLvlCostTxt'), (v) => v === '"1.00$" color=#37D900FF', { what: 'the upgrade affordable' });
+      await tapObject(page, 'TapUpgradeBuy');
+      await until(() => show(page, 'ClickerManager.moneyUpdateLvlTxt'), (v) => textOf(v) === 'LVL.2', { what: 'level 2' });
+
+      // A store pack for money.
+      await goTo(page, 'NavStore', 2);
+      await page.evaluate(() => window.casesim.setpref('float', 'moneyValue', 250));
+      const value = Number(await show(page, 'StoreManager.kpValue'));
+      await tapObject(page, 'Pack0Buy');
+      await until(() => pref(page, 'float', 'kestrinPoint'), (v) => Number(v) === 5000 + value, { what: 'the KP bought' });
+
+      // A paid opening rolls to its reveal, which the live region tells.
+      await goTo(page, 'NavCases', 1);
+      const cost = Number(await show(page, 'CaseOpener.caseCosts[0]'));
+      await tapObject(page, 'UnlockButton');
+      await until(() => show(page, 'CaseOpener.isCaseOpened'), (v) => v === 'true', { what: 'the opening' });
+      assert.equal(Number(await pref(page, 'float', 'kestrinPoint')), 5000 + value - cost);
+      await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
+      const name = textOf(await show(page, 'WeaponRoll.weaponName'));
+      const price = textOf(await show(page, 'WeaponRoll.weaponPriceTxt'));
+      const tier = await show(page, 'WeaponRoll.weaponTier');
+      const live = await until(
+        () => page.evaluate(() => [...document.querySelectorAll('#a11y-live p')].map((p) => p.textContent)),
+        (lines) => lines.some((l) => l.startsWith('You unboxed')),
+        { what: 'the reveal told' },
+      );
+      assert.ok(live.includes(`You unboxed ${name}, tier ${tier}, ${price}`), live.join('\n'));
+      assert.deepEqual(
+        await page.evaluate(() => ['role', 'aria-live'].map((a) => document.getElementById('a11y-live').getAttribute(a))),
+        ['status', 'polite'],
+      );
+      await page.screenshot('reveal');
+      await tapObject(page, 'ReloadButton');
+      await until(() => show(page, 'CaseOpener.isCaseOpened'), (v) => v === 'false', { what: 'the reloaded case scene' });
+
+      // The inventory sorts by value and sells.
+      await page.evaluate(() => {
+        const c = window.casesim;
+        c.setpref('int', 'item2', 3);
+        c.setpref('float', 'item2Value', 0.25);
+        c.setpref('int', 'item3', 17000);
+        c.setpref('float', 'item3Value', 912.5);
+        c.setpref('int', 'itemCount', 3);
+      });
+      await goTo(page, 'NavInventory', 3);
+      const values = async () => (await page.evaluate(() => window.casesim.children('InventoryManager.parentTransform'))).map(amountOf);
+      await until(values, (v) => v.length === 3, { what: 'three cards' });
+      await tapObject(page, 'SortSortByValue');
+      await until(values, (v) => v[0] === 912.5 && v[2] === 0.25, { what: 'highest first' });
+      const moneyBefore = Number(await pref(page, 'float', 'moneyValue'));
+      await tapObject(page, 'SellButton');
+      await until(() => page.evaluate(() => window.casesim.object('SellConfirm').active), (a) => a, { what: 'the sale panel' });
+      const offer = Number(await show(page, 'InventoryManager.offer'));
+      assert.ok(offer > 0, `offer ${offer}`);
+      await tapObject(page, 'SellConfirm');
+      await until(() => pref(page, 'int', 'itemCount'), (v) => v === '0', { what: 'the sale' });
+      const money = await pref(page, 'float', 'moneyValue');
+      assert.ok(Math.abs(Number(money) - (moneyBefore + offer)) < 0.01, `${moneyBefore} + ${offer} gave ${money}`);
+      assert.equal(Number(await pref(page, 'float', 'totalEarnedMoney')), offer);
+
+      // Everything is still there after a reload.
+      await saved(page);
+      const kept = await page.evaluate(() => window.casesim.exportSave());
+      await page.reload();
+      await gameReady(page);
+      assert.equal(await page.evaluate(() => window.casesim.exportSave()), kept);
+      assert.equal(await pref(page, 'int', 'totalClick'), '3');
+      assert.equal(await pref(page, 'int', 'totalCaseOpened'), '1');
+      assert.equal(await pref(page, 'float', 'moneyValue'), money);
+    });
+  });
+
+  test('a paid opening whose page is closed during the roll finishes when the game comes back', async () => {
+    const site = await serveFolder(siteDir);
+    try {
+      let page = await browser.open(`${site.url}?seed=5`);
+      await gameReady(page);
+      await goTo(page, 'NavCases', 1);
+      const cost = Number(await show(page, 'CaseOpener.caseCosts[0]'));
+      await tapObject(page, 'UnlockButton');
+      await until(() => show(page, 'WeaponRoll.isCaseOpened'), (v) => v === 'true', { what: 'the roll' });
+      assert.equal(await pref(page, 'int', 'pendingCase'), '0');
+      await saved(page);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+
+      page = await browser.open(`${site.url}?seed=6`);
+      try {
+        await gameReady(page);
+        await until(() => scene(page), (s) => s === 1, { what: 'the case scene at the start' });
+        assert.equal(await show(page, 'CaseOpener.isCaseOpened'), 'true');
+        await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
+        assert.equal(await pref(page, 'int', 'item1'), await show(page, 'WeaponRoll.itemNumber'));
+        assert.equal(await pref(page, 'int', 'pendingCase'), '-1');
+        assert.equal(Number(await pref(page, 'float', 'kestrinPoint')), 5000 - cost);
+        assert.equal(await pref(page, 'int', 'totalCaseOpened'), '1');
+        assert.equal((await status(page)).readOnly, false);
+        assert.deepEqual(await page.errors(), []);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      site.stop();
+    }
+  });
+
+  test('an export imports into a fresh game and restores it', async () => {
+    let exported;
+    await withGame('', async (page) => {
+      for (let i = 0; i < 4; ++i) await tapObject(page, 'TapButton');
+      await until(() => pref(page, 'int', 'totalClick'), (v) => v === '4', { what: 'four taps' });
+      await saved(page);
+      exported = await page.evaluate(() => window.casesim.exportSave());
+      assert.equal(JSON.parse(exported).records.totalClick.v, 4);
+    });
+    await withGame('', async (page) => {
+      assert.equal(await pref(page, 'int', 'totalClick'), 'absent');
+      await page.evaluate(() => {
+        window.beforeImport = true;
+      });
+      // A good file replaces the save and the page starts again on it.
+      await read(page, (text) => window.casesim.importSave(text).then(() => true), exported);
+      await until(() => read(page, () => window.beforeImport === undefined && window.casesim !== undefined), (v) => v === true, {
+        what: 'the page started again',
+        timeout: 30000,
+      });
+      await gameReady(page);
+      assert.equal(await pref(page, 'int', 'totalClick'), '4');
+      assert.equal(await page.evaluate(() => window.casesim.exportSave()), exported);
+    });
+  });
+
+  test('after a first visit the game starts with its server gone', async () => {
+    await withGame('', async (page, site) => {
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      // The worker takes the page over once it is active; the next start comes from its cache.
+      await page.reload();
+      await gameReady(page);
+      await until(() => read(page, () => navigator.serviceWorker.controller !== null), (v) => v === true, { what: 'the worker in control' });
+      site.stop();
+      await page.reload();
+      await gameReady(page);
+      assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.00');
+      const seen = await canvasSeen(page);
+      assert.ok(seen.colours > 2, `the canvas shows ${seen.colours} colours`);
+    });
+  });
+
+  test('a new version of the site is announced and then runs', async () => {
+    const live = path.join(scratch, 'live');
+    cpSync(siteDir, live, { recursive: true });
+    const next = buildMarkedVersion(scratch, 'v2');
+    await withGame(
+      '',
+      async (page) => {
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+        await until(() => read(page, () => navigator.serviceWorker.controller !== null), (v) => v === true, { what: 'the worker in control' });
+        assert.equal(await page.evaluate(() => globalThis.deployShell ?? null), null);
+        for (const name of readdirSync(live)) rmSync(path.join(live, name), { recursive: true, force: true });
+        cpSync(next, live, { recursive: true });
+        // The check a revisit or a return to the page would make, asked for now.
+        await page.evaluate(() => {
+          navigator.serviceWorker.getRegistration().then((r) => r.update());
+          return true;
+        });
+        await until(() => read(page, () => window.casesim?.status().message), (m) => m === UPDATE_NOTICE, { what: 'the notice', timeout: 120000 });
+        await until(() => read(page, () => globalThis.deployShell), (s) => s === 'v2', { what: 'version 2', timeout: 30000 });
+        await gameReady(page);
+        assert.equal(textOf(await show(page, 'ClickerManager.moneyStatusTxt')), '$0.00');
+        // The old version's files are gone with its cache.
+        assert.equal((await page.evaluate(() => caches.keys())).length, 1);
+      },
+      live,
+    );
+  });
+
+  test('the mirror names what the clicker shows and a screen reader\'s press of the coin earns', async () => {
+    await withGame('', async (page) => {
+      const mirror = () =>
+        page.evaluate(() =>
+          [...document.querySelectorAll('#a11y-tree [data-id]')].map((el) => [el.tagName.toLowerCase(), el.getAttribute('role') ?? '', el.getAttribute('aria-label') ?? '', el.textContent]),
+        );
+      const seen = await until(mirror, (m) => m.some(([tag]) => tag === 'h1'), { what: 'the mirror' });
+      const has = (row) => seen.some((r) => JSON.stringify(r) === JSON.stringify(row));
+      for (const row of [
+        ['h1', '', '', 'Earn'],
+        ['div', 'group', 'Cash', '$0.00'],
+        ['div', 'group', 'KP', '5000'],
+        ['button', '', '', 'Coin'],
+        ['button', '', '', 'TAP POWER UPGRADE 1.00$'],
+        ['div', 'slider', 'Rank progress', ''],
+      ])
+        assert.ok(has(row), `${JSON.stringify(row)} in ${JSON.stringify(seen)}`);
+      await page.evaluate(() => [...document.querySelectorAll('#a11y-tree button')].find((b) => b.textContent === 'Coin').click());
+      await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'the mirrored press' });
+      await until(mirror, (m) => m.some((r) => r[1] === 'group' && r[2] === 'Wallet' && r[3] === '$0.01'), { what: 'the wallet told' });
+    });
+  });
+
+  test('the canvas fits the viewport, upright and on its side, and a tap lands on the coin', async () => {
+    await withGame('', async (page) => {
+      for (const [width, height] of [
+        [390, 844],
+        [844, 390],
+      ]) {
+        await page.resize(width, height);
+        const fits = (s) => s.box.x >= -0.5 && s.box.y >= -0.5 && s.box.x + s.box.w <= s.view.w + 0.5 && s.box.y + s.box.h <= s.view.h + 0.5;
+        // From 9:16 to 9:21 the canvas is as tall as the screen; a wider screen keeps 9:16. It
+        // fills the screen along one side. (The layout may follow the window a frame later.)
+        const shaped = (s) => Math.abs(s.box.w / s.box.h - Math.min(1080 / 1920, Math.max(9 / 21, s.view.w / s.view.h))) < 0.01;
+        await until(() => canvasSeen(page), (s) => fits(s) && shaped(s) && (s.view.w - s.box.w <= 1 || s.view.h - s.box.h <= 1), {
+          what: `the canvas fitted to ${width}x${height}`,
+        });
+        const before = Number(await pref(page, 'int', 'totalClick').then((v) => (v === 'absent' ? 0 : v)));
+        await tapObject(page, 'TapButton');
+        await until(() => pref(page, 'int', 'totalClick'), (v) => Number(v) === before + 1, { what: 'a tap on the coin' });
+        await page.screenshot(`fit-${width}x${height}`);
+      }
+    });
+  });
+
+  test('without Web Locks, OffscreenCanvas, vibration or persistent storage the game plays and saves whole', async () => {
+    await withGame(
+      '?seed=3',
+      async (page) => {
+        assert.equal(await page.evaluate(() => window.stripped), true);
+        await tapObject(page, 'TapButton');
+        await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'a tap' });
+        const seen = await canvasSeen(page);
+        assert.ok(seen.colours > 2, `the canvas shows ${seen.colours} colours`);
+        await goTo(page, 'NavCases', 1);
+        await tapObject(page, 'UnlockButton');
+        await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
+        await saved(page);
+        await page.reload();
+        await gameReady(page);
+        assert.equal(await pref(page, 'int', 'itemCount'), '1');
+        assert.equal(await pref(page, 'int', 'totalClick'), '1');
+        assert.equal((await status(page)).readOnly, false);
+      },
+      siteWithout(scratch),
+    );
+  });
+}

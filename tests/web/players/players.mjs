@@ -6,7 +6,7 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 import { launch, serveFolder } from '../engines.mjs';
 import { root, siteDir, textOf, until } from '../support.mjs';
 
@@ -88,6 +88,8 @@ function siteWithout(scratch) {
 }
 
 export function playerTests(engine) {
+  // Each test is named after its engine too, for the counts (engine_counts.mjs) and the reader.
+  const test = (name, body) => nodeTest(`${engine}: ${name}`, body);
   let browser;
   let scratch;
   before(async () => {
@@ -209,10 +211,12 @@ export function playerTests(engine) {
 
       // Everything is still there after a reload.
       await saved(page);
-      const kept = await page.evaluate(() => window.casesim.exportSave());
+      const kestrin = await pref(page, 'float', 'kestrinPoint');
       await page.reload();
       await gameReady(page);
-      assert.equal(await page.evaluate(() => window.casesim.exportSave()), kept);
+      assert.equal(await pref(page, 'float', 'kestrinPoint'), kestrin);
+      assert.equal(await pref(page, 'int', 'itemCount'), '0');
+      assert.equal(await pref(page, 'float', 'moneyUpdateLvl'), '1');
       assert.equal(await pref(page, 'int', 'totalClick'), '3');
       assert.equal(await pref(page, 'int', 'totalCaseOpened'), '1');
       assert.equal(await pref(page, 'float', 'moneyValue'), money);

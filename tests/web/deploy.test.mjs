@@ -52,7 +52,9 @@ function buildVersion(marker) {
   const digests = {};
   for (const f of filesUnder(site)) {
     utimesSync(path.join(site, f), CHANGED[marker], CHANGED[marker]);
-    if (f !== 'sw.js') digests[f] = createHash('sha256').update(readFileSync(path.join(site, f))).digest('hex');
+    // The worker keeps the files themselves, not the compressed forms written beside them.
+    const kept = f !== 'sw.js' && !f.endsWith('.br') && !f.endsWith('.gz');
+    if (kept) digests[f] = createHash('sha256').update(readFileSync(path.join(site, f))).digest('hex');
   }
   digests['./'] = digests['index.html'];
   return { dir: site, digests };

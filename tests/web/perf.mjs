@@ -16,11 +16,14 @@
 // under 1 % of a core (the main thread's task time, CDP Performance.getMetrics TaskDuration) at
 // device pixel ratio 1 and 3, and paint only the frames whose picture changed.
 //
+// On a phone network, served compressed: the first visit ready in under 3.0 s, the repeat visit
+// under 1.0 s; the module gzipped under 300 KB.
+//
 // CASESIM_PERF=idle (or any comma list of idle, frames, saves, size, visit) picks the parts.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { freshProfile, openGame, reload, serveSite, siteDir } from './support.mjs';
+import { freshProfile, openGame, reload, serveCompressed, serveSite, siteDir } from './support.mjs';
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 function summary(times) {
@@ -189,6 +192,8 @@ function transferSize() {
     }
   };
   walk(siteDir);
+  // The compressed forms beside each file are the same bytes sent another way.
+  files.splice(0, files.length, ...files.filter((f) => !f.endsWith('.br') && !f.endsWith('.gz')));
   let raw = 0;
   let gzipped = 0;
   const biggest = [];
@@ -265,9 +270,10 @@ async function idleTable(site) {
   }
 }
 
-// A player on a phone network: 150 ms latency, 1.6 Mbit/s down, a CPU four times slower. The
-// first visit (nothing cached) and the repeat visit (the service worker's cache), from navigation
-// to the first painted frame; medians of `runs` fresh profiles.
+// A player on a phone network: 150 ms latency, 1.6 Mbit/s down, a CPU four times slower, the site
+// served compressed as ./run play serves it. The first visit (nothing cached) and the repeat
+// visit (the service worker's cache), from navigation to the first painted frame; medians of
+// `runs` fresh profiles.
 const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 async function phoneVisits(site, runs = 3) {
   const first = [];
@@ -325,11 +331,15 @@ try {
   if (parts.has('size')) {
     const size = transferSize();
     console.log(`site: ${(size.raw / 1024).toFixed(0)} KiB, ${(size.gzipped / 1024).toFixed(0)} KiB gzipped; largest gzipped: ${size.biggest.map(([f, z]) => `${f} ${(z / 1024).toFixed(0)} KiB`).join(', ')}`);
+    const wasm = readFileSync(path.join(siteDir, 'casesim_web.wasm'));
+    const shipped = (suffix) => (existsSync(path.join(siteDir, `casesim_web.wasm${suffix}`)) ? statSync(path.join(siteDir, `casesim_web.wasm${suffix}`)).size : NaN);
+    console.log(`module: ${wasm.length.toLocaleString('en-US')} bytes, ${gzipSync(wasm, { level: 9 }).length.toLocaleString('en-US')} gzipped (-9); as shipped ${shipped('.gz').toLocaleString('en-US')} .gz, ${shipped('.br').toLocaleString('en-US')} .br`);
     const first = await firstFrame(site);
     console.log(`navigation to first painted frame on loopback, median of 5: ${ms(first.cold)} first visit, ${ms(first.warm)} from the service worker's cache`);
   }
   if (parts.has('visit')) {
-    const visits = await phoneVisits(site);
+    const compressed = await serveCompressed();
+    const visits = await phoneVisits(compressed).finally(() => compressed.stop());
     console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of 3: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}`);
   }
 } finally {

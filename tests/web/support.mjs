@@ -1,8 +1,9 @@
-// What every browser test needs: the built site served on loopback by Python's static server,
-// Debian's Chromium driven by playwright-core in a phone's viewport, and a few steps a player
-// takes. Nothing here reaches beyond 127.0.0.1.
+// What every browser test needs: the built site served on loopback by Python's static server
+// (or compressed, as ./run play serves it, by caddy), Debian's Chromium driven by playwright-core
+// in a phone's viewport, and a few steps a player takes. Nothing here reaches beyond 127.0.0.1.
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -39,6 +40,41 @@ export function serveSite(dir = siteDir) {
     server.on('error', reject);
     server.on('exit', (code) => reject(new Error(`the site server stopped (${code}): ${seen}`)));
   });
+}
+
+// Serves the site as `./run play` does: Debian's caddy with apps/web/Caddyfile, each file in its
+// precompressed form where the browser takes one. Resolves once it answers.
+export async function serveCompressed(dir = siteDir) {
+  const port = await new Promise((resolve, reject) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+    probe.on('error', reject);
+  });
+  // Its own folder for what caddy keeps of its configuration, gone with the server.
+  const home = mkdtempSync(path.join(tmpdir(), 'casesim-caddy-'));
+  const server = spawn('caddy', ['run', '--adapter', 'caddyfile', '--config', path.join(root, 'apps/web/Caddyfile')], {
+    env: { ...process.env, CASESIM_SITE: dir, CASESIM_PORT: String(port), CASESIM_BIND: '127.0.0.1', XDG_CONFIG_HOME: home, XDG_DATA_HOME: home },
+    stdio: 'ignore',
+  });
+  const url = `http://127.0.0.1:${port}/`;
+  const stop = () => {
+    server.kill();
+    rmSync(home, { recursive: true, force: true });
+  };
+  for (let tries = 0; ; ++tries) {
+    try {
+      await fetch(url, { method: 'HEAD' });
+      return { url, stop };
+    } catch (error) {
+      if (tries > 100 || server.exitCode !== null) {
+        stop();
+        throw new Error(`caddy did not start: ${error.message}`);
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
 }
 
 function launchOptions() {

@@ -155,7 +155,6 @@ class App {
   }
 
   async start() {
-    if (!params.has('nosw')) watchForUpdates({ isBusy: () => this.busy(), notify: (text) => this.menu?.notify(text) });
     const fontsLoaded = loadFonts();
     // The module downloads and compiles while the save is read: a save of 100,000 items takes
     // a second or more to come out of IndexedDB. The module hands over changes only once started.
@@ -346,6 +345,9 @@ class App {
       this.firstPainted = true;
       performance.mark('casesim-first-frame');
       this.resolveReady();
+      // The worker fetches every file of the site again for its cache: on a slow network that
+      // must not share the line with the first visit's own downloads.
+      if (!params.has('nosw')) watchForUpdates({ isBusy: () => this.busy(), notify: (text) => this.menu?.notify(text) });
     }
     this.stillFrames = painted ? 1 : this.stillFrames + 1;
     if (this.stillFrames > STILL_FRAMES && this.frameWaiters.length === 0) this.sleep();

@@ -1,11 +1,14 @@
 // Assembles the static site beside the built module: the shell's files, icons drawn from the
 // game's art, and the service worker with the files it keeps offline, the SHA-256 of each, and
-// a version named after their contents.
+// a version named after their contents. Each file is also written precompressed (FILE.br by
+// Debian's brotli, FILE.gz by gzip) for a static server that sends those to browsers that take
+// them; the worker's list and digests stay those of the files themselves, which is what a
+// browser hands the worker once it has undone the compression.
 //
 //   node assemble_site.mjs SHELL_DIR SITE_DIR
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -123,10 +126,37 @@ function requirePolicy(page, file) {
   return page;
 }
 
+// Every module of the shell and the game's binary are asked for at once: on a phone network each
+// step of the import chain, and the binary the module fetches only once it runs, would wait a
+// round trip more.
+function withPreloads(page, modules) {
+  const links = modules.map((m) => `  <link rel="modulepreload" href="${m}">\n`).join('');
+  const binary = '  <link rel="preload" href="casesim_web.wasm" as="fetch" type="application/wasm" crossorigin>\n';
+  const main = '  <link rel="modulepreload" href="main.js">\n';
+  return replaceOnce(page, main, main + links + binary);
+}
+
 function variantPage(phonePage, { build, title }) {
   let page = replaceOnce(phonePage, '<html lang="en">', `<html lang="en" data-build="${build}">`);
   page = page.replace(/<title>[^<]*<\/title>/, `<title>${title}</title>`);
   return replaceOnce(page, '  <link rel="manifest" href="manifest.webmanifest">\n', '');
+}
+
+const COMPRESSED = ['.br', '.gz'];
+const isCompressed = (f) => COMPRESSED.some((suffix) => f.endsWith(suffix));
+
+// FILE.br and FILE.gz beside FILE, each kept only where it is smaller: a picture or font that is
+// compressed already is sent as it is. BROTLI and GZIP_TOOL name other tools than those on the path.
+function writeCompressed(file) {
+  const bytes = readFileSync(file);
+  const forms = [
+    ['.br', process.env.BROTLI ?? 'brotli', ['--quality=11', '--stdout', file]],
+    ['.gz', process.env.GZIP_TOOL ?? 'gzip', ['-9', '--no-name', '--stdout', file]],
+  ];
+  for (const [suffix, tool, args] of forms) {
+    const packed = execFileSync(tool, args, { maxBuffer: 64 * 1024 * 1024 });
+    if (packed.length < bytes.length) writeFileSync(file + suffix, packed);
+  }
 }
 
 function listFiles(dir, base = dir) {
@@ -140,10 +170,14 @@ function listFiles(dir, base = dir) {
 }
 
 mkdirSync(path.join(siteDir, 'icons'), { recursive: true });
+// The compressed forms of the last assembly go first: none may outlive the file it stood for.
+for (const f of listFiles(siteDir)) if (isCompressed(f)) rmSync(path.join(siteDir, f));
 for (const name of readdirSync(shellDir)) {
   if (name !== 'sw.js') copyFileSync(path.join(shellDir, name), path.join(siteDir, name));
 }
-const phonePage = requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 'utf8'), 'index.html');
+const modules = [...readdirSync(shellDir), 'wire.js'].filter((f) => f.endsWith('.js') && f !== 'main.js' && f !== 'sw.js').sort();
+const phonePage = withPreloads(requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 'utf8'), 'index.html'), modules);
+writeFileSync(path.join(siteDir, 'index.html'), phonePage);
 for (const variant of VARIANT_PAGES)
   writeFileSync(path.join(siteDir, variant.file), requirePolicy(variantPage(phonePage, variant), variant.file));
 const book = await artBook();
@@ -167,4 +201,5 @@ const worker = readFileSync(path.join(shellDir, 'sw.js'), 'utf8')
   .replace('__CASESIM_VERSION__', version.digest('hex').slice(0, 16))
   .replace('__CASESIM_FILES__', JSON.stringify(digests, null, 1));
 writeFileSync(path.join(siteDir, 'sw.js'), worker);
-console.log(`site assembled in ${siteDir}: ${files.length + 1} files`);
+for (const f of [...files, 'sw.js']) writeCompressed(path.join(siteDir, f));
+console.log(`site assembled in ${siteDir}: ${files.length + 1} files, with their compressed forms`);

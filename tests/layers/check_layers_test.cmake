@@ -8,7 +8,11 @@ set(cases
   "a header reaches up|src/platform/ui.h|#include \"economy/wallet.h\"|src/platform/ui.h includes \"economy/wallet.h\""
   "peers of one tier|src/content/loader.cpp|  #  include \"economy/wallet.h\"|src/content/loader.cpp includes \"economy/wallet.h\""
   "a folder with no tier|src/misc/thing.h|#pragma once|src/misc/ has no place"
-  "a front end includes another|apps/web/page.cpp|#include \"cli/script.h\"|apps/web/page.cpp includes \"cli/script.h\"")
+  "a front end includes another|apps/web/page.cpp|#include \"cli/script.h\"|apps/web/page.cpp includes \"cli/script.h\""
+  "a layer reaches up in brackets|src/economy/wallet.cpp|#include <scenes/menu.h>|src/economy/wallet.cpp includes <scenes/menu.h>: src/economy/ may use only platform"
+  "a peer in brackets|src/content/loader.cpp|#include <economy/wallet.h>|src/content/loader.cpp includes <economy/wallet.h>"
+  "a library's own folder in brackets|src/economy/wallet.cpp|#include <nlohmann/json.hpp>|"
+  "a front end includes another in brackets|apps/web/page.cpp|#include <cli/script.h>|apps/web/page.cpp includes <cli/script.h>")
 
 set(failures "")
 set(index 0)

@@ -39,14 +39,14 @@ void showButtonImage(Button& button, bool shown) {
 
 }  // namespace
 
-std::string CaseOpener::unlockLabel(std::int32_t a) const {
-  return "UNLOCK\n" + formatInt(caseCosts[static_cast<std::size_t>(a)]) + " KP";
+std::string CaseOpener::unlockLabel(std::int32_t caseIndex) const {
+  return "UNLOCK\n" + formatInt(caseCosts[static_cast<std::size_t>(caseIndex)]) + " KP";
 }
 
-void CaseOpener::showCase(std::int32_t a) {
+void CaseOpener::showCase(std::int32_t caseIndex) {
   for (GameObject* model : caseObjects) model->setActive(false);
-  caseObjects[static_cast<std::size_t>(a)]->setActive(true);
-  unlockButtonTxt->text = unlockLabel(a);
+  caseObjects[static_cast<std::size_t>(caseIndex)]->setActive(true);
+  unlockButtonTxt->text = unlockLabel(caseIndex);
 }
 
 void CaseOpener::start() {
@@ -81,8 +81,8 @@ void CaseOpener::resumePendingOpening() {
 void CaseOpener::update() {
   PreferenceStore& store = engine().store();
   store.setFloat(keys::scrollXPos, caseScrollTransform->position.x);
-  const std::int32_t a = storedActiveCase(store);
-  const auto chosen = static_cast<std::size_t>(a);
+  const std::int32_t chosenCase = storedActiveCase(store);
+  const auto chosen = static_cast<std::size_t>(chosenCase);
 
   for (std::size_t i = 0; i < caseObjects.size(); ++i) {
     if (i == chosen) continue;
@@ -93,29 +93,29 @@ void CaseOpener::update() {
   showButtonImage(*caseSelectButtons[chosen], true);
 
   caseInfoTxt->text = caseInfoTexts[chosen];
-  unlockButtonTxt->text = unlockLabel(a);
-  showRankNote(a);
-  updateOpeningButtons(a);
+  unlockButtonTxt->text = unlockLabel(chosenCase);
+  showRankNote(chosenCase);
+  updateOpeningButtons(chosenCase);
 }
 
-bool CaseOpener::rankSuffices(std::int32_t a) const {
-  return RankManagerScript->rankNumber >= caseRankRequires[static_cast<std::size_t>(a)];
+bool CaseOpener::rankSuffices(std::int32_t caseIndex) const {
+  return RankManagerScript->rankNumber >= caseRankRequires[static_cast<std::size_t>(caseIndex)];
 }
 
 // While a case is opened the note keeps whatever it showed when the opening hid it.
-void CaseOpener::showRankNote(std::int32_t a) {
-  if (rankSuffices(a)) {
+void CaseOpener::showRankNote(std::int32_t caseIndex) {
+  if (rankSuffices(caseIndex)) {
     rankInfo->setActive(false);
   } else if (!isCaseOpened) {
     rankInfo->setActive(true);
-    rankInfoText->text = caseRankInfoTexts[static_cast<std::size_t>(a)];
+    rankInfoText->text = caseRankInfoTexts[static_cast<std::size_t>(caseIndex)];
   }
 }
 
-void CaseOpener::updateOpeningButtons(std::int32_t a) {
-  const bool rankOk = rankSuffices(a);
+void CaseOpener::updateOpeningButtons(std::int32_t caseIndex) {
+  const bool rankOk = rankSuffices(caseIndex);
   const bool affordable =
-      MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(a)]);
+      MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(caseIndex)]);
   setInteractable(*unlockButton, affordable && rankOk);
   setInteractable(*fastUnlockButton, affordable && rankOk);
   if (AdsScript->isAdReady && rankOk) {
@@ -159,16 +159,16 @@ void CaseOpener::OpenCaseWithAds() {
 void CaseOpener::open(bool paid) {
   lockControls();
   PreferenceStore& store = engine().store();
-  const std::int32_t a = storedActiveCase(store);
-  const auto opened = static_cast<std::size_t>(a);
+  const std::int32_t openedCase = storedActiveCase(store);
+  const auto opened = static_cast<std::size_t>(openedCase);
   const float price = paid ? static_cast<float>(caseCosts[opened]) : 0.0f;
   if (paid) {
     MoneyManagerScript->kestrinPoint = MoneyManagerScript->kestrinPoint - price;
     store.setFloat(keys::kestrinPoint, MoneyManagerScript->kestrinPoint);
   }
-  pending::begin(store, a, price);
+  pending::begin(store, openedCase, price);
   RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
-  startOpening(a);
+  startOpening(openedCase);
 
   if (!paid) store.setInt(keys::adsPlayTime, 0);
   store.setFloat(keys::offer, 0.0f);
@@ -189,8 +189,8 @@ void CaseOpener::lockControls() {
 
 // The opened case's screen lights up, the roll is told which case it draws for, and it starts a
 // second later.
-void CaseOpener::startOpening(std::int32_t a) {
-  const auto opened = static_cast<std::size_t>(a);
+void CaseOpener::startOpening(std::int32_t caseIndex) {
+  const auto opened = static_cast<std::size_t>(caseIndex);
   screenRenderers[opened]->setMaterial(unlockedMaterial);
   if (WeaponRoll* roll = engine().find<WeaponRoll>()) roll->activeCase[opened] = true;
   openingSound->play();
@@ -210,8 +210,8 @@ void CaseOpener::ReloadCase() { engine().loadScene(kCaseSceneBuildIndex); }
 
 void CaseOpener::GetSkin() {
   PreferenceStore& store = engine().store();
-  const auto a = static_cast<std::size_t>(storedActiveCase(store));
-  openingAnims[a]->setBool("IsOpened", true);
+  const auto shownCase = static_cast<std::size_t>(storedActiveCase(store));
+  openingAnims[shownCase]->setBool("IsOpened", true);
   weaponScreen->setActive(true);
 
   const std::int32_t reveals = store.getInt(keys::adsPlayTime);

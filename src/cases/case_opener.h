@@ -82,19 +82,19 @@ class CaseOpener : public Component {
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
 
-  // The unlock button's label of case a: "UNLOCK\n", the cost, " KP".
-  std::string unlockLabel(std::int32_t a) const;
+  // The unlock button's label of case caseIndex: "UNLOCK\n", the cost, " KP".
+  std::string unlockLabel(std::int32_t caseIndex) const;
 
  private:
-  void showCase(std::int32_t a);
+  void showCase(std::int32_t caseIndex);
   void chooseCase(std::int32_t c);
   void open(bool paid);
   void lockControls();
-  void startOpening(std::int32_t a);
+  void startOpening(std::int32_t caseIndex);
   void resumePendingOpening();
-  bool rankSuffices(std::int32_t a) const;
-  void showRankNote(std::int32_t a);
-  void updateOpeningButtons(std::int32_t a);
+  bool rankSuffices(std::int32_t caseIndex) const;
+  void showRankNote(std::int32_t caseIndex);
+  void updateOpeningButtons(std::int32_t caseIndex);
 };
 
 }  // namespace casesim

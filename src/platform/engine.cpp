@@ -725,9 +725,9 @@ ScrollView* Engine::scrollViewAt(Vec2 at) const {
   const DrawList& list = self.drawList();
   for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
     if (it->kind != DrawItem::Kind::Image || !it->object || !hits(*it, at)) continue;
-    // FIXME: a disabled ScrollView is found, and so dragged, all the same.
+    // A disabled view takes no drag; an enabled one around it takes it instead.
     for (const GameObject* o = it->object; o; o = o->parent())
-      if (auto* s = o->getComponent<ScrollView>()) return s;
+      if (auto* s = o->getComponent<ScrollView>(); s && s->enabled) return s;
     return nullptr;
   }
   return nullptr;

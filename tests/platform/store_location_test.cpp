@@ -1,9 +1,12 @@
 #include "platform/store_location.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,23 @@ TEST(StoreLocation, FollowsXdgDataHomeElseHome) {
     SCOPED_TRACE(c.dataHome.value_or("(unset)"));
     const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
     EXPECT_EQ(defaultStorePath(), c.expected);
+  }
+}
+
+// Without a usable HOME the user database gives the home folder: the save never follows the
+// working folder.
+TEST(StoreLocation, WithoutAnAbsoluteHomeTheUsersHomeFolderIsUsed) {
+  const ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
+  for (const std::optional<std::string>& home :
+       {std::optional<std::string>{}, std::optional<std::string>{"relative"}}) {
+    SCOPED_TRACE(home.value_or("(unset)"));
+    const ScopedEnv scopedHome("HOME", home);
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') {
+      EXPECT_THROW(defaultStorePath(), std::runtime_error) << "no home anywhere: a clear error";
+      continue;
+    }
+    EXPECT_EQ(defaultStorePath(), std::filesystem::path(user->pw_dir) / ".local/share/casesim/prefs.sqlite3");
   }
 }
 

@@ -320,6 +320,17 @@ TEST(ScrollView, DragIsClampedToTheContentExtent) {
   EXPECT_EQ(rig.probe->fires, 0);
 }
 
+// A disabled view neither drags nor wheels; the finger's press stays with the card under it.
+TEST(ScrollView, ADisabledViewStaysWhereItIs) {
+  ScrollRig rig;
+  rig.view->enabled = false;
+  rig.drag({{200, 600}, {200, 595}, {200, 580}, {200, 560}});
+  rig.game.engine->wheel({200, 600}, {0, -300});
+  rig.game.frame();
+  EXPECT_EQ(rig.scrolled(), 0.0f);
+  EXPECT_EQ(rig.probe->fires, 1) << "with nothing to drag, a finger lifted on the card presses it";
+}
+
 TEST(ScrollView, TapReachesTheCardUnderTheFingerAfterScrolling) {
   ScrollRig rig;
   rig.view->setContentPosition({0, -840});

@@ -96,20 +96,22 @@ void InventoryManager::SaveInventory() {
   itemCount = n;
 }
 
-// A count above the number of keys in the store cannot be true, since every record present holds
-// a key of its own; the inventory then ends at the last record present, so a tampered count neither
-// makes the scene scan or reserve for records that are not there nor strands the next win beyond
-// what the listing reaches.
+// Every win writes its record before the count that reaches it, so a count whose own record is
+// missing cannot be true: the inventory then ends at the last record present below it (either key
+// of the pair), however many other keys the store holds. The scene neither scans nor reserves for
+// records that are not there, and the next win lands where the listing reaches it.
 std::int32_t InventoryManager::recordsInUse(std::int32_t count) {
   const PreferenceStore& store = engine().store();
-  const std::size_t keyCount = store.size();
-  if (static_cast<std::size_t>(count) <= keyCount) return count;
-  std::int32_t last = static_cast<std::int32_t>(keyCount);
-  while (last > 0 && !store.hasKey(keys::itemKey(last, keyBuffer_)) &&
-         !store.hasKey(keys::itemValueKey(last, keyBuffer_)))
-    --last;
+  if (count == 0 || store.hasKey(keys::itemKey(count, keyBuffer_)) ||
+      store.hasKey(keys::itemValueKey(count, keyBuffer_)))
+    return count;
+  std::int32_t last = 0;
+  store.forEach([&](std::string_view key, const PrefValue&) {
+    if (const auto record = keys::parseItemKey(key); record && record->number < count)
+      last = std::max(last, record->number);
+  });
   engine().log().write("itemCount " + std::to_string(count) +
-                       " is more than the store holds; the inventory ends at record " + std::to_string(last));
+                       " is past the last record in the store; the inventory ends at record " + std::to_string(last));
   return last;
 }
 

@@ -1,6 +1,6 @@
 #include "variants/pc_case_opener.h"
 
-#include "economy/keys.h"
+#include "cases/active_case.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "variants/pc_weapon_roll.h"
@@ -19,11 +19,7 @@ void PC_CaseOpener::toggleBarOnKey() {
   caseSelectBar->setActive(!caseSelectBar->activeInHierarchy());
 }
 
-std::optional<std::size_t> PC_CaseOpener::chosenCase() const {
-  const std::int32_t stored = engine().store().getInt(keys::activeCase);
-  if (stored < 0 || stored >= kCaseCount) return std::nullopt;
-  return static_cast<std::size_t>(stored);
-}
+std::size_t PC_CaseOpener::chosenCase() const { return static_cast<std::size_t>(storedActiveCase(engine().store())); }
 
 variants::VariantRoll* PC_CaseOpener::liveRoll() const { return engine().find<PC_WeaponRoll>(); }
 

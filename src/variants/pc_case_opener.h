@@ -23,7 +23,7 @@ class PC_CaseOpener : public variants::VariantOpener {
 
  protected:
   // A stored case outside 0..8 is none.
-  std::optional<std::size_t> chosenCase() const override;
+  std::size_t chosenCase() const override;
   variants::VariantRoll* liveRoll() const override;
 
  private:

@@ -18,9 +18,7 @@ void Twitch_CaseOpener::start() { showChosenCase(); }
 // Every offered case is kept in step, so a choice shows its model from the next frame.
 void Twitch_CaseOpener::update() { showChosenCase(); }
 
-std::optional<std::size_t> Twitch_CaseOpener::chosenCase() const {
-  return static_cast<std::size_t>(offeredCase(engine().store()));
-}
+std::size_t Twitch_CaseOpener::chosenCase() const { return static_cast<std::size_t>(offeredCase(engine().store())); }
 
 variants::VariantRoll* Twitch_CaseOpener::liveRoll() const { return engine().find<Twitch_WeaponRoll>(); }
 

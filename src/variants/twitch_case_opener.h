@@ -34,7 +34,7 @@ class Twitch_CaseOpener : public variants::VariantOpener {
   static std::int32_t offeredCase(const PreferenceStore& store);
 
  protected:
-  std::optional<std::size_t> chosenCase() const override;
+  std::size_t chosenCase() const override;
   variants::VariantRoll* liveRoll() const override;
   // The choice cannot change once a case is open: the buttons stop reacting until the reload.
   void lockChoice() override;

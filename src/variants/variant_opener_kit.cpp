@@ -17,10 +17,9 @@ void VariantOpener::OpenCase() {
   store.setInt(keys::caseCount, stored::increment(store.getInt(keys::caseCount)));
   unlockButton->setActive(false);
   // The opened case's screen turns to the unlocked picture and the roll learns which case it is.
-  if (const auto v = chosenCase()) {
-    screenRenderers[*v]->setMaterial(unlockedMaterial);
-    if (VariantRoll* roll = liveRoll()) roll->caseFlag(*v) = true;
-  }
+  const std::size_t chosen = chosenCase();
+  screenRenderers[chosen]->setMaterial(unlockedMaterial);
+  if (VariantRoll* roll = liveRoll()) roll->caseFlag(chosen) = true;
   openingSound->play();
   engine().invoke(*this, "RollWeapon", kRollDelay);
 }
@@ -34,7 +33,7 @@ void VariantOpener::RollWeapon() {
 // The animation follows the case chosen now, which a choice during the roll may have changed;
 // the odds stay those of the case flagged at the opening.
 void VariantOpener::GetSkin() {
-  if (const auto v = chosenCase()) openingAnims[*v]->setBool(kOpenedParameter, true);
+  openingAnims[chosenCase()]->setBool(kOpenedParameter, true);
   weaponScreen->setActive(true);
 }
 
@@ -60,11 +59,10 @@ std::span<const Operation> VariantOpener::operations() {
 }
 
 void VariantOpener::showChosenCase() {
-  const auto v = chosenCase();
-  if (!v) return;
+  const std::size_t chosen = chosenCase();
   for (std::size_t i = 0; i < caseObjects.size(); ++i)
-    if (i != *v) caseObjects[i]->setActive(false);
-  caseObjects[*v]->setActive(true);
+    if (i != chosen) caseObjects[i]->setActive(false);
+  caseObjects[chosen]->setActive(true);
 }
 
 void VariantOpener::visitModelsAndScreens(FieldVisitor& v) {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -61,14 +60,14 @@ class VariantOpener : public Component {
   static std::span<const Operation> operations();
 
  protected:
-  // The case the scene reads from "activeCase" now; none where it reads none.
-  virtual std::optional<std::size_t> chosenCase() const = 0;
+  // The case the scene reads from "activeCase" now; one it cannot show reads as the first.
+  virtual std::size_t chosenCase() const = 0;
   // The live roll of the same scene, if any.
   virtual VariantRoll* liveRoll() const = 0;
   // Runs first in an opening; the desktop leaves the choice open.
   virtual void lockChoice() {}
 
-  // Hides every model but the chosen one, then shows it; no chosen case changes nothing.
+  // Hides every model but the chosen one, then shows it.
   void showChosenCase();
 
   // The fields in their order, less each scene's case-select controls: models and screens

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -191,6 +192,7 @@ TEST(PendingOpening, AnOpeningThisContentCannotFinishIsRefundedAndCleared) {
       {"a kind past the knives", 0, kKindCount, 115.0f, 115.0f, {}},
       {"an opening by advertisement", 99, pending::kNone, 0.0f, 0.0f, {}},
       {"a price that is not a number", 99, pending::kNone, std::nanf(""), 0.0f, {}},
+      {"an infinite price", 99, pending::kNone, std::numeric_limits<float>::infinity(), 0.0f, {}},
       {"a kind with no skin left to give", 0, 5, 115.0f, 115.0f,
        [](CaseRig& rig) { rig.items().kinds[5] = testing::rigKind(5, {}); }},
   };

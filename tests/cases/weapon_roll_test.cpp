@@ -418,6 +418,10 @@ TEST(WeaponRoll, ASkinOffTheTierScaleIsRecordedAtItsCataloguePriceAndLeavesTheLa
 
 TEST(WeaponRoll, ARevealShowsTheSkinRecordsItAndCopiesTheShadows) {
   CaseRig rig;
+  for (std::int32_t n = 1; n <= 4; ++n) {  // four cards already won
+    rig.store().setInt(keys::itemKey(n), 0);
+    rig.store().setFloat(keys::itemValueKey(n), 1.0f);
+  }
   rig.store().setInt(keys::itemCount, 4);
   rig.load();
   rig.openFastToReveal();

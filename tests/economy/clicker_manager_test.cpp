@@ -110,6 +110,26 @@ TEST(ClickerManager, HundredTapsFallJustShortOfTheFirstUpgrade) {
   EXPECT_EQ(clicker.moneyAutoUpgradeLvlCostTxt->color, kGreen);
 }
 
+// A wallet that pays an upgrade exactly can buy it, so its price shows as affordable.
+TEST(ClickerManager, AnUpgradePriceTurnsGreenAtTheWalletThatExactlyPaysIt) {
+  struct Row {
+    float wallet;
+    float level;
+    Color shown;
+  };
+  for (const Row& row : {Row{1.0f, 0.0f, kGreen}, Row{3.0f, 2.0f, kGreen}, Row{2.99f, 2.0f, kRed}}) {
+    SCOPED_TRACE(::testing::Message() << "wallet " << row.wallet << ", level " << row.level);
+    TestGame game(testing::economyRig());
+    game.store.setFloat(keys::moneyValue, row.wallet);
+    game.store.setFloat(keys::moneyUpdateLvl, row.level);
+    game.store.setFloat(keys::moneyUpdateAutoLvl, row.level);
+    game.load(testing::kClickerScene);
+    const auto& clicker = game.live<ClickerManager>();
+    EXPECT_EQ(clicker.moneyUpgradeLvlCostTxt->color, row.shown);
+    EXPECT_EQ(clicker.moneyAutoUpgradeLvlCostTxt->color, row.shown);
+  }
+}
+
 TEST(ClickerManager, UpgradeRaisesThePayFromTheNextFrame) {
   TestGame game(testing::economyRig());
   game.store.setFloat(keys::moneyValue, 1.5f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "economy/economy_rig.h"
@@ -72,7 +73,11 @@ TEST_P(MoneyManagerDamagedBalance, ShowsAndCountsAsZero) {
 INSTANTIATE_TEST_SUITE_P(MoneyManager, MoneyManagerDamagedBalance,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
-                                           -std::numeric_limits<float>::infinity()));
+                                           -std::numeric_limits<float>::infinity()),
+                         [](const auto& info) {
+                           if (std::isnan(info.param)) return std::string("NotANumber");
+                           return std::string(info.param > 0 ? "Infinity" : "MinusInfinity");
+                         });
 
 }  // namespace
 }  // namespace casesim

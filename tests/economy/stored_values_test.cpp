@@ -12,6 +12,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct SumCase {
+  const char* name;
   float a, b, sum;
 };
 
@@ -23,11 +24,14 @@ TEST_P(StoredSum, IsTheFloatSumStoppedAtTheEndsOfTheRange) {
   EXPECT_EQ(stored::add(c.b, c.a), c.sum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, StoredSum,
-                         ::testing::Values(SumCase{0.1f, 0.2f, 0.1f + 0.2f}, SumCase{10.0f, -25.5f, -15.5f},
-                                           SumCase{3.4e38f, 3.4e38f, kMax}, SumCase{kMax, 1e32f, kMax},
-                                           SumCase{-3.4e38f, -3.4e38f, -kMax}, SumCase{kNaN, 2.0f, 2.0f},
-                                           SumCase{kInf, 2.0f, 2.0f}, SumCase{-kInf, kInf, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Stored, StoredSum,
+    ::testing::Values(SumCase{"Tenths", 0.1f, 0.2f, 0.1f + 0.2f}, SumCase{"BelowZero", 10.0f, -25.5f, -15.5f},
+                      SumCase{"PastTheLargest", 3.4e38f, 3.4e38f, kMax},
+                      SumCase{"TheLargestAndMore", kMax, 1e32f, kMax},
+                      SumCase{"PastTheLowest", -3.4e38f, -3.4e38f, -kMax}, SumCase{"NotANumber", kNaN, 2.0f, 2.0f},
+                      SumCase{"Infinity", kInf, 2.0f, 2.0f}, SumCase{"BothInfinities", -kInf, kInf, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stored, NonFiniteValuesCountAsZero) {
   EXPECT_EQ(stored::finite(kNaN), 0.0f);

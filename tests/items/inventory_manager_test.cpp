@@ -520,7 +520,8 @@ TEST_P(TamperedCount, ListsUpToTheLastRecordPresentWithOneLogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InventoryManager, TamperedCount,
-                         ::testing::Values(10'000'000, std::numeric_limits<std::int32_t>::max(), 100));
+                         ::testing::Values(10'000'000, std::numeric_limits<std::int32_t>::max(), 100),
+                         [](const auto& info) { return "Count" + std::to_string(info.param); });
 
 TEST(InventoryManager, ATamperedCountEndsAtTheLastRecordEvenPastAGap) {
   TestGame game(testing::inventoryRig(catalogue()));
@@ -531,6 +532,22 @@ TEST(InventoryManager, ATamperedCountEndsAtTheLastRecordEvenPastAGap) {
   game.load(testing::kInventoryRigScene);
   EXPECT_EQ(game.live<InventoryManager>().itemCount, 4);
   EXPECT_EQ(cardsOf(game.live<InventoryManager>()).back().price, "$4.00");
+}
+
+// The bound comes from the records alone: ten keys of other state change nothing.
+TEST(InventoryManager, ATamperedCountEndsAtTheLastRecordHoweverManyOtherKeysTheStoreHolds) {
+  for (const int otherKeys : {0, 10, 40}) {
+    SCOPED_TRACE(::testing::Message() << otherKeys << " other keys");
+    TestGame game(testing::inventoryRig(catalogue()));
+    storeRecords(game.store, {{0, 1.5f}, {1000, 2.5f}});
+    for (int k = 0; k < otherKeys; ++k) game.store.setInt("other" + std::to_string(k), k);
+    game.store.setInt(keys::itemCount, 12);
+    game.load(testing::kInventoryRigScene);
+    const auto& inv = game.live<InventoryManager>();
+    EXPECT_EQ(inv.itemCount, 2);
+    EXPECT_EQ(cardsOf(inv).size(), 2u);
+    EXPECT_EQ(logLinesNaming(game, "itemCount"), 1);
+  }
 }
 
 TEST(InventoryManager, AWinAfterATamperedCountLandsWhereTheListingReachesIt) {

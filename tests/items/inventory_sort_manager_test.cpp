@@ -72,6 +72,14 @@ struct SortCase {
   std::string shown;
 };
 
+// "VOver3_1_2": the buttons pressed, then the cards' values in date order.
+std::string sortCaseName(const ::testing::TestParamInfo<SortCase>& info) {
+  std::string name = info.param.ops + "Over";
+  for (std::size_t i = 0; i < info.param.values.size(); ++i)
+    name += (i > 0 ? "_" : "") + std::to_string(static_cast<int>(info.param.values[i]));
+  return info.param.values.empty() ? name + "Nothing" : name;
+}
+
 class InventorySortManagerTable : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(InventorySortManagerTable, ShowsTheCardsInTheExpectedOrder) {
@@ -95,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerTable,
                                            SortCase{{1, 3, 3, 2}, "R", "ADBC"}, SortCase{{2, 2, 1}, "VDR", "CAB"},
                                            SortCase{{2, 3, 2, 3}, "V", "BDAC"}, SortCase{{2, 3, 2, 3}, "VV", "DBAC"},
                                            SortCase{{2, 3, 2, 3}, "R", "ACBD"}, SortCase{{2, 3, 2, 3}, "RR", "CABD"},
-                                           SortCase{{}, "VRD", ""}, SortCase{{7}, "VRD", "A"}));
+                                           SortCase{{}, "VRD", ""}, SortCase{{7}, "VRD", "A"}),
+                         sortCaseName);
 
 TEST(InventorySortManager, MatchesTheLiteralStepsOnTheRealContainer) {
   SeededRandom random(2024);
@@ -176,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerAfterRecollec
                                            SortCase{{3, 1, 2}, "GVD", "ABC"}, SortCase{{2, 3, 2, 3}, "GV", "ABCD"},
                                            SortCase{{1, 2, 3}, "VGD", "CBA"}, SortCase{{2, 1}, "LV", "ABC"},
                                            SortCase{{2, 1}, "LGR", "BCA"}, SortCase{{5, 5, 5}, "GV", "ABC"},
-                                           SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}));
+                                           SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}),
+                         sortCaseName);
 
 TEST(InventorySortManager, ReadsLabelsInTheCultureThatWroteThem) {
   SortScene s({1.5f, 10.25f, 3.0f}, NumberCulture{','});

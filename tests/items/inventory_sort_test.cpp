@@ -107,6 +107,9 @@ TEST(InventorySort, FastAndLiteralSortsShowTheSameOrdersOfTiesAndRepeats) {
       {{2, 3, 2, 3}, {Value, Value}, "DBAC"},
       {{2, 3, 2, 3}, {ValueReverse}, "ACBD"},
       {{2, 3, 2, 3}, {ValueReverse, ValueReverse}, "CABD"},
+      // -0 and +0 are one value to the comparisons, so they tie.
+      {{-0.0f, 0.0f, -0.0f, 1}, {Value}, "DABC"},
+      {{0.0f, -0.0f, 1, -0.0f}, {ValueReverse}, "BADC"},
   };
   for (const Sorter& sorter : {fastSorter, literalSorter}) {
     for (const SortCase& c : cases) {

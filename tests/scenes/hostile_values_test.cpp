@@ -210,7 +210,10 @@ TEST_P(VariantCounter, StopsAtTheLargestInt) {
   EXPECT_EQ(game.store.findInt(keys::caseCount), kIntMax);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, VariantCounter, ::testing::Values(BuildKind::Desktop, BuildKind::Streaming));
+INSTANTIATE_TEST_SUITE_P(Variants, VariantCounter, ::testing::Values(BuildKind::Desktop, BuildKind::Streaming),
+                         [](const auto& info) {
+                           return std::string(info.param == BuildKind::Desktop ? "Desktop" : "Streaming");
+                         });
 
 // The case scene's inventory only records wins: a script calling its listing, pages or sale panel
 // there gets a line in the log, not a crash.

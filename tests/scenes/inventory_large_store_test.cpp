@@ -170,8 +170,11 @@ TEST_P(LargeInventoryStore, ListsSortsSellsAndStartsEmptyAfterReopening) {
   EXPECT_EQ(reopened.store->getFloat(keys::itemValueKey(count)), recordValue(count, count));
 }
 
-INSTANTIATE_TEST_SUITE_P(Thousands, LargeInventoryStore, ::testing::Values(3'000));
-INSTANTIATE_TEST_SUITE_P(DISABLED_Huge, LargeInventoryStore, ::testing::Values(1'000'000));
+std::string cardCountName(const ::testing::TestParamInfo<std::int32_t>& info) {
+  return "Cards" + std::to_string(info.param);
+}
+INSTANTIATE_TEST_SUITE_P(Thousands, LargeInventoryStore, ::testing::Values(3'000), cardCountName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Huge, LargeInventoryStore, ::testing::Values(1'000'000), cardCountName);
 
 }  // namespace
 }  // namespace casesim::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cases/opening_history.h"
 #include "economy/keys.h"
 #include "variants/pc_weapon_roll.h"
 #include "variants/variant_rig.h"
@@ -44,15 +45,23 @@ TEST(PC_CaseOpener, HWhileAParentHidesTheBarSetsItsOwnFlagActive) {
   EXPECT_FALSE(rig.bar().activeSelf()) << "once seen again, a press hides it";
 }
 
-TEST(PC_CaseOpener, AStoredCaseOutsideTheNineChangesNothing) {
+// A stored case outside the nine reads as the first one, as the phone and streaming scenes read
+// it: shown, flagged, animated and recorded as Kingdom, the stored value left as it was.
+TEST(PC_CaseOpener, AStoredCaseOutsideTheNineReadsAsTheFirstCase) {
   for (const std::int32_t stored : {-1, 9, 1000}) {
     SCOPED_TRACE(stored);
     DesktopRig rig;
     rig.store().setInt(keys::activeCase, stored);
-    rig.game.frame();
-    EXPECT_EQ(rig.shownModel(), 0) << "the models stay as they were";
-    rig.touch("OpenCase");
-    for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_FALSE(rig.roll().caseFlag(c));
+    rig.game.load(0);
+    EXPECT_EQ(rig.shownModel(), 0);
+    rig.openAndReveal(2);
+    for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(rig.roll().caseFlag(c), c == 0) << "case " << c;
+    EXPECT_EQ(rig.roll().tierRates, &rig.roll().kingdomTiers);
+    EXPECT_TRUE(rig.opener().openingAnims[0]->getBool("IsOpened"));
+    const std::vector<history::FreeEntry> kept = history::readLatestFree(rig.store());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].caseIndex, 0);
+    EXPECT_EQ(rig.store().getInt(keys::activeCase), stored);
   }
 }
 

@@ -110,6 +110,23 @@ TYPED_TEST(VariantScene, EachOpeningCountsOnceInCaseCountAndWritesNothingButItsH
   EXPECT_EQ(rig.storedKeys(), (std::set<std::string>{std::string(keys::caseCount), std::string(keys::activeCase)}));
 }
 
+// With two cases marked, the higher one decides the draw, so it is the one the history records.
+TYPED_TEST(VariantScene, WithTwoCasesMarkedTheHistoryRecordsTheHigherIndex) {
+  TypeParam rig;
+  auto& roll = rig.roll();
+  rig.game.engine->queueAction([&] {
+    roll.caseFlag(1) = true;
+    roll.caseFlag(kAtlas) = true;
+    roll.RollWeapon();
+    roll.GetRandomSkin();
+  });
+  rig.game.frame();
+  const std::vector<history::FreeEntry> kept = history::readLatestFree(rig.store());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].caseIndex, static_cast<std::int32_t>(kAtlas));
+  EXPECT_EQ(roll.tierRates, &roll.tierWeightsOf(kAtlas));
+}
+
 // A count that has reached the largest int stays there rather than wrapping to a negative one.
 TYPED_TEST(VariantScene, TheOpeningCountStopsAtTheLargestInt) {
   TypeParam rig;

@@ -41,20 +41,9 @@ std::optional<std::int32_t> drawKnife(std::size_t knifeCount, Random& random) {
 }
 
 std::optional<TierReveal> tierReveal(std::int32_t tier) {
-  switch (tier) {
-    case 1:
-      return TierReveal{0.5f, 0.1f, 2.0f};
-    case 2:
-      return TierReveal{0.5f, 0.2f, 1.5f};
-    case 3:
-      return TierReveal{0.2f, 0.3f, 1.0f};
-    case 4:
-      return TierReveal{0.1f, 0.3f, 0.75f};
-    case 5:
-      return TierReveal{0.1f, 0.3f, 0.5f};
-    default:
-      return std::nullopt;
-  }
+  if (tier < 1 || tier > kTierCount) return std::nullopt;
+  const TierRule& rule = kTierRules[static_cast<std::size_t>(tier - 1)];
+  return TierReveal{static_cast<float>(rule.below), static_cast<float>(rule.above), rule.pitch};
 }
 
 float drawBandPrice(float price, const TierReveal& reveal, Random& random) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,8 +34,23 @@ std::optional<std::int32_t> drawCandidate(const std::vector<std::int32_t>& list,
 // Every knife can be won: a uniform index over all of them (empty when there are none).
 std::optional<std::int32_t> drawKnife(std::size_t knifeCount, Random& random);
 
-// The tier's reveal: price band around the catalogue price p, [p + p*(-below), p + p*above],
-// and the pitch of the reveal sound. Empty outside tiers 1..5.
+// What a won skin of each tier 1..5 records and sounds like: its value is drawn in the band
+// [p - p*below, p + p*above] around the catalogue price p, and the reveal plays at the pitch. The
+// one table of the bands: the odds, the drop-rates panel and the luck report read it too.
+struct TierRule {
+  double below;
+  double above;
+  float pitch;
+};
+inline constexpr std::array<TierRule, kTierCount> kTierRules = {{
+    {0.5, 0.1, 2.0f},
+    {0.5, 0.2, 1.5f},
+    {0.2, 0.3, 1.0f},
+    {0.1, 0.3, 0.75f},
+    {0.1, 0.3, 0.5f},
+}};
+
+// A tier's rule in the single precision the draw computes in; empty outside tiers 1..5.
 struct TierReveal {
   float below;
   float above;

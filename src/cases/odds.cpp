@@ -3,22 +3,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "cases/draw.h"
+
 namespace casesim {
 
 PriceBand phonePriceBand(std::int32_t tier) {
-  switch (tier) {
-    case 1:
-      return {0.5, 1.1};
-    case 2:
-      return {0.5, 1.2};
-    case 3:
-      return {0.8, 1.3};
-    case 4:
-    case 5:
-      return {0.9, 1.3};
-    default:
-      return {1.0, 1.0};
-  }
+  if (tier < 1 || tier > kTierCount) return {1.0, 1.0};
+  const draw::TierRule& rule = draw::kTierRules[static_cast<std::size_t>(tier - 1)];
+  return {1.0 - rule.below, 1.0 + rule.above};
 }
 
 std::array<double, kKindCount> kindChances(const KindTable& table) {
@@ -41,13 +33,6 @@ std::array<double, kKindCount> streamingFinalStepKindChances(std::int32_t knifeO
   return chances;
 }
 
-std::int64_t candidateWeight(std::int32_t tier, const TierWeights& weights) {
-  if (tier >= 1 && tier <= kWeightedTierCount) {
-    return std::max<std::int32_t>(weights[static_cast<std::size_t>(tier - 1)], 0);
-  }
-  return tier == kTierCount ? 1 : 0;
-}
-
 std::vector<double> skinChances(const CatalogueKind& kind, const TierWeights& weights, bool isKnives) {
   std::vector<double> chances(kind.count(), 0.0);
   if (isKnives) {
@@ -56,13 +41,13 @@ std::vector<double> skinChances(const CatalogueKind& kind, const TierWeights& we
   }
   std::int64_t total = 0;
   for (std::size_t s = 0; s < kind.count(); ++s) {
-    total += candidateWeight(kind.tiers[s], weights);
+    total += draw::candidateCopies(kind.tiers[s], weights);
   }
   if (total == 0) {
     return chances;
   }
   for (std::size_t s = 0; s < kind.count(); ++s) {
-    chances[s] = static_cast<double>(candidateWeight(kind.tiers[s], weights)) / static_cast<double>(total);
+    chances[s] = static_cast<double>(draw::candidateCopies(kind.tiers[s], weights)) / static_cast<double>(total);
   }
   return chances;
 }

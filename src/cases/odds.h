@@ -24,7 +24,8 @@ struct PriceBand {
   double mean() const { return (low + high) / 2.0; }
 };
 
-// The phone scene's band of a tier; tiers outside 1..5 keep the catalogue price.
+// The phone scene's band of a tier, as the draw draws it (draw::kTierRules); tiers outside 1..5
+// keep the catalogue price.
 PriceBand phonePriceBand(std::int32_t tier);
 
 // Chance of each weapon kind: each row's share split equally over its span of kinds.
@@ -33,12 +34,9 @@ std::array<double, kKindCount> kindChances(const KindTable& table);
 // Chance of each weapon kind at the streaming scene's final step for cases 0..3.
 std::array<double, kKindCount> streamingFinalStepKindChances(std::int32_t knifeOneIn);
 
-// Weight of a skin of `tier` in the candidate list: tierWeights[tier-1] for tiers 1..4 (a
-// negative weight counts as 0), 1 for tier 5, 0 for any other tier.
-std::int64_t candidateWeight(std::int32_t tier, const TierWeights& weights);
-
 // Chance of each skin of a kind once the kind is won. Knives are uniform over every knife;
-// other kinds follow the candidate weights. All zeros when no skin can be drawn.
+// other kinds follow the candidate list's copies (draw::candidateCopies). All zeros when no skin
+// can be drawn.
 std::vector<double> skinChances(const CatalogueKind& kind, const TierWeights& weights, bool isKnives);
 
 struct CaseOdds {

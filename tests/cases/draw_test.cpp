@@ -231,18 +231,18 @@ TEST(Draw, SeededKnifeDrawsReachEveryKnife) {
   for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << "knife " << k;
 }
 
-struct TierRule {
+struct TierFigures {
   std::int32_t tier;
   float below, above, pitch;
 };
-constexpr std::array<TierRule, kTierCount> kTierRules = {{{1, 0.5f, 0.1f, 2.0f},
-                                                          {2, 0.5f, 0.2f, 1.5f},
-                                                          {3, 0.2f, 0.3f, 1.0f},
-                                                          {4, 0.1f, 0.3f, 0.75f},
-                                                          {5, 0.1f, 0.3f, 0.5f}}};
+constexpr std::array<TierFigures, kTierCount> kTierFigures = {{{1, 0.5f, 0.1f, 2.0f},
+                                                               {2, 0.5f, 0.2f, 1.5f},
+                                                               {3, 0.2f, 0.3f, 1.0f},
+                                                               {4, 0.1f, 0.3f, 0.75f},
+                                                               {5, 0.1f, 0.3f, 0.5f}}};
 
 TEST(Draw, TierRevealTableAndNothingOutsideTheTiers) {
-  for (const TierRule& rule : kTierRules) {
+  for (const TierFigures& rule : kTierFigures) {
     const std::optional<draw::TierReveal> reveal = draw::tierReveal(rule.tier);
     ASSERT_TRUE(reveal.has_value()) << rule.tier;
     EXPECT_EQ(reveal->below, rule.below) << rule.tier;
@@ -252,20 +252,8 @@ TEST(Draw, TierRevealTableAndNothingOutsideTheTiers) {
   for (std::int32_t tier : {0, 6, -1, 17}) EXPECT_EQ(draw::tierReveal(tier), std::nullopt) << tier;
 }
 
-// Answers every real draw with the same point of the unit interval, placed as the game's
-// generator places it, so 0 and 1 give the two ends of the band exactly.
-class UnitRandom : public Random {
- public:
-  explicit UnitRandom(float u) : u_(u) {}
-  std::int32_t range(std::int32_t a, std::int32_t) override { return a; }
-  float range(float a, float b) override { return mapUnit(a, b, u_); }
-
- private:
-  float u_;
-};
-
 TEST(Draw, BandPriceReachesBothLimitsOfEveryTierInSinglePrecision) {
-  for (const TierRule& rule : kTierRules) {
+  for (const TierFigures& rule : kTierFigures) {
     for (float price : {0.33f, 1.0f, 7.77f, 1385.0f}) {
       SCOPED_TRACE("tier " + std::to_string(rule.tier) + " price " + std::to_string(price));
       const draw::TierReveal reveal = *draw::tierReveal(rule.tier);

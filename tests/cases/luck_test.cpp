@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cases/odds.h"
-#include "cli/odds_command.h"
+#include "cases/simulation.h"
 #include "platform/random.h"
 
 namespace casesim::luck {

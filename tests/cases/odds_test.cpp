@@ -4,7 +4,9 @@
 
 #include <numeric>
 
+#include "cases/draw.h"
 #include "content/content.h"
+#include "support/scripted_random.h"
 
 namespace casesim {
 namespace {
@@ -169,16 +171,21 @@ TEST(Odds, DesktopOpeningsRecordTheCataloguePriceForFree) {
   EXPECT_EQ(odds.evRatio, 0.0);
 }
 
-TEST(Odds, PriceBandsFollowTheTier) {
-  struct Band {
-    std::int32_t tier;
-    double low, high;
-  };
-  for (Band b : {Band{1, 0.5, 1.1}, Band{2, 0.5, 1.2}, Band{3, 0.8, 1.3}, Band{4, 0.9, 1.3}, Band{5, 0.9, 1.3},
-                 Band{0, 1.0, 1.0}, Band{6, 1.0, 1.0}}) {
-    PriceBand band = phonePriceBand(b.tier);
-    EXPECT_EQ(band.low, b.low) << b.tier;
-    EXPECT_EQ(band.high, b.high) << b.tier;
+// The band the odds report is the one the draw draws a won value from (its figures are pinned
+// once, in the draw's test), and a tier off the scale keeps the catalogue price.
+TEST(Odds, PriceBandsAreTheBandsTheDrawDrawsFrom) {
+  for (std::int32_t tier = 1; tier <= kTierCount; ++tier) {
+    const PriceBand band = phonePriceBand(tier);
+    const draw::TierReveal reveal = *draw::tierReveal(tier);
+    UnitRandom zero(0.0f), one(1.0f);
+    for (float price : {1.0f, 7.77f, 1385.0f}) {
+      EXPECT_NEAR(draw::drawBandPrice(price, reveal, zero), price * band.low, 1e-6 * price) << tier;
+      EXPECT_NEAR(draw::drawBandPrice(price, reveal, one), price * band.high, 1e-6 * price) << tier;
+    }
+  }
+  for (std::int32_t tier : {0, 6, -1}) {
+    EXPECT_EQ(phonePriceBand(tier).low, 1.0) << tier;
+    EXPECT_EQ(phonePriceBand(tier).high, 1.0) << tier;
   }
 }
 

@@ -84,4 +84,16 @@ class ScriptedRandom : public Random {
   std::deque<float> floats_;
 };
 
+// Answers every real draw with the same point of the unit interval, placed as the game's
+// generator places it, so 0 and 1 give the two ends of a band exactly.
+class UnitRandom : public Random {
+ public:
+  explicit UnitRandom(float u) : u_(u) {}
+  std::int32_t range(std::int32_t a, std::int32_t) override { return a; }
+  float range(float a, float b) override { return mapUnit(a, b, u_); }
+
+ private:
+  float u_;
+};
+
 }  // namespace casesim

@@ -30,15 +30,10 @@ const Content& content() { return testing::gameContent(); }
 template <class Rig>
 class VariantScene : public ::testing::Test {};
 
-struct BuildName {
-  template <class Rig>
-  static std::string GetName(int /*index*/) {
-    return std::is_same_v<Rig, DesktopRig> ? "Desktop" : "Streaming";
-  }
-};
-
+// Listed by the rig's type (VariantScene.Name<casesim::testing::DesktopRig>): ctest reads a typed
+// suite's name from its type, and a name generator's name would leave it unreadable there.
 using Builds = ::testing::Types<DesktopRig, StreamingRig>;
-TYPED_TEST_SUITE(VariantScene, Builds, BuildName);
+TYPED_TEST_SUITE(VariantScene, Builds);
 
 TYPED_TEST(VariantScene, AFreshStoreShowsKingdomWritesNothingAndOpensKingdom) {
   TypeParam rig;

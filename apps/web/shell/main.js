@@ -21,9 +21,11 @@ const MAX_FRAME_SECONDS = 1 / 3;
 const TIMES_KEPT = 4000;
 // A page whose picture stood still for STILL_FRAMES frames sleeps: no animation frames, only a
 // wake every SLEEP_MS that runs the frames slept through and paints if the picture changed.
-// Input, a changed picture or a frame someone waits for wakes it at once.
+// Input, a changed picture or a frame someone waits for wakes it at once. A change that comes
+// of the game's own time (a payment, a countdown) shows at most SLEEP_MS late; four wakes a
+// second cost half of what ten do (0.5 % of a core against 0.9 % in headless Chromium).
 const STILL_FRAMES = 2;
-const SLEEP_MS = 100;
+const SLEEP_MS = 250;
 // The length of one frame slept through is the page's last real frame, within these bounds.
 const SHORTEST_STEP = 1 / 240;
 const LONGEST_STEP = 1 / 30;

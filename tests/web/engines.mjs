@@ -123,22 +123,20 @@ async function launchGecko(profile) {
   };
 }
 
-// Xvfb on a display of its own, told to say when it is ready.
-async function startDisplay() {
-  for (let tries = 0; ; ++tries) {
-    const number = 90 + Math.floor(Math.random() * 900);
-    const xvfb = spawn('Xvfb', [`:${number}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    const up = await new Promise((resolve) => {
-      xvfb.on('exit', () => resolve(false));
-      waitFor(async () => execFileSync('sh', ['-c', `test -e /tmp/.X11-unix/X${number}`]) !== undefined, 'the display', 5000).then(
-        () => resolve(true),
-        () => resolve(false),
-      );
+// Xvfb on a display it picks itself, which it writes to a pipe once it is ready.
+function startDisplay() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
-    if (up) return { display: `:${number}`, stop: () => xvfb.kill() };
-    xvfb.kill();
-    if (tries > 5) throw new Error('no virtual display could be started');
-  }
+    let said = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      said += chunk;
+      if (said.endsWith('\n')) resolve({ display: `:${said.trim()}`, stop: () => xvfb.kill() });
+    });
+    xvfb.on('error', reject);
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb stopped (${code}) before its display was ready`)));
+  });
 }
 
 // The MiniBrowser that WebKitGTK ships beside its library.
@@ -153,7 +151,8 @@ async function launchWebKit() {
   const port = await freePort();
   const driverProcess = spawn(which(['WebKitWebDriver']), [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: 'ignore',
-    env: { ...process.env, DISPLAY: screen.display },
+    // The page's language comes from the process's locale; en-US, as the other two are given.
+    env: { ...process.env, DISPLAY: screen.display, LANGUAGE: 'en_US', LANG: 'en_US.UTF-8' },
   });
   const server = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${server}/status`)).ok, 'WebKitWebDriver');

@@ -289,20 +289,17 @@ const TYPES = {
   '.ttf': 'font/ttf',
 };
 
-// Serves a folder on a free loopback port, as a static host would. Chromium's check for a new
-// service worker waits a minute on Python's server (a connection it keeps waiting on); here it
-// takes a moment, as on a real host. Names that leave the folder are refused.
+// Serves a folder on a free loopback port, as a static host would. A new version of the site
+// reaches the page in some 25 s from Python's server (support.mjs) on each engine, in under 10 s
+// from this one. Names that leave the folder are refused.
 export function serveFolder(dir) {
   const base = path.resolve(dir);
   const server = httpServer(async (request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(base, `.${name}`);
-    if (!file.startsWith(base + path.sep) || (request.method !== 'GET' && request.method !== 'HEAD')) {
-      response.writeHead(404).end();
-      return;
-    }
     try {
+      let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+      if (name.endsWith('/')) name += 'index.html';
+      const file = path.resolve(base, `.${name}`);
+      if (!file.startsWith(base + path.sep) || (request.method !== 'GET' && request.method !== 'HEAD')) throw new Error('not served');
       const bytes = await readFile(file);
       response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
       response.end(request.method === 'HEAD' ? undefined : bytes);

@@ -9,8 +9,6 @@
 // the site on a port of their own.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer as httpServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -272,53 +270,6 @@ async function launchWebKit() {
       }
     },
   };
-}
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.mjs': 'text/javascript',
-  '.css': 'text/css',
-  '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.woff': 'font/woff',
-  '.woff2': 'font/woff2',
-  '.ttf': 'font/ttf',
-};
-
-// Serves a folder on a free loopback port, as a static host would. A new version of the site
-// reaches the page in some 25 s from Python's server (support.mjs) on each engine, in under 10 s
-// from this one. Names that leave the folder are refused.
-export function serveFolder(dir) {
-  const base = path.resolve(dir);
-  const server = httpServer(async (request, response) => {
-    try {
-      let name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
-      if (name.endsWith('/')) name += 'index.html';
-      const file = path.resolve(base, `.${name}`);
-      if (!file.startsWith(base + path.sep) || (request.method !== 'GET' && request.method !== 'HEAD')) throw new Error('not served');
-      const bytes = await readFile(file);
-      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
-      response.end(request.method === 'HEAD' ? undefined : bytes);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () =>
-      resolve({
-        url: `http://127.0.0.1:${server.address().port}/`,
-        stop: () => {
-          server.close();
-          server.closeAllConnections();
-        },
-      }),
-    );
-  });
 }
 
 // Starts the engine's browser on a profile folder of its own; close() ends it and removes that.

@@ -7,8 +7,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { after, before, test as nodeTest } from 'node:test';
-import { launch, serveFolder } from '../engines.mjs';
-import { root, siteDir, textOf, until } from '../support.mjs';
+import { launch } from '../engines.mjs';
+import { root, serveSite, siteDir, textOf, until } from '../support.mjs';
 
 const UPDATE_NOTICE = 'A new version of the game is ready. It starts in a moment.';
 const flag = (shown, name) => new RegExp(`${name}=(true|false)`).exec(shown)?.[1] === 'true';
@@ -103,7 +103,7 @@ export function playerTests(engine) {
 
   // A page of the game on a site of its own, closed (with the site) after `body`.
   async function withGame(query, body, dir = siteDir) {
-    const site = await serveFolder(dir);
+    const site = await serveSite(dir);
     try {
       const page = await browser.open(site.url + query);
       try {
@@ -224,7 +224,7 @@ export function playerTests(engine) {
   });
 
   test('a paid opening whose page is closed during the roll finishes when the game comes back', async () => {
-    const site = await serveFolder(siteDir);
+    const site = await serveSite();
     try {
       let page = await browser.open(`${site.url}?seed=5`);
       await gameReady(page);

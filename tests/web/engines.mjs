@@ -152,6 +152,12 @@ async function launchWebKit() {
     // The page's language comes from the process's locale; en-US, as the other two are given.
     env: { ...process.env, DISPLAY: screen.display, LANGUAGE: 'en_US', LANG: 'en_US.UTF-8' },
   });
+  // A test process that ends without close() leaves neither behind.
+  const stopProcesses = () => {
+    driverProcess.kill();
+    screen.stop();
+  };
+  process.once('exit', stopProcesses);
   const server = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${server}/status`)).ok, 'WebKitWebDriver');
   const driver = await new Builder()
@@ -265,8 +271,8 @@ async function launchWebKit() {
       try {
         await driver.quit();
       } finally {
-        driverProcess.kill();
-        screen.stop();
+        process.off('exit', stopProcesses);
+        stopProcesses();
       }
     },
   };

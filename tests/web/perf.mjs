@@ -230,6 +230,8 @@ async function firstFrame(site) {
 // The pages and scenes a player may leave alone: the phone's five scenes and the two landscape pages.
 const STILL_PAGES = [
   ...['clicker', 'case', 'store', 'inventory', 'statistics'].map((name, scene) => ({ name, file: '', scene })),
+  // Labels that change once a second: an auto clicker paying $1.00 a second.
+  { name: 'clicker earning $1 a second', file: '', scene: 0, prefs: [['float', 'moneyUpdateAutoLvl', 1000]] },
   { name: 'desktop page', file: 'desktop.html' },
   { name: 'streaming page', file: 'streaming.html' },
 ];
@@ -237,11 +239,17 @@ const IDLE_SECONDS = 10;
 
 // The main thread's busy time and the frames painted while nobody touches the page for
 // IDLE_SECONDS, after a second to settle.
-async function idleCost(site, { file, scene }, deviceScaleFactor) {
+async function idleCost(site, { file, scene, prefs = [] }, deviceScaleFactor) {
   const profile = await freshProfile({ deviceScaleFactor });
   try {
     const page = await openGame(profile.context, site.url + file, '?nosw&seed=3');
-    if (scene) await page.evaluate((n) => window.casesim.load(n), scene);
+    await page.evaluate(
+      async ([scene, prefs]) => {
+        for (const [type, key, value] of prefs) window.casesim.setpref(type, key, value);
+        if (scene !== undefined) await window.casesim.load(scene);
+      },
+      [scene, prefs],
+    );
     await page.waitForTimeout(1000);
     const cdp = await profile.context.newCDPSession(page);
     await cdp.send('Performance.enable');

@@ -104,6 +104,8 @@ const READ_ONLY_NOTICE =
   'The game is open in another tab or window. Play here is not saved; this tab takes over once the other one closes, from the save the other one made.';
 const TAKEN_OVER_NOTICE =
   'The other tab of the game has closed, so this tab saves now. It has loaded your latest save; what was played here while the other tab was open was not saved.';
+const LOST_SAVE_NOTICE =
+  'No saved game was found in this browser, but backups of an earlier one are kept: Backups in the menu puts one back.';
 const SAFE_MOMENT_POLL_MS = 250;
 
 function downloadText(text, fileName) {
@@ -260,34 +262,47 @@ class App {
     performance.measure('casesim-start', { start: startFrom });
     if (!started.ok) return started;
     if (started.readOnly) this.readOnly = true;
-    this.saves.onProblem = (error) => {
-      const text = `Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`;
-      this.menu.notify(text, 'warning');
-      this.mirror?.announce(text);
-    };
+    this.saves.onProblem = (error) => this.warn(`Saving failed (${error?.name || 'unknown error'}); the game keeps trying.`);
+    this.saves.onStuck = (error) =>
+      this.warn(
+        `Saving keeps failing (${error?.name || 'unknown error'}): the device may be out of space. Export your save now to keep what you have played; the game keeps trying, and saves again once there is room.`,
+        { label: 'Export save', run: () => this.exportSave() },
+      );
     this.saves.onRecovered = () => this.menu.hideNotice();
+    this.saves.onLostSave = () => this.saves.take(this.game.packBlocks());
     if (!this.readOnly) {
       navigator.storage?.persist?.().catch(() => {});
-      this.moveSave(opened, started.outdated);
-      this.keepStartBackup(opened);
+      this.moveSave(opened, started.outdated, this.keepStartBackup(opened));
     }
     return { ok: true, notice: started.notice || notice };
   }
 
   // A save kept one record a key, as older versions kept it, or in blocks of an older encoding,
-  // moves into blocks as this version writes them with the first write.
-  moveSave(opened, outdated) {
-    if (!opened.error && (!opened.moved || outdated)) this.saves.move(this.game.packBlocks());
+  // moves into blocks as this version writes them with the first write, once `backedUp` settles.
+  moveSave(opened, outdated, backedUp) {
+    if (!opened.error && (!opened.moved || outdated)) this.saves.move(this.game.packBlocks(), backedUp);
   }
 
-  // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs.
+  // A save that opened cleanly is kept among the backups; its cost is measured for perf.mjs. A save
+  // the browser lost (its database is new) may still have backups: the player hears of them.
   keepStartBackup(opened) {
-    if (opened.error) return;
+    if (opened.error) return Promise.resolve();
     const from = performance.now();
-    this.backupKept = this.saves
+    const kept = this.saves
       .rotateBackups(opened.saved, 'start', { inBlocks: opened.inBlocks })
       .then(() => performance.measure('casesim-backup', { start: from }))
       .catch((error) => this.menu.notify(`The backup of your save could not be kept (${error?.name || error}).`, 'warning'));
+    return opened.created ? kept.then(() => this.tellOfBackups()) : kept;
+  }
+
+  async tellOfBackups() {
+    const kept = await this.saves.backups().catch(() => []);
+    if (kept.length > 0) this.menu.notify(LOST_SAVE_NOTICE, 'warning');
+  }
+
+  warn(text, action = undefined) {
+    this.menu.notify(text, 'warning', action);
+    this.mirror?.announce(text);
   }
 
   // The page that held the save has closed and this one holds the lock now. Its own game never
@@ -493,7 +508,7 @@ class App {
     const current = this.readOnly ? undefined : this.game.packBlocks();
     const backup = current ? { records: current, reason, inBlocks: true } : undefined;
     try {
-      await this.saves.replaceAll(this.game.blocksOf(records, { inBlocks }), saveName, backup);
+      await this.saves.replaceAll(this.game.blocksOf(records, { inBlocks }), backup);
     } catch (error) {
       this.frozen = false;
       // A write of the game stuck behind the same trouble is given up now, so this notice stays.

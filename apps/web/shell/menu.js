@@ -8,6 +8,7 @@ export class Menu {
     this.soundButton = document.getElementById('sound-toggle');
     this.noticeBox = document.getElementById('notice');
     this.noticeText = document.getElementById('notice-text');
+    this.noticeAction = document.getElementById('notice-action');
     this.fileInput = document.getElementById('import-file');
     this.sound = sound;
 
@@ -52,9 +53,13 @@ export class Menu {
     this.soundButton.setAttribute('aria-pressed', String(!this.sound.muted));
   }
 
-  notify(text, kind = 'info') {
+  // `action` ({ label, run }): a button in the notice that does what it asks of the player.
+  notify(text, kind = 'info', action = undefined) {
     this.noticeText.textContent = text;
     this.noticeBox.dataset.kind = kind;
+    this.noticeAction.hidden = !action;
+    this.noticeAction.textContent = action?.label ?? '';
+    this.noticeAction.onclick = action ? () => action.run() : null;
     this.noticeBox.hidden = false;
   }
   hideNotice() {

@@ -7,9 +7,9 @@
 // Saves of older versions kept one record per key, {t: 'i' | 'f', v}, in 'prefs'. Such a save is
 // read from there until its blocks are complete: they, the marker that says so and the clearing
 // of 'prefs' are one transaction, so a page closed during the move finds the old save whole.
-// Beside it the last BACKUPS_KEPT good saves, each one record of its blocks as a frame (0.9 MB
-// for 100,000 items; older ones kept plain records, 2.4 MB), listed with their time, cause,
-// fingerprint and encoding in a small store of their own.
+// The last good saves are kept apart from it as backups (backup_shelf.js), each its blocks as a
+// frame (0.9 MB for 100,000 items; older ones kept plain records, 2.4 MB). Older versions kept
+// them in this database ('backups', 'backupList'); they move to the shelf with the first backup.
 //
 // Records cross to and from the module encoded (apps/web/record_codec.h): u16 key length, key,
 // u8 type (0 int, 1 float), 4 bytes of value. A frame (a frame's changes, or the whole save as
@@ -20,18 +20,22 @@
 // 2 float), then the 4-byte values of the keys present. Builds before item blocks take such a block
 // for damage and leave the save alone, so the database version stays.
 
+import { keepBackup, openShelf, shelveLegacy } from './backup_shelf.js';
+
 const OBJECT_STORE = 'prefs'; // key -> {t, v}: the layout of older versions, emptied once moved
 const BLOCKS = 'blocks'; // block id -> the records of that block, encoded
 const META = 'meta';
 const LAYOUT_KEY = 'layout';
 const PACKED_LAYOUT = 2; // in META under LAYOUT_KEY once the save lives in BLOCKS whole
-const BACKUPS = 'backups'; // id -> the save's records, encoded
-const BACKUP_LIST = 'backupList'; // id -> { id, at, reason, count, size, fingerprint }
+const LEGACY_BACKUPS = 'backups'; // id -> the save's records, encoded
+const LEGACY_BACKUP_LIST = 'backupList'; // id -> { id, at, reason, count, size, fingerprint, inBlocks }
 const DB_VERSION = 3;
-export const BACKUPS_KEPT = 3;
 // A transaction that has made no progress for this long is taken as stalled: the player hears
 // of it rather than waiting for good.
 const STALL_MS = 4000;
+const RETRY_MS = 1000;
+// Failed writes in a row before the player is asked to export (RETRY_MS apart).
+const FAILURES_BEFORE_EXPORT = 3;
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
 // As apps/web/save_blocks.h sets them (wire.test.mjs holds them to the module's).
@@ -49,13 +53,15 @@ function request(r) {
 function openDatabase(name) {
   return new Promise((resolve, reject) => {
     const r = indexedDB.open(name, DB_VERSION);
+    let created = false;
     r.onupgradeneeded = (event) => {
-      for (const name of [OBJECT_STORE, BACKUPS, BACKUP_LIST, BLOCKS, META])
+      for (const name of [OBJECT_STORE, BLOCKS, META])
         if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name);
       // A new save has nothing to move.
-      if (event.oldVersion === 0) r.transaction.objectStore(META).put(PACKED_LAYOUT, LAYOUT_KEY);
+      created = event.oldVersion === 0;
+      if (created) r.transaction.objectStore(META).put(PACKED_LAYOUT, LAYOUT_KEY);
     };
-    r.onsuccess = () => resolve(r.result);
+    r.onsuccess = () => resolve({ db: r.result, created });
     r.onerror = () => reject(r.error);
     r.onblocked = () => reject(new Error('the save is held open by an older page of the game'));
   });
@@ -338,28 +344,29 @@ function countFrameRecords(frame) {
   return n;
 }
 
-// Within `tx`: keeps `backup` ({records, reason, inBlocks}: plain records, or with inBlocks a
-// frame of blocks) as the newest backup, unless it is empty or the newest one already holds the
-// same save, and lets the oldest go beyond BACKUPS_KEPT.
-function addBackup(tx, backup, progress) {
-  const list = tx.objectStore(BACKUP_LIST);
-  const read = list.getAll();
-  read.onsuccess = () => {
-    progress();
-    const kept = read.result.sort((a, b) => a.id - b.id);
-    const print = fingerprint(backup.records);
-    if (kept.length > 0 && kept[kept.length - 1].fingerprint === print) return;
-    const count = backup.inBlocks ? countFrameRecords(backup.records) : countRecords(backup.records);
-    if (count === 0) return;
-    const id = kept.length > 0 ? kept[kept.length - 1].id + 1 : 1;
-    const entry = { id, at: Date.now(), reason: backup.reason, count, size: backup.records.length, fingerprint: print, inBlocks: Boolean(backup.inBlocks) };
-    list.put(entry, id);
-    tx.objectStore(BACKUPS).put(backup.records, id).onsuccess = progress;
-    for (const old of kept.slice(0, Math.max(0, kept.length + 1 - BACKUPS_KEPT))) {
-      list.delete(old.id);
-      tx.objectStore(BACKUPS).delete(old.id);
-    }
-  };
+// How many records a save holds: plain records, or with `inBlocks` a frame of blocks.
+const recordsIn = (bytes, inBlocks) => (inBlocks ? countFrameRecords(bytes) : countRecords(bytes));
+
+// The backups older versions kept in the save's database: [{ header, bytes }].
+async function readLegacyBackups(db) {
+  if (!db.objectStoreNames.contains(LEGACY_BACKUP_LIST)) return [];
+  const tx = db.transaction([LEGACY_BACKUPS, LEGACY_BACKUP_LIST], 'readonly');
+  const kept = tx.objectStore(LEGACY_BACKUPS);
+  const [headers, keys, all] = await Promise.all([request(tx.objectStore(LEGACY_BACKUP_LIST).getAll()), request(kept.getAllKeys()), request(kept.getAll())]);
+  const bytesOf = new Map(keys.map((k, i) => [k, all[i]]));
+  return headers.filter((h) => bytesOf.get(h.id) instanceof Uint8Array).map((header) => ({ header, bytes: bytesOf.get(header.id) }));
+}
+
+function clearLegacyBackups(db) {
+  return runTransaction(
+    db,
+    [LEGACY_BACKUPS, LEGACY_BACKUP_LIST],
+    (tx) => {
+      tx.objectStore(LEGACY_BACKUPS).clear();
+      tx.objectStore(LEGACY_BACKUP_LIST).clear();
+    },
+    'the move of the backups',
+  );
 }
 
 export class SaveStore {
@@ -368,23 +375,29 @@ export class SaveStore {
   // reason, and the game runs without saving. `saved`: the save as a frame of blocks when
   // `inBlocks`, else plain records. `moved` false: the save is in the older layout, and moves into
   // blocks with the first write (move()). `holdMigration`: see writeHalfAndHold.
+  // `created`: the database was not there and is new (a first visit, or a save the browser lost).
   static async open(name, { holdMigration = false } = {}) {
     let db;
     try {
       if (typeof indexedDB === 'undefined') throw new Error('this browser keeps no saves for pages');
-      db = await openDatabase(name);
+      const opened = await openDatabase(name);
+      db = opened.db;
       const { saved, inBlocks, moved } = await readSave(db);
-      const store = new SaveStore(db, false, moved);
+      const store = new SaveStore(name, db, false, moved);
       store.holdMigration = holdMigration;
-      return { store, saved, inBlocks, moved };
+      return { store, saved, inBlocks, moved, created: opened.created };
     } catch (error) {
       if (db) db.close();
-      return { store: new SaveStore(null, true, true), saved: new Uint8Array(0), inBlocks: false, moved: true, error };
+      return { store: new SaveStore(name, null, true, true), saved: new Uint8Array(0), inBlocks: false, moved: true, created: false, error };
     }
   }
 
-  constructor(db, readOnly, moved) {
-    this.db = db;
+  constructor(name, db, readOnly, moved) {
+    this.name = name;
+    this.db = null;
+    this.reopening = false;
+    this.attach(db);
+    this.shelf = null; // the backups, opened with their first use
     this.readOnly = readOnly;
     this.moved = moved; // false while the save is in the older layout
     this.holdMigration = false;
@@ -396,23 +409,63 @@ export class SaveStore {
     this.idleWaiters = [];
     this.onProblem = () => {};
     this.onRecovered = () => {};
+    this.onStuck = () => {}; // writes keep failing
+    this.onLostSave = () => {}; // the database came back empty: the whole save is to be written again
     this.failing = false;
+    this.failures = 0; // in a row
     this.writingSince = 0;
     this.writingTx = null;
     this.suspended = false; // while the whole save is replaced, and for good once it has been
+    this.held = false; // while the backup the move waits for is kept
   }
 
   close() {
+    this.readOnly = true;
     this.db?.close();
     this.db = null;
-    this.readOnly = true;
+  }
+
+  // After a write error (a full disk) the browser may close the connection; writes then go to a
+  // new one, opened when the next retry is due.
+  attach(db) {
+    this.db = db;
+    if (db) db.onclose = () => this.dropConnection(db);
+  }
+
+  dropConnection(db) {
+    if (this.db !== db) return;
+    this.db = null;
+    try {
+      db.close();
+    } catch {
+      // Closed already.
+    }
+  }
+
+  reopen() {
+    if (this.reopening || this.readOnly) return;
+    this.reopening = true;
+    openDatabase(this.name).then(
+      ({ db, created }) => {
+        this.reopening = false;
+        if (this.readOnly) return db.close();
+        this.attach(db);
+        // The browser threw the damaged database away: only the whole save may be written to it.
+        if (created) this.onLostSave();
+        this.flush();
+      },
+      (error) => {
+        this.reopening = false;
+        this.failed({ clear: false, blocks: new Map() }, error, performance.now());
+      },
+    );
   }
 
   // One frame's changed blocks from the module. They are copied at once: the bytes view the
   // module's memory. A later copy of a block replaces an earlier one still pending, since each is
   // whole. False leaves them with the module.
   take(bytes) {
-    if (this.readOnly || !this.db) return false;
+    if (this.readOnly) return false;
     const frame = readFrame(bytes);
     if (frame.clear) {
       this.pending.clear();
@@ -426,8 +479,18 @@ export class SaveStore {
   // save in blocks, a frame that clears: casesim_pack_blocks) with the next write, in one
   // transaction; until then no other write of an older layout starts, as blocks without their
   // marker would never be read.
-  move(blocks) {
-    if (blocks.length > 0 && this.take(blocks)) this.moving = true;
+  // The move starts once `backedUp` settles: should the browser lose the database during the move,
+  // the backup still holds the save.
+  move(blocks, backedUp) {
+    if (blocks.length === 0 || !this.take(blocks)) return;
+    this.moving = true;
+    this.held = true;
+    // A backup that never ends must not keep the game from saving.
+    const stalled = new Promise((resolve) => setTimeout(resolve, STALL_MS));
+    Promise.race([backedUp, stalled]).finally(() => {
+      this.held = false;
+      this.flush();
+    });
   }
 
   hasWork() {
@@ -436,7 +499,7 @@ export class SaveStore {
 
   // Starts writing what is pending unless a write is still under way; called every frame.
   flush(now = performance.now()) {
-    if (this.readOnly || this.suspended || !this.db) return;
+    if (this.readOnly || this.suspended || this.held) return;
     if (this.writing) {
       this.reportStall(now);
       return;
@@ -446,6 +509,10 @@ export class SaveStore {
       return;
     }
     if (now < this.retryAt || (!this.moved && !this.pendingClear)) return;
+    if (!this.db) {
+      this.reopen();
+      return;
+    }
     const batch = { clear: this.pendingClear, blocks: this.pending };
     this.pending = new Map();
     this.pendingClear = false;
@@ -464,6 +531,8 @@ export class SaveStore {
     } catch (error) {
       // Half a batch must not commit on its own (a clear without the puts after it).
       abortQuietly(tx);
+      // "The database connection is closing": the browser gave it up.
+      if (error?.name === 'InvalidStateError') this.dropConnection(this.db);
       this.failed(batch, error, now);
       return;
     }
@@ -473,6 +542,7 @@ export class SaveStore {
       this.writing = this.writingTx = null;
       if (batch.clear) this.moved = true;
       if (batch.clear) this.moving = false;
+      this.failures = 0;
       if (this.failing) {
         this.failing = false;
         this.onRecovered();
@@ -499,7 +569,8 @@ export class SaveStore {
     this.writing = null;
     for (const [id, block] of batch.blocks) if (!this.pending.has(id)) this.pending.set(id, block);
     if (batch.clear) this.pendingClear = true;
-    this.retryAt = now + 1000;
+    this.retryAt = now + RETRY_MS;
+    if (++this.failures === FAILURES_BEFORE_EXPORT) this.onStuck(error);
     if (this.failing) return;
     this.failing = true;
     this.onProblem(error);
@@ -520,27 +591,27 @@ export class SaveStore {
   }
 
   // Replaces the whole save with `blocks` (a frame that clears: casesim_blocks_of) in one
-  // transaction, keeping `backup`
-  // ({records, reason}, the game as it was) among the backups in the same one: all or
-  // nothing, so a failure leaves the old save as it was. It never waits on a write of the game
-  // that is stuck: one that does not end holds this transaction up, which then fails as stalled.
-  // The caller stops the game first; what it had not saved yet stays pending should this fail.
-  async replaceAll(blocks, name, backup) {
+  // transaction, once `backup` ({records, reason}, the game as it was) is kept among the backups:
+  // a failure leaves the old save as it was. It never waits on a write of the game that is
+  // stuck: one that does not end holds this transaction up, which then fails as stalled. A
+  // connection the browser has given up is opened anew. The caller stops the game first; what it
+  // had not saved yet stays pending should this fail.
+  async replaceAll(blocks, backup) {
     this.suspended = true;
     try {
-      const db = this.db ?? (await openDatabase(name));
-      const saves = [BLOCKS, META, OBJECT_STORE];
-      const stores = backup ? [...saves, BACKUPS, BACKUP_LIST] : saves;
+      if (backup) await this.keep(backup);
       const batch = { clear: true, blocks: readFrame(blocks).blocks };
-      await runTransaction(
-        db,
-        stores,
-        (tx, progress) => {
-          if (backup) addBackup(tx, backup, progress);
-          writeBatch(tx, batch, progress);
-        },
-        'the import',
-      );
+      const write = async () => {
+        if (!this.db) this.attach((await openDatabase(this.name)).db);
+        await runTransaction(this.db, [BLOCKS, META, OBJECT_STORE], (tx, progress) => writeBatch(tx, batch, progress), 'the import');
+      };
+      try {
+        await write();
+      } catch (error) {
+        if (error?.name !== 'InvalidStateError') throw error;
+        this.dropConnection(this.db);
+        await write();
+      }
     } catch (error) {
       this.suspended = false;
       throw error;
@@ -550,38 +621,55 @@ export class SaveStore {
     this.pendingClear = false;
   }
 
+  async openShelf() {
+    this.shelf ??= await openShelf(this.name);
+    return this.shelf;
+  }
+
+  // Keeps `backup` ({records, reason, inBlocks}: plain records, or with inBlocks a frame of
+  // blocks) on the shelf, after the backups older versions kept in the save's database, which
+  // leave it only once they are on the shelf.
+  async keep({ records, reason, inBlocks = false }) {
+    if (records.length === 0) return;
+    const shelf = await this.openShelf();
+    if (this.db) {
+      const legacy = await readLegacyBackups(this.db);
+      if (legacy.length > 0) {
+        await shelveLegacy(shelf, legacy);
+        await clearLegacyBackups(this.db);
+      }
+    }
+    const count = recordsIn(records, inBlocks);
+    if (count > 0) await keepBackup(shelf, { bytes: records, reason, inBlocks, count, fingerprint: fingerprint(records) });
+  }
+
   // Keeps the save as it was read at the start (`records`, plain or with `inBlocks` a frame of
   // blocks) as the newest backup; an empty save is none.
   async rotateBackups(records, reason, { inBlocks = false } = {}) {
-    if (!this.db || this.readOnly || records.length === 0) return;
-    const backup = { records, reason, inBlocks };
-    await runTransaction(this.db, [BACKUPS, BACKUP_LIST], (tx, progress) => addBackup(tx, backup, progress), 'a backup');
+    if (!this.db || this.readOnly) return;
+    await this.keep({ records, reason, inBlocks });
   }
 
   // The backups, newest first: [{ id, at, reason, count, size }].
   async backups() {
-    if (!this.db) return [];
-    const list = await request(this.db.transaction(BACKUP_LIST, 'readonly').objectStore(BACKUP_LIST).getAll());
-    return list.sort((a, b) => b.id - a.id);
+    return (await this.openShelf()).list();
   }
 
   // Backup `id` as { records, inBlocks } (plain records, or a frame of blocks), checked as a save
   // read at the start is.
   async backupRecords(id) {
-    if (!this.db) throw new Error('this page cannot read the backups');
-    const tx = this.db.transaction([BACKUPS, BACKUP_LIST], 'readonly');
-    const [records, entry] = await Promise.all([request(tx.objectStore(BACKUPS).get(id)), request(tx.objectStore(BACKUP_LIST).get(id))]);
-    if (!(records instanceof Uint8Array)) throw new Error('that backup is no longer there');
-    const inBlocks = entry?.inBlocks === true;
+    const kept = await (await this.openShelf()).read(id);
+    if (!kept) throw new Error('that backup is no longer there');
+    const inBlocks = kept.header.inBlocks === true;
     const check = (key, value) => {
       if (!isRecord(key, value)) throw new Error('that backup is damaged');
     };
     try {
-      if (inBlocks) forEachFrameRecord(records, check);
-      else forEachRecord(records, check);
+      if (inBlocks) forEachFrameRecord(kept.bytes, check);
+      else forEachRecord(kept.bytes, check);
     } catch {
       throw new Error('that backup is damaged');
     }
-    return { records, inBlocks };
+    return { records: kept.bytes, inBlocks };
   }
 }

@@ -13,6 +13,7 @@
 #include "content/art_raster.h"
 #include "content/art_svg.h"
 #include "content/content.h"
+#include "economy/keys.h"
 #include "platform/map_store.h"
 #include "platform/number_format.h"
 #include "platform/simulated_ads.h"
@@ -65,11 +66,12 @@ bool reportContentErrors(const LoadResult& content, std::ostream& err) {
   return !content.ok();
 }
 
-// A store file of the player's, opened only if it is there: looking must not create one.
+// A store file of the player's, only looked at: nothing is created, moved or backed up.
 OpenedStore openExistingStore(const StoreChoice& choice) {
   const std::filesystem::path path = storePath(choice);
   if (!std::filesystem::exists(path)) return {nullptr, "no store at " + path.string()};
-  return openStore(choice);
+  SqliteStore::OpenResult opened = SqliteStore::openToRead(path);
+  return {std::move(opened.store), std::move(opened.notice)};
 }
 
 std::optional<BuildList> buildFor(std::string_view name, const Content& content) {
@@ -87,7 +89,7 @@ std::optional<RuntimePlatform> parsePlatform(std::string_view name) {
 
 OpenedStore openStore(const StoreChoice& choice) {
   if (choice.memory) return {std::make_unique<MemoryStore>(), {}};
-  SqliteStore::OpenResult opened = SqliteStore::open(storePath(choice));
+  SqliteStore::OpenResult opened = SqliteStore::open(storePath(choice), SqliteStore::Backups::Rotate, keys::holds);
   return {std::move(opened.store), std::move(opened.notice)};
 }
 
@@ -190,7 +192,8 @@ int storeBackupsCommand(const StoreChoice& choice, std::ostream& out, std::ostre
     return 1;
   }
   for (const BackupInfo& backup : backups) {
-    out << backup.number << "  " << localTime(backup.written) << "  " << backup.bytes << " bytes  "
+    out << (backup.number == kKeptBackup ? std::string("kept") : std::to_string(backup.number)) << "  "
+        << localTime(backup.written) << "  " << backup.bytes << " bytes  "
         << (backup.keys ? keyCount(*backup.keys) : std::string("unreadable")) << '\n';
   }
   return 0;
@@ -198,11 +201,12 @@ int storeBackupsCommand(const StoreChoice& choice, std::ostream& out, std::ostre
 
 int storeRestoreCommand(const StoreChoice& choice, int number, std::ostream& out, std::ostream& err) {
   const std::filesystem::path path = storePath(choice);
+  const std::string name = number == kKeptBackup ? std::string("kept") : std::to_string(number);
   if (!std::filesystem::exists(backupPath(path, number))) {
-    err << "casesim: there is no backup " << number << " of " << path.string() << " (see casesim store backups)\n";
+    err << "casesim: there is no backup " << name << " of " << path.string() << " (see casesim store backups)\n";
     return 1;
   }
-  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave, keys::holds);
   if (opened.inUse) {
     err << "casesim: the store at " << path.string()
         << " is in use by a running game; close it and try again. Nothing was restored.\n";
@@ -214,7 +218,7 @@ int storeRestoreCommand(const StoreChoice& choice, int number, std::ostream& out
     err << "casesim: " << failed << "; nothing was restored\n";
     return 1;
   }
-  out << "restored backup " << number << " (" << keyCount(opened.store->size()) << ") into " << path.string()
+  out << "restored backup " << name << " (" << keyCount(opened.store->size()) << ") into " << path.string()
       << "; the store as it was is now backup 1\n";
   return 0;
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli_commands.h"
 #include "odds_command.h"
@@ -50,6 +52,14 @@ CLI::App* addScript(CLI::App& app, ScriptOptions& o) {
   return script;
 }
 
+// "1" to the number of backups, or "kept".
+std::optional<int> backupNumber(const std::string& text) {
+  if (text == "kept") return casesim::kKeptBackup;
+  for (int number = 1; number <= casesim::kBackupCount; ++number)
+    if (text == std::to_string(number)) return number;
+  return std::nullopt;
+}
+
 // CLI11 reports a mistyped command as a missing one; say what was typed instead.
 bool reportUnknownCommand(CLI::App& app, int argc, char** argv) {
   CLI::App* level = &app;
@@ -89,12 +99,16 @@ int main(int argc, char** argv) try {
   CLI::App* backups = store->add_subcommand(
       "backups", "List the store's last three good saves, newest first (number, time, size, keys)");
   addStoreOption(*backups, backupsChoice);
-  int restoreNumber = 0;
+  std::string restoreWhich;
   CLI::App* restore = store->add_subcommand(
       "restore", "Replace the store with one of its backups; the store is backed up first, so backup 1 undoes it");
-  restore->add_option("N", restoreNumber, "Backup number, as store backups lists it")
+  restore
+      ->add_option("N", restoreWhich, "Backup number as store backups lists it, or kept (the save kept after damage)")
       ->required()
-      ->check(CLI::Range(1, casesim::kBackupCount));
+      ->check([](const std::string& text) {
+        return backupNumber(text) ? std::string()
+                                  : "expected 1 to " + std::to_string(casesim::kBackupCount) + " or kept";
+      });
   addStoreOption(*restore, restoreChoice);
   StoreChoice exportChoice, importChoice;
   std::string exportFile, importFile;
@@ -136,7 +150,8 @@ int main(int argc, char** argv) try {
   if (dump->parsed()) return casesim::storeDumpCommand(dumpChoice, std::cout, std::cerr);
   if (reset->parsed()) return casesim::storeResetCommand(resetChoice, std::cout, std::cerr);
   if (backups->parsed()) return casesim::storeBackupsCommand(backupsChoice, std::cout, std::cerr);
-  if (restore->parsed()) return casesim::storeRestoreCommand(restoreChoice, restoreNumber, std::cout, std::cerr);
+  if (restore->parsed())
+    return casesim::storeRestoreCommand(restoreChoice, *backupNumber(restoreWhich), std::cout, std::cerr);
   if (exportSave->parsed()) return casesim::storeExportCommand(exportChoice, exportFile, std::cout, std::cerr);
   if (importSave->parsed()) return casesim::storeImportCommand(importChoice, importFile, std::cout, std::cerr);
   if (history->parsed()) return casesim::historyCommand(historyChoice, historyJson, std::cout, std::cerr);

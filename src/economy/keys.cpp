@@ -1,6 +1,7 @@
 #include "economy/keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -102,6 +103,13 @@ PrefValue inRange(std::string_view key, const PrefValue& value) {
   }
   if (notNegative && value.i < 0) return PrefValue::ofInt(0);
   return value;
+}
+
+bool holds(std::string_view key, const PrefValue& value) {
+  const std::optional<KeySchema> schema = schemaOf(key);
+  if (!schema || schema->type != value.type) return false;
+  const PrefValue repaired = inRange(key, value);
+  return repaired.i == value.i && std::bit_cast<std::uint32_t>(repaired.f) == std::bit_cast<std::uint32_t>(value.f);
 }
 
 }  // namespace casesim::keys

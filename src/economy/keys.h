@@ -187,4 +187,8 @@ std::optional<PrefValue::Type> typeOf(std::string_view key);
 // may not go there, reads as 0. A value already in range comes back as it is.
 PrefValue inRange(std::string_view key, const PrefValue& value);
 
+// Whether `key` may hold `value` as it is: a key this game knows, of its type, with a value
+// inRange() leaves alone. How rows read back from a damaged store are judged.
+bool holds(std::string_view key, const PrefValue& value);
+
 }  // namespace casesim::keys

@@ -104,11 +104,25 @@ void removeUnfinished(const fs::path& fresh) {
 
 }  // namespace
 
-fs::path backupPath(const fs::path& store, int number) { return withSuffix(store, ".backup" + std::to_string(number)); }
+fs::path backupPath(const fs::path& store, int number) {
+  return withSuffix(store, number == kKeptBackup ? std::string(".backup-kept") : ".backup" + std::to_string(number));
+}
+
+bool keepNewestBackup(const fs::path& store) {
+  const fs::path kept = backupPath(store, kKeptBackup);
+  std::error_code ec;
+  if (fs::exists(kept, ec)) return true;
+  const fs::path newest = backupPath(store, 1);
+  if (!fs::exists(newest, ec)) return false;
+  // A second name for the same file: no room taken, and rotating backup 1 away leaves it.
+  fs::create_hard_link(newest, kept, ec);
+  if (ec) fs::copy_file(newest, kept, ec);
+  return !ec;
+}
 
 std::vector<BackupInfo> listBackups(const fs::path& store) {
   std::vector<BackupInfo> backups;
-  for (int number = 1; number <= kBackupCount; ++number) {
+  for (const int number : {1, 2, 3, kKeptBackup}) {
     const fs::path file = backupPath(store, number);
     std::error_code ec;
     const std::uintmax_t bytes = fs::file_size(file, ec);

@@ -11,10 +11,16 @@ struct sqlite3;
 
 namespace casesim {
 
-// The store keeps its last good saves beside itself as NAME.backup1 (newest) to NAME.backupN.
+// The store keeps its last good saves beside itself as NAME.backup1 (newest) to NAME.backupN, and
+// after a damaged start the newest save from before the damage as NAME.backup-kept, which no
+// later backup replaces.
 constexpr int kBackupCount = 3;
+constexpr int kKeptBackup = 0;
 
 std::filesystem::path backupPath(const std::filesystem::path& store, int number);
+
+// Keeps backup 1 apart as the kept backup, unless one is kept already. True if one is kept now.
+bool keepNewestBackup(const std::filesystem::path& store);
 
 struct BackupInfo {
   int number = 0;
@@ -24,7 +30,7 @@ struct BackupInfo {
   std::optional<std::size_t> keys;  // empty when the file cannot be read as a store
 };
 
-// The backups that exist, newest first.
+// The backups that exist, newest first, the kept one (number kKeptBackup) last.
 std::vector<BackupInfo> listBackups(const std::filesystem::path& store);
 
 // Copies the open database `db` (what its last commit saved) into a new backup 1, through SQLite's

@@ -1,10 +1,10 @@
 #include "platform/sqlite_salvage.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace casesim {
@@ -19,7 +19,11 @@ constexpr std::size_t kDefaultPageSize = 4096;
 constexpr std::size_t kWalHeaderSize = 32;
 constexpr std::size_t kWalFrameHeaderSize = 24;
 constexpr unsigned char kIndexInteriorPage = 0x02;
+constexpr unsigned char kTableInteriorPage = 0x05;
 constexpr unsigned char kIndexLeafPage = 0x0a;
+constexpr unsigned char kTableLeafPage = 0x0d;
+// Our stores make the preference table first, so its root is page 2 when page 1 cannot say.
+constexpr std::uint32_t kFirstTableRoot = 2;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,6 +35,12 @@ std::uint32_t bigEndian(Bytes bytes, std::size_t at, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) {
     value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
   }
+  return value;
+}
+
+std::uint32_t littleEndian(Bytes bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 
@@ -50,28 +60,68 @@ std::optional<std::uint64_t> readVarint(Bytes bytes, std::size_t& at) {
 
 bool validPageSize(std::size_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
 
-struct Layout {
-  std::size_t pageSize = kDefaultPageSize;
-  std::size_t usable = kDefaultPageSize;
-  bool foreign = false;
+// --- The write-ahead log ---------------------------------------------------------------------
+
+struct LogFrame {
+  std::uint32_t page = 0;
+  std::uint32_t sizeAfterCommit = 0;  // non-zero on the frame that ends a commit
+  Bytes data;
+  bool current = false;  // carries the header's salt: written since the log last started over
+  bool sound = false;    // current, and its checksum holds against the frame before it
 };
 
-// From the file header when it is still there; a header overwritten with garbage leaves the
-// defaults, which are what our stores are made with.
-Layout layoutOf(Bytes file, std::uint32_t schemaVersion) {
-  Layout layout;
-  if (file.size() < kFileHeaderSize || file.substr(0, 16) != Bytes("SQLite format 3\0", 16)) {
-    return layout;
+struct Log {
+  std::uint32_t pageSize = 0;
+  std::vector<LogFrame> frames;
+  std::size_t replayed = 0;  // frames SQLite replays
+};
+
+// The log's checksum: pairs of 32-bit words in the byte order the log's magic names.
+void addChecksum(Bytes data, bool bigEndianWords, std::uint32_t& s0, std::uint32_t& s1) {
+  for (std::size_t at = 0; at + 8 <= data.size(); at += 8) {
+    s0 += (bigEndianWords ? bigEndian(data, at, 4) : littleEndian(data, at)) + s1;
+    s1 += (bigEndianWords ? bigEndian(data, at + 4, 4) : littleEndian(data, at + 4)) + s0;
   }
-  const std::uint32_t stored = bigEndian(file, 16, 2);
-  const std::size_t pageSize = stored == 1 ? 65536 : stored;
-  const std::size_t reserved = static_cast<unsigned char>(file[20]);
-  if (validPageSize(pageSize) && reserved < pageSize / 2) {
-    layout.pageSize = pageSize;
-    layout.usable = pageSize - reserved;
+}
+
+std::optional<Log> parseLog(Bytes log) {
+  if (log.size() < kWalHeaderSize) return std::nullopt;
+  const std::uint32_t magic = bigEndian(log, 0, 4);
+  const std::uint32_t pageSize = bigEndian(log, 8, 4);
+  if ((magic & ~1u) != 0x377f0682u || !validPageSize(pageSize)) return std::nullopt;
+  const bool bigEndianWords = (magic & 1u) != 0;
+  std::uint32_t s0 = 0, s1 = 0;
+  addChecksum(log.substr(0, 24), bigEndianWords, s0, s1);
+  if (s0 != bigEndian(log, 24, 4) || s1 != bigEndian(log, 28, 4)) return std::nullopt;
+  Log parsed;
+  parsed.pageSize = pageSize;
+  const Bytes salt = log.substr(16, 8);
+  // The chain as SQLite follows it, and the stored sums a frame is checked against by itself.
+  std::uint32_t chain0 = s0, chain1 = s1, stored0 = s0, stored1 = s1;
+  bool chainHolds = true;
+  for (std::size_t at = kWalHeaderSize; at + kWalFrameHeaderSize + pageSize <= log.size();
+       at += kWalFrameHeaderSize + pageSize) {
+    LogFrame frame;
+    frame.page = bigEndian(log, at, 4);
+    frame.sizeAfterCommit = bigEndian(log, at + 4, 4);
+    frame.data = log.substr(at + kWalFrameHeaderSize, pageSize);
+    frame.current = log.substr(at + 8, 8) == salt;
+    const std::uint32_t want0 = bigEndian(log, at + 16, 4), want1 = bigEndian(log, at + 20, 4);
+    std::uint32_t own0 = stored0, own1 = stored1;
+    addChecksum(log.substr(at, 8), bigEndianWords, own0, own1);
+    addChecksum(frame.data, bigEndianWords, own0, own1);
+    frame.sound = frame.current && frame.page != 0 && own0 == want0 && own1 == want1;
+    if (chainHolds) {
+      addChecksum(log.substr(at, 8), bigEndianWords, chain0, chain1);
+      addChecksum(frame.data, bigEndianWords, chain0, chain1);
+      chainHolds = frame.current && frame.page != 0 && chain0 == want0 && chain1 == want1;
+      if (chainHolds && frame.sizeAfterCommit != 0) parsed.replayed = parsed.frames.size() + 1;
+    }
+    stored0 = want0;
+    stored1 = want1;
+    parsed.frames.push_back(frame);
   }
-  layout.foreign = bigEndian(file, 60, 4) != schemaVersion;
-  return layout;
+  return parsed;
 }
 
 // Page number (from 1) to its latest committed contents.
@@ -85,86 +135,245 @@ Pages pagesOfFile(Bytes file, std::size_t pageSize) {
   return pages;
 }
 
-// Applies the log's frames of complete commits: a frame belongs to the log's current generation
-// when it carries the header's salt, and a commit ends at a frame that records the database size.
-void applyLog(Bytes log, std::size_t pageSize, Pages& pages) {
-  if (log.size() < kWalHeaderSize || (bigEndian(log, 0, 4) & ~1u) != 0x377f0682u || bigEndian(log, 8, 4) != pageSize) {
-    return;
-  }
-  const Bytes salt = log.substr(16, 8);
+// Applies the frames that `take` accepts, a commit at a time: a commit ends at a frame that
+// records the database size.
+template <class Take>
+void applyLog(const Log& log, Pages& pages, Take&& take) {
   Pages pending;
-  for (std::size_t at = kWalHeaderSize; at + kWalFrameHeaderSize + pageSize <= log.size();
-       at += kWalFrameHeaderSize + pageSize) {
-    if (log.substr(at + 8, 8) != salt) break;
-    pending[bigEndian(log, at, 4)] = log.substr(at + kWalFrameHeaderSize, pageSize);
-    const std::uint32_t sizeAfterCommit = bigEndian(log, at + 4, 4);
-    if (sizeAfterCommit != 0) {
+  for (std::size_t i = 0; i < log.frames.size(); ++i) {
+    const LogFrame& frame = log.frames[i];
+    if (!take(i, frame)) continue;
+    pending[frame.page] = frame.data;
+    if (frame.sizeAfterCommit != 0) {
       for (auto& [number, page] : pending) pages[number] = page;
       pending.clear();
-      pages.erase(pages.upper_bound(sizeAfterCommit), pages.end());
+      pages.erase(pages.upper_bound(frame.sizeAfterCommit), pages.end());
     }
   }
 }
 
-// Body length of a record column of the given serial type; empty for types we never write.
-std::optional<std::size_t> integerWidth(std::uint64_t type) {
+// --- Pages and records -------------------------------------------------------------------------
+
+// Whether a page's b-tree header and cell pointers hold together; `headerAt` is 100 on page 1.
+bool looksLikeBtreePage(Bytes page, std::size_t headerAt, std::size_t usable) {
+  if (page.size() < headerAt + 12 || usable > page.size()) return false;
+  const auto type = static_cast<unsigned char>(page[headerAt]);
+  if (type != kIndexInteriorPage && type != kIndexLeafPage && type != kTableInteriorPage && type != kTableLeafPage)
+    return false;
+  const bool leaf = type == kIndexLeafPage || type == kTableLeafPage;
+  const std::size_t cells = bigEndian(page, headerAt + 3, 2);
+  std::size_t contentStart = bigEndian(page, headerAt + 5, 2);
+  if (contentStart == 0) contentStart = 65536;
+  const std::size_t pointers = headerAt + (leaf ? 8 : 12);
+  if (pointers + 2 * cells > contentStart || contentStart > usable) return false;
+  if (static_cast<unsigned char>(page[headerAt + 7]) > 60) return false;
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    const std::size_t at = bigEndian(page, pointers + 2 * cell, 2);
+    if (at < contentStart || at >= usable) return false;
+  }
+  return true;
+}
+
+bool isIndexPage(Bytes page, std::size_t headerAt) {
+  const auto type = static_cast<unsigned char>(page[headerAt]);
+  return type == kIndexInteriorPage || type == kIndexLeafPage;
+}
+
+// Body length of a record column of the given serial type; empty for floats and blobs.
+std::optional<std::size_t> columnWidth(std::uint64_t type) {
   static constexpr std::size_t widths[] = {0, 1, 2, 3, 4, 6, 8};
-  if (type >= 1 && type <= 6) return widths[type];
+  if (type <= 6) return widths[type];
   if (type == 8 || type == 9) return 0;
+  if (type >= 13 && type % 2 == 1) return static_cast<std::size_t>((type - 13) / 2);
   return std::nullopt;
 }
 
 std::int64_t readInteger(Bytes bytes, std::size_t at, std::uint64_t type) {
   if (type == 8 || type == 9) return static_cast<std::int64_t>(type - 8);
-  const std::size_t width = *integerWidth(type);
-  std::uint64_t value = static_cast<unsigned char>(bytes[at]) >= 0x80 ? ~std::uint64_t{0} : 0;
+  const std::size_t width = *columnWidth(type);
+  std::uint64_t value = width > 0 && static_cast<unsigned char>(bytes[at]) >= 0x80 ? ~std::uint64_t{0} : 0;
   for (std::size_t i = 0; i < width; ++i) {
     value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
   }
   return static_cast<std::int64_t>(value);
 }
 
-// A record of exactly (text, integer, integer), filling the payload to the byte.
-std::optional<SalvagedRow> parseRecord(Bytes payload) {
+struct Column {
+  std::uint64_t type = 0;
+  Bytes body;
+};
+
+// A record's columns, filling the payload to the byte; empty if it does not parse.
+std::optional<std::vector<Column>> parseColumns(Bytes payload) {
   std::size_t at = 0;
   const auto headerSize = readVarint(payload, at);
-  if (!headerSize || *headerSize > payload.size()) return std::nullopt;
-  std::uint64_t types[3] = {};
-  for (std::uint64_t& type : types) {
-    const auto read = readVarint(payload, at);
-    if (!read || at > *headerSize) return std::nullopt;
-    type = *read;
+  if (!headerSize || *headerSize > payload.size() || *headerSize < at) return std::nullopt;
+  std::vector<std::uint64_t> types;
+  while (at < *headerSize) {
+    const auto type = readVarint(payload, at);
+    if (!type || at > *headerSize || !columnWidth(*type)) return std::nullopt;
+    types.push_back(*type);
   }
-  const auto kindWidth = integerWidth(types[1]);
-  const auto valueWidth = integerWidth(types[2]);
-  if (at != *headerSize || types[0] < 13 || types[0] % 2 == 0 || !kindWidth || !valueWidth) return std::nullopt;
-  const std::size_t keySize = static_cast<std::size_t>((types[0] - 13) / 2);
-  if (at + keySize + *kindWidth + *valueWidth != payload.size()) return std::nullopt;
+  std::vector<Column> columns;
+  std::size_t body = *headerSize;
+  for (const std::uint64_t type : types) {
+    const std::size_t width = *columnWidth(type);
+    if (body + width > payload.size()) return std::nullopt;
+    columns.push_back({type, payload.substr(body, width)});
+    body += width;
+  }
+  if (body != payload.size()) return std::nullopt;
+  return columns;
+}
+
+bool isText(const Column& c) { return c.type >= 13 && c.type % 2 == 1; }
+bool isInteger(const Column& c) { return c.type <= 6 || c.type == 8 || c.type == 9; }
+
+// A record of exactly (text, integer, integer).
+std::optional<SalvagedRow> parseRecord(Bytes payload) {
+  const auto columns = parseColumns(payload);
+  if (!columns || columns->size() != 3 || !isText((*columns)[0]) || !isInteger((*columns)[1]) ||
+      !isInteger((*columns)[2]) || (*columns)[1].type == 0 || (*columns)[2].type == 0)
+    return std::nullopt;
   SalvagedRow row;
-  row.key = std::string(payload.substr(at, keySize));
-  row.kind = readInteger(payload, at + keySize, types[1]);
-  row.value = readInteger(payload, at + keySize + *kindWidth, types[2]);
+  row.key = std::string((*columns)[0].body);
+  row.kind = readInteger((*columns)[1].body, 0, (*columns)[1].type);
+  row.value = readInteger((*columns)[2].body, 0, (*columns)[2].type);
   return row;
 }
 
-// Every entry held on one page of an index tree (which is how a table without rowids is kept).
-// An entry too large for its page spills into overflow pages; ours never do, so those are skipped.
-void salvagePage(Bytes page, std::size_t headerAt, std::size_t usable, std::vector<SalvagedRow>& rows) {
+// Every entry held on one page of an index tree (which is how a table without rowids is kept),
+// and the pages below it. An entry too large for its page spills into overflow pages; ours never
+// do, so those are skipped.
+void salvagePage(std::uint32_t number, Bytes page, std::size_t headerAt, std::size_t usable,
+                 std::vector<SalvagedRow>& rows, std::vector<std::uint32_t>& children) {
   const auto type = static_cast<unsigned char>(page[headerAt]);
-  if (type != kIndexLeafPage && type != kIndexInteriorPage) return;
-  const std::size_t headerSize = type == kIndexLeafPage ? 8 : 12;
+  const bool interior = type == kIndexInteriorPage;
   const std::size_t cells = bigEndian(page, headerAt + 3, 2);
-  const std::size_t pointers = headerAt + headerSize;
-  if (pointers + 2 * cells > usable) return;
+  const std::size_t pointers = headerAt + (interior ? 12 : 8);
   const std::size_t maxLocal = (usable - 12) * 64 / 255 - 23;
   const Bytes content = page.substr(0, usable);
+  if (interior) children.push_back(bigEndian(page, headerAt + 8, 4));
+  const std::size_t first = rows.size();
+  bool intact = true;
   for (std::size_t cell = 0; cell < cells; ++cell) {
-    std::size_t at = bigEndian(page, pointers + 2 * cell, 2) + (type == kIndexLeafPage ? 0 : 4);
-    if (at < pointers + 2 * cells || at >= usable) continue;
+    std::size_t at = bigEndian(page, pointers + 2 * cell, 2);
+    if (interior) {
+      if (at + 4 > usable) {
+        intact = false;
+        continue;
+      }
+      children.push_back(bigEndian(page, at, 4));
+      at += 4;
+    }
     const auto payloadSize = readVarint(content, at);
-    if (!payloadSize || *payloadSize > maxLocal || at + *payloadSize > usable) continue;
-    if (auto row = parseRecord(content.substr(at, *payloadSize))) rows.push_back(std::move(*row));
+    auto row = payloadSize && *payloadSize <= maxLocal && at + *payloadSize <= usable
+                   ? parseRecord(content.substr(at, *payloadSize))
+                   : std::nullopt;
+    if (!row) {
+      intact = false;
+      continue;
+    }
+    // Keys are kept in ascending order of their bytes.
+    if (rows.size() > first && !(rows.back().key < row->key)) intact = false;
+    row->page = number;
+    rows.push_back(std::move(*row));
   }
+  for (std::size_t i = first; i < rows.size(); ++i) rows[i].pageIntact = intact;
+}
+
+// --- Layout --------------------------------------------------------------------------------------
+
+struct Layout {
+  std::size_t pageSize = kDefaultPageSize;
+  std::size_t usable = kDefaultPageSize;
+  bool headerSound = false;
+  bool foreign = false;
+};
+
+bool hasMagic(Bytes file) {
+  return file.size() >= kFileHeaderSize && file.substr(0, 16) == Bytes("SQLite format 3\0", 16);
+}
+
+// How much of the file reads as b-tree pages of the given size.
+std::size_t coverage(Bytes file, std::size_t size) {
+  std::size_t bytes = 0;
+  for (std::size_t at = size; at + size <= file.size(); at += size) {
+    bytes += looksLikeBtreePage(file.substr(at, size), 0, size) ? size : 0;
+  }
+  return bytes;
+}
+
+// The page size under which most of the file reads as b-tree pages.
+std::size_t pageSizeFromPages(Bytes file) {
+  std::size_t best = kDefaultPageSize, bestBytes = 0;
+  for (std::size_t size = 512; size <= 65536; size *= 2) {
+    if (const std::size_t bytes = coverage(file, size); bytes > bestBytes) {
+      best = size;
+      bestBytes = bytes;
+    }
+  }
+  return best;
+}
+
+// From the file header where it is sound (its fixed bytes as SQLite writes them, and a page size
+// the pages agree with); else from the log's header, whose checksum vouches for it; else from the
+// pages. Reserved space is only read from a sound header: our stores never reserve any.
+Layout layoutOf(Bytes file, const std::optional<Log>& log, std::uint32_t schemaVersion) {
+  Layout layout;
+  const bool magic = hasMagic(file);
+  const std::uint32_t stored = magic ? bigEndian(file, 16, 2) : 0;
+  const std::size_t pageSize = stored == 1 ? 65536 : stored;
+  const std::size_t reserved = magic ? static_cast<unsigned char>(file[20]) : 0;
+  const std::size_t found = log ? log->pageSize : pageSizeFromPages(file);
+  layout.headerSound = magic && validPageSize(pageSize) && reserved < pageSize / 2 &&
+                       Bytes(file.substr(21, 3)) == Bytes("\x40\x20\x20", 3) &&
+                       (pageSize == found || coverage(file, pageSize) >= coverage(file, found));
+  if (layout.headerSound) {
+    layout.pageSize = pageSize;
+    layout.usable = pageSize - reserved;
+  } else {
+    layout.pageSize = found;
+    layout.usable = found;
+  }
+  layout.foreign = magic && bigEndian(file, 60, 4) != schemaVersion;
+  return layout;
+}
+
+// The pages a sound header lists as free: trunk pages and the leaves they name.
+std::set<std::uint32_t> freePages(const Pages& pages, Bytes header) {
+  std::set<std::uint32_t> free;
+  std::uint32_t trunk = bigEndian(header, 32, 4);
+  while (trunk != 0 && !free.contains(trunk)) {
+    const auto it = pages.find(trunk);
+    if (it == pages.end()) break;
+    free.insert(trunk);
+    const Bytes page = it->second;
+    const std::size_t leaves = bigEndian(page, 4, 4);
+    for (std::size_t i = 0; i < leaves && 8 + 4 * i + 4 <= page.size(); ++i) free.insert(bigEndian(page, 8 + 4 * i, 4));
+    trunk = bigEndian(page, 0, 4);
+  }
+  return free;
+}
+
+// The root page of the preference table, from the schema on page 1.
+std::optional<std::uint32_t> tableRoot(const Pages& pages, std::size_t usable) {
+  const auto first = pages.find(1);
+  if (first == pages.end() || !looksLikeBtreePage(first->second, kFileHeaderSize, usable) ||
+      static_cast<unsigned char>(first->second[kFileHeaderSize]) != kTableLeafPage)
+    return std::nullopt;
+  const Bytes page = first->second.substr(0, usable);
+  const std::size_t cells = bigEndian(page, kFileHeaderSize + 3, 2);
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    std::size_t at = bigEndian(page, kFileHeaderSize + 8 + 2 * cell, 2);
+    const auto payloadSize = readVarint(page, at);
+    if (!payloadSize || !readVarint(page, at) || at + *payloadSize > usable) continue;
+    const auto columns = parseColumns(page.substr(at, *payloadSize));
+    if (!columns || columns->size() != 5 || !isText((*columns)[1]) || !isInteger((*columns)[3])) continue;
+    if ((*columns)[1].body == "prefs")
+      return static_cast<std::uint32_t>(readInteger((*columns)[3].body, 0, (*columns)[3].type));
+  }
+  return std::nullopt;
 }
 
 fs::path withSuffix(const fs::path& path, std::string_view suffix) {
@@ -177,16 +386,94 @@ fs::path withSuffix(const fs::path& path, std::string_view suffix) {
 
 std::vector<SalvagedRow> salvageRows(const fs::path& file, std::uint32_t schemaVersion) {
   const std::string fileBytes = readFile(file);
-  const Layout layout = layoutOf(fileBytes, schemaVersion);
+  const std::string logBytes = readFile(withSuffix(file, "-wal"));
+  std::optional<Log> log = parseLog(logBytes);
+  const Layout layout = layoutOf(fileBytes, log, schemaVersion);
   if (layout.foreign) return {};
   Pages pages = pagesOfFile(fileBytes, layout.pageSize);
-  const std::string logBytes = readFile(withSuffix(file, "-wal"));
-  applyLog(logBytes, layout.pageSize, pages);
-  std::vector<SalvagedRow> rows;
-  for (const auto& [number, page] : pages) {
-    salvagePage(page, number == 1 ? kFileHeaderSize : 0, layout.usable, rows);
+  if (log && log->pageSize == layout.pageSize) {
+    applyLog(*log, pages, [](std::size_t, const LogFrame& frame) { return frame.sound; });
   }
+  const auto headerOf = [](std::uint32_t number) { return number == 1 ? kFileHeaderSize : 0; };
+
+  // The table, from its root down; a page that does not hold together ends its branch.
+  std::set<std::uint32_t> visited;
+  std::vector<SalvagedRow> rows;
+  bool branchLost = false;
+  std::vector<std::uint32_t> next{tableRoot(pages, layout.usable).value_or(kFirstTableRoot)};
+  while (!next.empty()) {
+    const std::uint32_t number = next.back();
+    next.pop_back();
+    if (!visited.insert(number).second) continue;
+    const auto it = pages.find(number);
+    if (it == pages.end() || !looksLikeBtreePage(it->second, headerOf(number), layout.usable) ||
+        !isIndexPage(it->second, headerOf(number))) {
+      branchLost = true;
+      continue;
+    }
+    salvagePage(number, it->second, headerOf(number), layout.usable, rows, next);
+  }
+  if (!branchLost) return rows;
+
+  // Below a lost page: the index pages that belong nowhere else, unless the file had freed them.
+  // Their keys are taken only where the tree has none and no two of them disagree.
+  const std::set<std::uint32_t> free = layout.headerSound ? freePages(pages, fileBytes) : std::set<std::uint32_t>{};
+  std::set<std::string> held;
+  for (const SalvagedRow& row : rows) held.insert(row.key);
+  std::map<std::string, std::optional<SalvagedRow>> stray;
+  for (const auto& [number, page] : pages) {
+    if (number == 1 || visited.contains(number) || free.contains(number) ||
+        !looksLikeBtreePage(page, 0, layout.usable) || !isIndexPage(page, 0))
+      continue;
+    std::vector<SalvagedRow> found;
+    std::vector<std::uint32_t> ignored;
+    salvagePage(number, page, 0, layout.usable, found, ignored);
+    for (SalvagedRow& row : found) {
+      if (held.contains(row.key)) continue;
+      auto [at, added] = stray.try_emplace(row.key, row);
+      if (!added && at->second && (at->second->kind != row.kind || at->second->value != row.value)) at->second.reset();
+    }
+  }
+  for (auto& [key, row] : stray)
+    if (row) rows.push_back(std::move(*row));
   return rows;
+}
+
+std::optional<LogCheck> checkLog(const fs::path& file) {
+  const std::string bytes = readFile(file);
+  const std::optional<Log> log = parseLog(bytes);
+  if (!log || log->frames.empty()) return std::nullopt;
+  LogCheck check{log->pageSize, log->replayed, 0};
+  for (std::size_t i = log->replayed; i < log->frames.size(); ++i) {
+    const LogFrame& frame = log->frames[i];
+    check.droppedCommits += frame.sound && frame.sizeAfterCommit != 0 ? 1 : 0;
+  }
+  return check;
+}
+
+std::optional<std::string> imageWithLog(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string fileBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!hasMagic(fileBytes)) return fileBytes;
+  const std::string logBytes = readFile(withSuffix(file, "-wal"));
+  const std::optional<Log> log = parseLog(logBytes);
+  const std::size_t stored = bigEndian(fileBytes, 16, 2);
+  const std::size_t pageSize = stored == 1 ? 65536 : stored;
+  if (log && log->pageSize == pageSize && log->replayed > 0) {
+    Pages pages = pagesOfFile(fileBytes, pageSize);
+    applyLog(*log, pages, [&](std::size_t i, const LogFrame&) { return i < log->replayed; });
+    std::string image;
+    for (const auto& [number, page] : pages) {
+      image.resize(static_cast<std::size_t>(number) * pageSize);
+      image.replace((number - 1) * pageSize, pageSize, page);
+    }
+    fileBytes = std::move(image);
+  }
+  // As a plain file: the log is already in it.
+  fileBytes[18] = 1;
+  fileBytes[19] = 1;
+  return fileBytes;
 }
 
 }  // namespace casesim

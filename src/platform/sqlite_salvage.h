@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,37 @@ struct SalvagedRow {
   std::string key;
   std::int64_t kind = 0;
   std::int64_t value = 0;
+  // The page it was read from, and whether every entry of that page read as one of ours, in key
+  // order: where one did not, the page is damaged and the others on it may be too.
+  std::uint32_t page = 0;
+  bool pageIntact = true;
 };
 
 // Reads a damaged store file page by page, without SQLite, and returns every entry of a
-// (key TEXT, kind INTEGER, value INTEGER) table found on a page that still parses; pages that do
-// not are skipped, so one bad page costs only its own entries. Pages in the file's write-ahead
-// log, up to its last complete commit, replace the file's own. A file whose header is intact but
-// names another schema version gives nothing: its entries might not mean what ours do.
+// (key TEXT, kind INTEGER, value INTEGER) table found on a page of the table that still parses;
+// pages that do not are skipped, so one bad page costs only its own entries. The page size and
+// layout come from the header where it is sound and from the pages themselves where it is not.
+// The table is walked from its root, so pages the file had freed (which still hold old entries)
+// are left out; only below a damaged page are pages that belong nowhere else taken in. Pages in
+// the file's write-ahead log replace the file's own, commit by commit, wherever the log's own
+// checksums vouch for them. A file whose header is intact but names another schema version gives
+// nothing: its entries might not mean what ours do.
 std::vector<SalvagedRow> salvageRows(const std::filesystem::path& file, std::uint32_t schemaVersion);
+
+// What the write-ahead log beside a store holds, as SQLite will replay it and beyond.
+struct LogCheck {
+  std::uint32_t pageSize = 0;
+  // Frames SQLite replays: those up to the last commit before the first frame that fails its
+  // checksum or belongs to an older generation of the log.
+  std::size_t replayed = 0;
+  // Commits after that point whose frames are sound: saved frames SQLite would silently drop.
+  std::size_t droppedCommits = 0;
+};
+// Empty when there is no log, or nothing in it.
+std::optional<LogCheck> checkLog(const std::filesystem::path& log);
+
+// The store file as SQLite would read it with its log replayed, as a plain file without a log
+// (for reading a store that must not be touched). Empty when the file cannot be read.
+std::optional<std::string> imageWithLog(const std::filesystem::path& file);
 
 }  // namespace casesim

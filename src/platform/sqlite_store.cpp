@@ -1,13 +1,17 @@
 #include "platform/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -151,6 +155,39 @@ std::optional<PrefValue> decode(std::int64_t kind, std::int64_t stored) {
   return std::nullopt;
 }
 
+std::string newerVersionReason(std::int64_t version) {
+  return "a newer version of the game wrote it (its schema version is " + std::to_string(version) +
+         ", this version knows " + std::to_string(SqliteStore::kSchemaVersion) +
+         "); it was left as it is, for that version to open";
+}
+
+// The schema version in a file's header, read before SQLite touches the file (which may create a
+// log beside it); empty for a file that is not a database.
+std::optional<std::int64_t> headerVersion(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::array<char, 100> header{};
+  if (!in.read(header.data(), header.size()) ||
+      std::string_view(header.data(), 16) != std::string_view("SQLite format 3\0", 16))
+    return std::nullopt;
+  std::int64_t version = 0;
+  for (int i = 60; i < 64; ++i) version = (version << 8) | static_cast<unsigned char>(header[i]);
+  return version;
+}
+
+// Whether another process holds SQLite's locks on the file (a game running on it).
+bool lockedElsewhere(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0x40000000;  // SQLite's lock bytes: pending, reserved and the shared range
+  lock.l_len = 512;
+  const bool held = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // Only reads, so that a file found not to be ours is moved aside exactly as it was. True when the
 // file is new and still needs the schema.
 bool checkSchema(sqlite3* db) {
@@ -161,6 +198,9 @@ bool checkSchema(sqlite3* db) {
   }
   if (version == 0) {
     throw OpenError(true, "it is a database of another kind");
+  }
+  if (version > SqliteStore::kSchemaVersion) {
+    throw OpenError(false, newerVersionReason(version));
   }
   if (version != SqliteStore::kSchemaVersion) {
     throw OpenError(true, "it has schema version " + std::to_string(version) + ", which this build cannot read");
@@ -289,12 +329,16 @@ fs::path moveAside(const fs::path& path) {
   return target;
 }
 
-std::string describeKept(std::size_t rows) {
-  if (rows == 0) {
+std::string preferences(std::size_t rows) {
+  return std::to_string(rows) + (rows == 1 ? " preference" : " preferences");
+}
+
+std::string describeKept(std::size_t kept, std::size_t dropped) {
+  if (kept == 0 && dropped == 0) {
     return "nothing in it could still be read, so a fresh store was started.";
   }
-  return std::to_string(rows) + (rows == 1 ? " preference" : " preferences") +
-         " that could still be read from it went into a fresh store.";
+  return preferences(kept) + " that could still be read from it went into a fresh store; " +
+         (dropped == 0 ? std::string("none was left out") : preferences(dropped) + " were damaged and left out") + ".";
 }
 
 std::string quoted(const fs::path& path) {
@@ -335,6 +379,10 @@ struct SqliteStore::Connection {
     // the first one's frames. Holding the lock also lets the log live in memory instead of a
     // shared-memory file, which makes each commit cheaper.
     exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+    // The write lock first: two starts that both took a read lock first would each wait for the
+    // other to let go, and both be refused.
+    exec(db, "BEGIN EXCLUSIVE");
+    exec(db, "COMMIT");
     connection->needsSchema = checkSchema(db);
     return connection;
   }
@@ -395,7 +443,7 @@ SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {
   }
 }
 
-SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Backups backups) {
+SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Backups backups, const RowCheck& keep) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -404,6 +452,18 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Bac
     return {nullptr,
             "The folder for the preference store " + quoted(path) + " could not be created (" + ec.message() + ").",
             {}};
+  }
+  if (const auto version = headerVersion(path); version && *version > kSchemaVersion) {
+    return {nullptr,
+            "The preference store " + quoted(path) + " could not be opened: " + newerVersionReason(*version) + ".",
+            {}};
+  }
+  // SQLite replays the log up to its first bad frame and drops what follows without a word.
+  if (const auto log = checkLog(withSuffix(path, "-wal")); log && log->droppedCommits > 0 && !lockedElsewhere(path)) {
+    return startAfresh(path,
+                       "its log is damaged: " + std::to_string(log->droppedCommits) +
+                           " saved frames after the damage would have been lost",
+                       keep);
   }
   const bool changed = changedSinceLastBackup(path);
   Attempt first = attempt(path);
@@ -422,23 +482,73 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Bac
     result.inUse = first.inUse;
     return result;
   }
+  return startAfresh(path, first.reason, keep);
+}
+
+SqliteStore::OpenResult SqliteStore::startAfresh(const std::filesystem::path& path, const std::string& reason,
+                                                 const RowCheck& keep) {
   fs::path movedTo;
   try {
     movedTo = moveAside(path);
   } catch (const std::system_error& error) {
     return {nullptr,
-            "The preference store " + quoted(path) + " cannot be read (" + first.reason +
+            "The preference store " + quoted(path) + " cannot be read (" + reason +
                 ") and could not be moved aside: " + error.what() + ".",
             {}};
   }
-  const std::string kept = "The preference store " + quoted(path) + " could not be read (" + first.reason +
-                           "). It was kept as " + quoted(movedTo);
+  const std::string kept =
+      "The preference store " + quoted(path) + " could not be read (" + reason + "). It was kept as " + quoted(movedTo);
   Attempt fresh = attempt(path);
   if (!fresh.store) {
     return {nullptr, kept + ", but a fresh store could not be started: " + fresh.reason + ".", movedTo};
   }
-  const std::size_t keptRows = fresh.store->carryOver(movedTo);
-  return {std::move(fresh.store), kept + "; " + describeKept(keptRows), movedTo, keptRows};
+  const auto [keptRows, droppedRows] = fresh.store->carryOver(movedTo, keep);
+  // Later starts back up the fresh store; the save from before the damage must outlive them.
+  const std::string restore =
+      keepNewestBackup(path)
+          ? " The last save from before the damage is kept as " + quoted(backupPath(path, kKeptBackup)) +
+                ": `casesim store restore kept` brings it back (delete the file once it is no longer wanted)."
+          : " There is no backup from before the damage to restore.";
+  OpenResult result{std::move(fresh.store), kept + "; " + describeKept(keptRows, droppedRows) + restore, movedTo,
+                    keptRows};
+  result.droppedRows = droppedRows;
+  return result;
+}
+
+SqliteStore::OpenResult SqliteStore::openToRead(const std::filesystem::path& path) {
+  const std::string failed = "The preference store " + quoted(path) + " could not be read: ";
+  if (lockedElsewhere(path)) {
+    OpenResult result{nullptr, failed + "it is in use by a running game; close it and try again.", {}};
+    result.inUse = true;
+    return result;
+  }
+  const std::optional<std::string> image = imageWithLog(path);
+  if (!image) return {nullptr, failed + "it cannot be opened.", {}};
+  if (const auto version = headerVersion(path); version && *version > kSchemaVersion)
+    return {nullptr, failed + newerVersionReason(*version) + ".", {}};
+  try {
+    auto connection = std::make_unique<Connection>();
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    connection->db.reset(raw);
+    check(raw, rc);
+    // SQLite frees the copy with the connection.
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image->size()));
+    if (bytes == nullptr) throw OpenError(false, "out of memory");
+    std::copy(image->begin(), image->end(), bytes);
+    check(raw, sqlite3_deserialize(raw, "main", bytes, static_cast<sqlite3_int64>(image->size()),
+                                   static_cast<sqlite3_int64>(image->size()),
+                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY));
+    connection->needsSchema = checkSchema(raw);
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, std::move(connection)));
+    store->readOnly_ = true;
+    if (!store->connection_->needsSchema) store->loadAll();
+    return {std::move(store), {}, {}};
+  } catch (const OpenError& error) {
+    const std::string next =
+        error.damaged() ? "; the game's next start keeps it aside and carries over what can still be read" : "";
+    return {nullptr, failed + error.what() + next + ".", {}};
+  }
 }
 
 std::string SqliteStore::backUp() { return rotateBackups(connection_->db.get(), path_); }
@@ -448,7 +558,8 @@ std::string SqliteStore::restoreBackup(int number) {
   try {
     rows = readBackup(backupPath(path_, number));
   } catch (const OpenError& error) {
-    return "backup " + std::to_string(number) + " cannot be read: " + error.what();
+    return (number == kKeptBackup ? std::string("the kept backup") : "backup " + std::to_string(number)) +
+           " cannot be read: " + error.what();
   }
   if (const std::string failed = backUp(); !failed.empty()) {
     return "the store could not be backed up first: " + failed;
@@ -457,19 +568,35 @@ std::string SqliteStore::restoreBackup(int number) {
   for (const auto& [key, value] : rows) {
     value.type == PrefValue::Type::Int ? setInt(key, value.i) : setFloat(key, value.f);
   }
-  return commit() ? std::string() : "the restored preferences could not be written: " + lastError_;
+  if (!commit()) return "the restored preferences could not be written: " + lastError_;
+  std::error_code ec;
+  if (number == kKeptBackup) fs::remove(backupPath(path_, kKeptBackup), ec);
+  return {};
 }
 
-// Rows that cannot mean anything to us (an unknown kind) stay behind in the copy kept aside.
-std::size_t SqliteStore::carryOver(const std::filesystem::path& damaged) {
-  for (const SalvagedRow& row : salvageRows(damaged, kSchemaVersion)) {
+// Rows that cannot mean anything to us (an unknown kind, or what `check` refuses) stay behind in
+// the copy kept aside. Of a key found twice, the first is kept: the tree holds each key once.
+std::pair<std::size_t, std::size_t> SqliteStore::carryOver(const std::filesystem::path& damaged, const RowCheck& keep) {
+  const std::vector<SalvagedRow> rows = salvageRows(damaged, kSchemaVersion);
+  // A row the check refuses marks its page as damaged: the rows beside it may be wrong in ways no
+  // check sees.
+  std::set<std::uint32_t> damagedPages;
+  for (const SalvagedRow& row : rows) {
     const std::optional<PrefValue> value = decode(row.kind, row.value);
-    if (!value) continue;
+    if (!row.pageIntact || (value && keep && !keep(row.key, *value))) damagedPages.insert(row.page);
+  }
+  std::size_t dropped = 0;
+  for (const SalvagedRow& row : rows) {
+    const std::optional<PrefValue> value = decode(row.kind, row.value);
+    if (!value || damagedPages.contains(row.page) || hasKey(row.key)) {
+      ++dropped;
+      continue;
+    }
     value->type == PrefValue::Type::Int ? setInt(row.key, value->i) : setFloat(row.key, value->f);
   }
   // Should this fail, the rows stay pending in memory and the game's first frame writes them.
   commit();
-  return size();
+  return {size(), dropped};
 }
 
 // Begins, writes and commits the frame; returns SQLITE_DONE, or the first error with nothing of
@@ -511,6 +638,10 @@ bool SqliteStore::foldLogIntoFile() {
 }
 
 bool SqliteStore::persist(const FrameChanges& changes) {
+  if (readOnly_) {
+    lastError_ = "the store was opened only to be read";
+    return false;
+  }
   int rc = writeFrame(changes);
   if (lacksSpace(rc) && foldLogIntoFile()) {
     rc = writeFrame(changes);

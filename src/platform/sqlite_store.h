@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/map_store.h"
 
@@ -23,11 +25,17 @@ class SqliteStore final : public MapStore {
     std::string notice;
     // Where an unreadable file was moved to, if one was.
     std::filesystem::path movedAside;
-    // How many preferences could still be read from that file and were carried into the fresh store.
+    // How many preferences could still be read from that file and were carried into the fresh store,
+    // and how many were read but left out as damaged.
     std::size_t keptRows = 0;
+    std::size_t droppedRows = 0;
     // Another program (another game running) holds the store.
     bool inUse = false;
   };
+
+  // Whether a preference read back from a damaged file means what it says: a key the game knows,
+  // of its type and in its range. The game's own layers know the keys; this one does not.
+  using RowCheck = std::function<bool(std::string_view key, const PrefValue& value)>;
 
   // Whether a clean open of a store that changed since its last backup backs it up.
   enum class Backups { Rotate, Leave };
@@ -42,8 +50,15 @@ class SqliteStore final : public MapStore {
 
   // Creates missing parent folders. A file that is not a store of ours is moved aside under a new
   // name and a fresh store started in its place, so nothing is thrown away unseen; whatever of it
-  // can still be read is carried into the fresh store.
-  static OpenResult open(const std::filesystem::path& path, Backups backups = Backups::Rotate);
+  // can still be read and passes `keep` is carried into the fresh store, and the newest backup
+  // from before the damage is kept apart (kKeptBackup) until it is restored or deleted. A store
+  // written by a newer version of the game is refused and left as it is. Of two starts at once,
+  // one opens the store and the other is refused as in use.
+  static OpenResult open(const std::filesystem::path& path, Backups backups = Backups::Rotate,
+                         const RowCheck& keep = {});
+  // The store as it lies on disk, its log included, without writing, creating or moving anything
+  // (for commands that only look). Its commits fail. A damaged file is only reported.
+  static OpenResult openToRead(const std::filesystem::path& path);
 
   // Closing does not commit: the engine flushes at exit.
   ~SqliteStore() override;
@@ -58,7 +73,8 @@ class SqliteStore final : public MapStore {
   // Copies what the last commit saved into backup 1, moving the older backups down. To be called
   // before anything replaces the whole save. Empty on success, else why it failed.
   std::string backUp();
-  // Replaces the whole store with backup `number`, after backing up the store as it is (so that
+  // Replaces the whole store with backup `number` (kKeptBackup: the one kept after damage, which
+  // goes once restored), after backing up the store as it is (so that
   // backup 1 then undoes the restore). Empty on success, else why nothing was changed.
   std::string restoreBackup(int number);
 
@@ -71,8 +87,10 @@ class SqliteStore final : public MapStore {
 
   SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection);
   static Attempt attempt(const std::filesystem::path& path);
+  static OpenResult startAfresh(const std::filesystem::path& path, const std::string& reason, const RowCheck& keep);
   void loadAll();
-  std::size_t carryOver(const std::filesystem::path& damaged);
+  // The rows kept and dropped.
+  std::pair<std::size_t, std::size_t> carryOver(const std::filesystem::path& damaged, const RowCheck& keep);
   int writeFrame(const FrameChanges& changes);
   bool foldLogIntoFile();
 
@@ -81,6 +99,7 @@ class SqliteStore final : public MapStore {
   std::string lastError_;
   // Set while commits fail for want of room, so the first one that lands hands the log's space back.
   bool shortOfSpace_ = false;
+  bool readOnly_ = false;
 };
 
 }  // namespace casesim

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +175,69 @@ TEST(CasesimCli, StoreRestoreBringsBackABackupAndCanBeUndone) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_THAT(missing.err, HasSubstr("there is no backup 3 of"));
   EXPECT_NE(casesim("store restore 4 --store " + path.string()).code, 0);
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = readFile(entry.path());
+  return files;
+}
+
+// A game killed after its last frame: the frames are in the log beside the file, not yet in it.
+void killedAfterPlaying(const fs::path& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    auto store = SqliteStore::open(path).store;
+    store->setInt("session", 4);
+    store->setFloat("kestrinPoint", 115.0f);
+    _exit(store->commit() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CasesimCli, CommandsThatOnlyLookLeaveTheFolderByteForByte) {
+  struct Folder {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Folder> folders = {
+      {"a store changed since its last backup, its frames still in the log",
+       [](const fs::path& path) {
+         playThreeSessions(path);
+         killedAfterPlaying(path);
+       }},
+      {"a damaged store",
+       [](const fs::path& path) {
+         playThreeSessions(path);
+         writeFile(path, std::string(9000, '\x5a'));
+       }},
+  };
+  for (const Folder& folder : folders) {
+    SCOPED_TRACE(folder.name);
+    ScratchDir dir;
+    const fs::path path = dir / "prefs.sqlite3";
+    folder.make(path);
+    const std::map<std::string, std::string> before = filesIn(path.parent_path());
+    ASSERT_TRUE(fs::exists(path.string() + "-wal") || before.size() == 3);
+    const std::string store = " --store " + path.string();
+    const ProcessResult dump = casesim("store dump" + store);
+    ScratchDir elsewhere;
+    const std::vector<std::string> looks = {"store backups", "history",
+                                            "store export " + (elsewhere / "save.json").string()};
+    for (const std::string& command : looks) casesim(command + store);
+    EXPECT_EQ(filesIn(path.parent_path()), before);
+    if (before.contains("prefs.sqlite3-wal")) {
+      EXPECT_EQ(dump.code, 0) << dump.err;
+      EXPECT_EQ(dump.out, "kestrinPoint float 115\nsession int 4\n") << "the frames in the log were not read";
+    } else {
+      EXPECT_EQ(dump.code, 1);
+      EXPECT_THAT(dump.err, HasSubstr("next start keeps it aside"));
+    }
+  }
 }
 
 TEST(CasesimCli, StoreRestoreIsRefusedWhileTheGameHoldsTheStore) {

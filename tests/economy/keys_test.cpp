@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace casesim {
 namespace {
@@ -93,6 +95,28 @@ TEST(Keys, ValuesOutOfRangeReadAsZeroAndOthersStayAsTheyAre) {
     else
       EXPECT_EQ(got.f, c.expected.f) << c.key << " from " << c.stored.f;
   }
+}
+
+TEST(Keys, ARowHoldsOnlyAKnownKeyOfItsTypeInItsRange) {
+  struct Row {
+    std::string key;
+    PrefValue value;
+    bool holds;
+  };
+  const std::vector<Row> rows = {
+      {"itemCount", PrefValue::ofInt(3), true},
+      {"item47", PrefValue::ofInt(17002), true},
+      {"item47Value", PrefValue::ofFloat(1.25f), true},
+      {"history171Value", PrefValue::ofFloat(2.0f), true},
+      {"history171Value", PrefValue::ofInt(2), false},
+      {"item47\xa9", PrefValue::ofInt(1), false},
+      {"itemCount", PrefValue::ofInt(-1), false},
+      {"kestrinPoint", PrefValue::ofFloat(std::numeric_limits<float>::quiet_NaN()), false},
+      {"kestrinPoint", PrefValue::ofFloat(-0.5f), false},
+      {"clickCount", PrefValue::ofInt(-7), true},
+      {"nope", PrefValue::ofInt(1), false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(keys::holds(row.key, row.value), row.holds) << row.key;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -282,11 +283,6 @@ const std::vector<DamagedCase>& damagedCases() {
       {"garbage", [](const fs::path& p) { writeBytes(p, std::string(10000, '\x5a') + "not a database"); }},
       {"foreign schema",
        [](const fs::path& p) { execRaw(p, "CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x')"); }},
-      {"newer schema version",
-       [](const fs::path& p) {
-         writeValidStore(p, 3);
-         execRaw(p, "PRAGMA user_version = 99");
-       }},
       {"table of another layout",
        [](const fs::path& p) {
          execRaw(p, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value REAL); PRAGMA user_version = 1");
@@ -331,6 +327,109 @@ TEST(SqliteStore, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     opened.store.reset();
     EXPECT_EQ(openCleanly(path)->getInt("fresh"), 1);
   }
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderBytes(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = readBytes(entry.path());
+  return files;
+}
+
+TEST(SqliteStore, AStoreOfANewerVersionIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeValidStore(path, 3);
+  execRaw(path, "PRAGMA user_version = 99");
+  const std::map<std::string, std::string> before = folderBytes(dir.path());
+  for (int start = 0; start < 2; ++start) {
+    const SqliteStore::OpenResult opened = SqliteStore::open(path);
+    EXPECT_FALSE(opened.store);
+    EXPECT_THAT(opened.notice, HasSubstr("a newer version of the game wrote it"));
+    EXPECT_TRUE(opened.movedAside.empty());
+    EXPECT_FALSE(SqliteStore::openToRead(path).store);
+    EXPECT_EQ(folderBytes(dir.path()), before);
+  }
+}
+
+// Both children open the store at once and hold it until told to close; each says whether it got it.
+TEST(SqliteStore, OfTwoStartsAtOnceExactlyOneRuns) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeValidStore(path, 20);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int go[2], done[2], answers[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      if (child == 0) {
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        const SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+        const char answer = opened.store ? 'o' : (opened.inUse ? 'u' : 'x');
+        if (write(answers[1], &answer, 1) != 1) _exit(2);
+        if (read(done[0], &byte, 1) != 1) _exit(2);
+        _exit(0);
+      }
+      ASSERT_GT(child, 0);
+    }
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    std::string got(2, ' ');
+    ASSERT_EQ(read(answers[0], &got[0], 1), 1);
+    ASSERT_EQ(read(answers[0], &got[1], 1), 1);
+    ASSERT_EQ(write(done[1], "dd", 2), 2);
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int* p : {go, done, answers}) {
+      close(p[0]);
+      close(p[1]);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, "ou") << "one start opens the store, the other is told it is in use";
+  }
+  EXPECT_EQ(openCleanly(path)->size(), 20u);
+}
+
+// SQLite replays a log only up to its first bad frame; the frames after it were saved all the same.
+TEST(SqliteStore, DamageInTheLogThatWouldDropSavedFramesIsCaughtAndTheFramesKept) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  writeValidStore(path, 20);
+  const pid_t child = fork();
+  if (child == 0) {
+    auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+    for (int frame = 1; frame <= 5; ++frame) {
+      store->setInt("frame", frame);
+      store->setInt("key." + std::to_string(frame), -frame);
+      if (!store->commit()) _exit(1);
+    }
+    _exit(0);  // killed, as it were: the frames stay in the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path log = path.string() + "-wal";
+  std::string bytes = readBytes(log);
+  ASSERT_GE(bytes.size(), 32u + 5 * (24 + 4096)) << "the frames are not in the log";
+  std::mt19937 garbage(5);
+  for (std::size_t i = 0; i < 100; ++i) bytes[32 + (24 + 4096) + 24 + 1000 + i] = static_cast<char>(garbage());
+  writeBytes(log, bytes);
+
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  ASSERT_TRUE(opened.store) << opened.notice;
+  EXPECT_THAT(opened.notice, HasSubstr("its log is damaged"));
+  EXPECT_FALSE(opened.movedAside.empty());
+  EXPECT_EQ(opened.store->getInt("frame"), 5) << "the frames after the damage were lost";
+  for (int frame = 1; frame <= 5; ++frame) EXPECT_EQ(opened.store->getInt("key." + std::to_string(frame)), -frame);
+  EXPECT_EQ(opened.store->size(), 21u);
 }
 
 TEST(SqliteStore, MovingAsideNeverReplacesAnEarlierCopy) {

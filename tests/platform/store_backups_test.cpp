@@ -130,5 +130,30 @@ TEST(StoreBackups, AMissingOrUnreadableBackupChangesNothing) {
   EXPECT_THAT(backedUpSessions(path), ElementsAre(1, -1));
 }
 
+TEST(StoreBackups, TheLastSaveBeforeADamagedStartOutlivesLaterStarts) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  for (int session = 1; session <= 4; ++session) playSession(path, session);
+  ASSERT_THAT(backedUpSessions(path), ElementsAre(3, 2, 1));
+  testing::writeBytes(path, std::string(9000, '\x5a'));
+  {
+    SqliteStore::OpenResult damaged = SqliteStore::open(path);
+    ASSERT_TRUE(damaged.store) << damaged.notice;
+    EXPECT_THAT(damaged.notice, ::testing::HasSubstr("`casesim store restore kept`"));
+    damaged.store->setInt("session", 100);
+    ASSERT_TRUE(damaged.store->commit());
+  }
+  const fs::path kept = backupPath(path, kKeptBackup);
+  for (int session = 101; session <= 105; ++session) playSession(path, session);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(104, 103, 102, 3)) << "the kept save is listed last";
+  EXPECT_EQ(listBackups(path).back().number, kKeptBackup);
+
+  auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+  EXPECT_EQ(store->restoreBackup(kKeptBackup), "");
+  EXPECT_EQ(store->getInt("session"), 3);
+  EXPECT_FALSE(fs::exists(kept)) << "a kept save that was restored is not kept on";
+  EXPECT_EQ(sessionIn(backupPath(path, 1)), 105) << "the restore can be undone";
+}
+
 }  // namespace
 }  // namespace casesim

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,46 +59,92 @@ void expectAllTrue(const Contents& kept, const Contents& written) {
   }
 }
 
-struct DamagedPage {
+// What the game's schema would say of the inventory's rows: a known key of its type, not below 0.
+bool inventoryRow(std::string_view key, const PrefValue& value) {
+  if (key == "itemCount") return value.type == PrefValue::Type::Int && value.i >= 0;
+  if (!key.starts_with("item") || key.size() < 5) return false;
+  std::string_view rest = key.substr(4);
+  const bool isValue = rest.ends_with("Value");
+  if (isValue) rest.remove_suffix(5);
+  if (rest.empty() || rest.front() == '0' || rest.size() > 9 ||
+      rest.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  return isValue ? value.type == PrefValue::Type::Float && value.f >= 0.0f
+                 : value.type == PrefValue::Type::Int && value.i >= 0;
+}
+
+void overwriteBytes(const fs::path& path, std::size_t at, const std::string& bytes) {
+  std::string file = testing::readBytes(path);
+  ASSERT_LE(at + bytes.size(), file.size());
+  file.replace(at, bytes.size(), bytes);
+  testing::writeBytes(path, file);
+}
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 garbage(seed);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(garbage());
+  return bytes;
+}
+
+struct Damage {
   const char* name;
-  std::size_t page;  // 0: the middle one
-  bool loses;        // whether that page held preferences
+  std::function<void(const fs::path&, std::size_t pages)> apply;
+  bool keepsAll;  // whether every row is still in an intact page of the table
 };
 
-TEST(SqliteStoreSalvage, EveryReadableRowOfADamagedStoreIsKept) {
-  const std::vector<DamagedPage> cases = {
-      {"a leaf in the middle", 0, true},
-      {"the root of the table", 2, true},
-      {"the file header and schema", 1, false},
+TEST(SqliteStoreSalvage, EveryKeptRowIsTheOriginalAndNoGarbageIsKept) {
+  const std::vector<Damage> table = {
+      {"four header bytes at offset 18",
+       [](const fs::path& p, std::size_t) { overwriteBytes(p, 18, "\xfe\xff\x7f\x01"); }, true},
+      {"the page size in the header",
+       [](const fs::path& p, std::size_t) { overwriteBytes(p, 16, std::string("\x02\x00", 2)); }, true},
+      {"the whole file header", [](const fs::path& p, std::size_t) { overwriteBytes(p, 0, randomBytes(100, 7)); },
+       true},
+      {"the file header and schema", [](const fs::path& p, std::size_t) { overwritePage(p, 1); }, true},
+      {"a leaf in the middle", [](const fs::path& p, std::size_t pages) { overwritePage(p, pages / 2); }, false},
+      {"the root of the table", [](const fs::path& p, std::size_t) { overwritePage(p, 2); }, false},
+      {"100 random bytes inside a leaf",
+       [](const fs::path& p, std::size_t pages) {
+         overwriteBytes(p, (pages / 3) * kPageSize + 1500, randomBytes(100, 3));
+       },
+       false},
   };
   const Contents written = inventory(0.0f);
-  for (const DamagedPage& damaged : cases) {
-    SCOPED_TRACE(damaged.name);
+  for (const Damage& damage : table) {
+    SCOPED_TRACE(damage.name);
     TempDir dir;
     const fs::path path = dir.path() / "prefs.sqlite3";
     {
+      // An older inventory first, deleted whole: the pages it leaves free still hold its values.
       auto store = SqliteStore::open(path).store;
+      fillInventory(*store, 5000.0f);
+      ASSERT_TRUE(store->commit());
+      store->deleteAll();
       fillInventory(*store, 0.0f);
       ASSERT_TRUE(store->commit());
     }
     const std::size_t pages = fs::file_size(path) / kPageSize;
-    overwritePage(path, damaged.page == 0 ? pages / 2 : damaged.page);
+    damage.apply(path, pages);
 
-    SqliteStore::OpenResult opened = SqliteStore::open(path);
+    SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Rotate, inventoryRow);
     ASSERT_TRUE(opened.store) << opened.notice;
     ASSERT_FALSE(opened.movedAside.empty());
-    std::printf("[ kept     ] %s: %zu of %zu preferences, one page of %zu overwritten\n", damaged.name, opened.keptRows,
-                written.size(), pages);
+    std::printf("[ kept     ] %s: %zu of %zu preferences kept, %zu dropped\n", damage.name, opened.keptRows,
+                written.size(), opened.droppedRows);
     EXPECT_THAT(opened.notice, HasSubstr(std::to_string(opened.keptRows) + " preferences that could still be read"));
-    EXPECT_EQ(opened.keptRows, opened.store->size());
-    EXPECT_GT(opened.keptRows, written.size() * 9 / 10);
-    if (damaged.loses) {
-      EXPECT_LT(opened.keptRows, written.size());
-    } else {
-      EXPECT_EQ(opened.keptRows, written.size());
+    if (opened.droppedRows > 0) {
+      EXPECT_THAT(opened.notice,
+                  HasSubstr(std::to_string(opened.droppedRows) + " preferences were damaged and left out"));
     }
+    EXPECT_EQ(opened.keptRows, opened.store->size());
     const Contents kept = testing::contents(*opened.store);
     expectAllTrue(kept, written);
+    if (damage.keepsAll) {
+      EXPECT_EQ(kept.size(), written.size());
+    } else {
+      EXPECT_GT(kept.size(), written.size() * 9 / 10);
+    }
     opened.store.reset();
 
     SqliteStore::OpenResult reopened = SqliteStore::open(path);

@@ -1,5 +1,6 @@
 // Screenshots of the phone game on phones and a tablet, for a person to look at: the clicker, the
-// case scene, a reveal, the inventory and the store at each screen size. Not a test: it asserts
+// case scene, a reveal, the inventory and the store at each screen size, and on the first phone
+// the menu's line on where the save lives and the reminder to export. Not a test: it asserts
 // nothing and ./run test does not run it.
 //
 //   node tests/web/screens.mjs [FOLDER]      (after ./run test or a web build; default artifacts/web/screens)
@@ -55,6 +56,20 @@ async function reveal(page) {
   await page.evaluate(() => window.casesim.frames(1, 0.02));
 }
 
+// The menu open on its line about the save, then the reminder that comes after 50 openings.
+async function savingNotices(page, shot) {
+  await page.click('#menu-button');
+  await page.waitForFunction(() => document.getElementById('storage-status').textContent !== '');
+  await shot('storage');
+  await page.click('#menu-close');
+  await page.evaluate(() => {
+    window.casesim.setpref('int', 'totalCaseOpened', 50);
+    window.casesim.frames(1);
+  });
+  await page.waitForSelector('#notice:not([hidden])');
+  await shot('export-reminder');
+}
+
 mkdirSync(folder, { recursive: true });
 const site = await serveSite();
 try {
@@ -72,6 +87,10 @@ try {
       await show(page, 1);
       await reveal(page);
       await shot('reveal');
+      if (screen === SCREENS[0]) {
+        await show(page, 0);
+        await savingNotices(page, shot);
+      }
       const canvas = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().height);
       console.log(`${width}x${height}: canvas ${((100 * canvas) / height).toFixed(1)} % of the height`);
     } finally {

@@ -10,6 +10,7 @@ import { attachInput } from './input.js';
 import { Menu } from './menu.js';
 import { Haptics } from './haptics.js';
 import { FONT_FAMILY, Painter } from './painter.js';
+import { SaveKeeping } from './save_keeping.js';
 import { SaveStore } from './saves.js';
 import { Sound } from './sound.js';
 import { watchForUpdates } from './update.js';
@@ -182,6 +183,13 @@ class App {
       document.getElementById('loading').textContent = started.notice;
       return;
     }
+    this.keeping = new SaveKeeping({
+      name: saveName,
+      openings: () => Number(this.game.answer('pref int', 'totalCaseOpened')) || 0,
+      rolling: () => this.game.opening(),
+      remind: (text) => this.warn(text, { label: 'Export save', run: () => this.exportSave() }, 'info'),
+    });
+    this.keeping.start();
     const notices = [takeCarriedNotice(), started.notice].filter((n) => n);
     if (notices.length > 0) this.menu.notify(notices.join(' '), started.notice ? 'warning' : 'info');
     if (!this.ownsSave) lock.takeOver?.then(() => this.takeOverSaving());
@@ -271,7 +279,6 @@ class App {
     this.saves.onRecovered = () => this.menu.hideNotice();
     this.saves.onLostSave = () => this.saves.take(this.game.packBlocks());
     if (!this.readOnly) {
-      navigator.storage?.persist?.().catch(() => {});
       this.moveSave(opened, started.outdated, this.keepStartBackup(opened));
     }
     return { ok: true, notice: started.notice || notice };
@@ -300,8 +307,8 @@ class App {
     if (kept.length > 0) this.menu.notify(LOST_SAVE_NOTICE, 'warning');
   }
 
-  warn(text, action = undefined) {
-    this.menu.notify(text, 'warning', action);
+  warn(text, action = undefined, kind = 'warning') {
+    this.menu.notify(text, kind, action);
     this.mirror?.announce(text);
   }
 
@@ -426,6 +433,7 @@ class App {
     }
     for (const line of this.game.takeAnnouncements()) this.announce(line);
     this.saves.flush();
+    if (!this.readOnly) this.keeping.check();
     this.record(this.frameTimes.tick, performance.now() - t0);
     if (this.frameWaiters.length > 0) for (const resolve of this.frameWaiters.splice(0)) resolve();
   }
@@ -453,6 +461,7 @@ class App {
   exportSave() {
     const day = new Date().toISOString().slice(0, 10);
     downloadText(this.game.exportSave(), `casesim-save-${day}.json`);
+    this.keeping.exported();
   }
 
   // A file the player chose: one over the size limit is refused before it is read.

@@ -180,12 +180,22 @@ async function launchWebKit() {
     if (answer.error) throw new Error(answer.error);
     return answer.value;
   };
+  // The window's frame around the page differs by window manager: it is measured, and the
+  // window made the page's size plus that frame. The page follows a resize a frame or more
+  // later; this returns once its size has held for two frames. (MiniBrowser's window is never
+  // narrower than its toolbar, 447 px.)
   const sizeTo = async (width, height) => {
-    // The window's frame around the page differs by window manager; measure it and make the
-    // page itself that size.
-    await driver.manage().window().setRect({ width, height });
-    const inner = await evaluate(() => ({ w: innerWidth, h: innerHeight }));
-    await driver.manage().window().setRect({ width: 2 * width - inner.w, height: 2 * height - inner.h });
+    const frame = await evaluate(() => ({ w: outerWidth - innerWidth, h: outerHeight - innerHeight }));
+    await driver.manage().window().setRect({ width: width + frame.w, height: height + frame.h });
+    let last;
+    for (let i = 0; i < 100; ++i) {
+      const now = await evaluate(
+        () => new Promise((settle) => requestAnimationFrame(() => requestAnimationFrame(() => settle(`${innerWidth}x${innerHeight}`)))),
+      );
+      if (now === last) return;
+      last = now;
+    }
+    throw new Error(`the window never settled at ${width}x${height} (last ${last})`);
   };
   // Page errors are caught from the load on; the driver has no event for those before it.
   const catchErrors = () =>
@@ -206,13 +216,15 @@ async function launchWebKit() {
       let handle = spare;
       spare = undefined;
       if (!handle) {
-        await driver.switchTo().newWindow('tab');
+        // A window of its own, not a tab: a tab behind another is hidden and gets no frames.
+        await driver.switchTo().newWindow('window');
         handle = await driver.getWindowHandle();
         windows.add(handle);
       }
       current = handle;
-      await driver.get(url);
+      // Sized before the game loads, so that it starts in the viewport it is played in.
       await sizeTo(PHONE.viewport.width, PHONE.viewport.height);
+      await driver.get(url);
       await catchErrors();
       const page = {
         errors: async () => {

@@ -225,8 +225,9 @@ export function playerTests(engine) {
 
   test('a paid opening whose page is closed during the roll finishes when the game comes back', async () => {
     const site = await serveSite();
+    let page;
     try {
-      let page = await browser.open(`${site.url}?seed=5`);
+      page = await browser.open(`${site.url}?seed=5`);
       await gameReady(page);
       await goTo(page, 'NavCases', 1);
       const cost = Number(await show(page, 'CaseOpener.caseCosts[0]'));
@@ -236,23 +237,21 @@ export function playerTests(engine) {
       await saved(page);
       assert.deepEqual(await page.errors(), []);
       await page.close();
+      page = undefined;
 
       page = await browser.open(`${site.url}?seed=6`);
-      try {
-        await gameReady(page);
-        await until(() => scene(page), (s) => s === 1, { what: 'the case scene at the start' });
-        assert.equal(await show(page, 'CaseOpener.isCaseOpened'), 'true');
-        await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
-        assert.equal(await pref(page, 'int', 'item1'), await show(page, 'WeaponRoll.itemNumber'));
-        assert.equal(await pref(page, 'int', 'pendingCase'), '-1');
-        assert.equal(Number(await pref(page, 'float', 'kestrinPoint')), 5000 - cost);
-        assert.equal(await pref(page, 'int', 'totalCaseOpened'), '1');
-        assert.equal((await status(page)).readOnly, false);
-        assert.deepEqual(await page.errors(), []);
-      } finally {
-        await page.close();
-      }
+      await gameReady(page);
+      await until(() => scene(page), (s) => s === 1, { what: 'the case scene at the start' });
+      assert.equal(await show(page, 'CaseOpener.isCaseOpened'), 'true');
+      await until(() => pref(page, 'int', 'itemCount'), (v) => v === '1', { what: 'the reveal', timeout: 30000 });
+      assert.equal(await pref(page, 'int', 'item1'), await show(page, 'WeaponRoll.itemNumber'));
+      assert.equal(await pref(page, 'int', 'pendingCase'), '-1');
+      assert.equal(Number(await pref(page, 'float', 'kestrinPoint')), 5000 - cost);
+      assert.equal(await pref(page, 'int', 'totalCaseOpened'), '1');
+      assert.equal((await status(page)).readOnly, false);
+      assert.deepEqual(await page.errors(), []);
     } finally {
+      await page?.close();
       site.stop();
     }
   });

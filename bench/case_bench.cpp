@@ -81,5 +81,39 @@ void BM_CaseScriptedOpening(benchmark::State& state) {
 }
 BENCHMARK(BM_CaseScriptedOpening)->Unit(benchmark::kMicrosecond);
 
+// The frame in which a x10 opening is revealed: nine further draws, ten records, ten history
+// entries and win counts, the grid and the store's commit. Goal: under 2 ms.
+void BM_CaseTenOpeningRevealFrame(benchmark::State& state) {
+  MemoryStore store;
+  SeededRandom random(11);
+  EngineServices services;
+  services.store = &store;
+  services.random = &random;
+  Engine engine(makePhoneBuild(content()), services);
+  engine.log().echoToStderr = false;
+  // Up to the frame before the reveal; the roll's pace does not depend on the draws.
+  const auto openTen = [&] {
+    store.setFloat(keys::kestrinPoint, 1.0e7f);
+    engine.loadScene(1);
+    engine.tick(0.02f);
+    CaseOpener* opener = engine.find<CaseOpener>();
+    Button& ten = *opener->tenUnlockButton->getComponent<Button>();
+    engine.queueAction([&ten] { ten.press(); });
+    return opener;
+  };
+  int framesBefore = 0;
+  for (CaseOpener* opener = openTen(); !opener->weaponScreen->activeSelf(); ++framesBefore) engine.tick(0.02f);
+  --framesBefore;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CaseOpener* opener = openTen();
+    for (int f = 0; f < framesBefore; ++f) engine.tick(0.02f);
+    state.ResumeTiming();
+    engine.tick(0.02f);
+    if (!opener->weaponScreen->activeSelf()) state.SkipWithError("the reveal did not come in the frame measured");
+  }
+}
+BENCHMARK(BM_CaseTenOpeningRevealFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace casesim

@@ -97,6 +97,11 @@ EMSCRIPTEN_KEEPALIVE void casesim_fit_canvas(float aspect) { game->engine().fitC
 
 EMSCRIPTEN_KEEPALIVE void casesim_tick(float dt) { game->tick(dt); }
 
+// What the player chose in the page: the system's reduced motion and the menu's "Skip the roll".
+EMSCRIPTEN_KEEPALIVE void casesim_player_options(int reducedMotion, int skipRoll) {
+  game->engine().setPlayerOptions({.reducedMotion = reducedMotion != 0, .skipRoll = skipRoll != 0});
+}
+
 // Pointer phases: 0 down, 1 move, 2 up. Button 0 is the primary (a finger), 1 the secondary.
 EMSCRIPTEN_KEEPALIVE void casesim_pointer(int phase, float x, float y, int button) {
   casesim::Engine& engine = game->engine();

@@ -114,10 +114,14 @@ void CaseOpener::showRankNote(std::int32_t caseIndex) {
 
 void CaseOpener::updateOpeningButtons(std::int32_t caseIndex) {
   const bool rankOk = rankSuffices(caseIndex);
-  const bool affordable =
-      MoneyManagerScript->kestrinPoint >= static_cast<float>(caseCosts[static_cast<std::size_t>(caseIndex)]);
-  setInteractable(*unlockButton, affordable && rankOk);
-  setInteractable(*fastUnlockButton, affordable && rankOk);
+  const float cost = static_cast<float>(caseCosts[static_cast<std::size_t>(caseIndex)]);
+  const auto affordable = [&](std::int32_t count) {
+    return MoneyManagerScript->kestrinPoint >= cost * static_cast<float>(count);
+  };
+  setInteractable(*unlockButton, affordable(1) && rankOk);
+  setInteractable(*fastUnlockButton, affordable(1) && rankOk);
+  if (fiveUnlockButton) setInteractable(*fiveUnlockButton, affordable(5) && rankOk);
+  if (tenUnlockButton) setInteractable(*tenUnlockButton, affordable(10) && rankOk);
   if (AdsScript->isAdReady && rankOk) {
     if (!isCaseOpened) setInteractable(*adsUnlockButton, true);
   } else {
@@ -146,6 +150,8 @@ void CaseOpener::ChangeToLegionCase() { chooseCase(7); }
 void CaseOpener::ChangeToProtocolCase() { chooseCase(8); }
 
 void CaseOpener::OpenCase() { open(true); }
+void CaseOpener::OpenFiveCases() { open(true, 5); }
+void CaseOpener::OpenTenCases() { open(true, 10); }
 
 // The ad is requested and not awaited: the opening is granted whatever its outcome.
 void CaseOpener::OpenCaseWithAds() {
@@ -156,23 +162,31 @@ void CaseOpener::OpenCaseWithAds() {
 // Nothing here tests the balance or the rank: the buttons' interactable state is the only guard.
 // The charge and the pending record are written in the same frame, so the store never holds one
 // without the other.
-void CaseOpener::open(bool paid) {
+// A multi-opening is `count` of these at once: one charge of count times the price, count times
+// the rank points and the opening counter, one pending record covering them all.
+void CaseOpener::open(bool paid, std::int32_t count) {
   lockControls();
   PreferenceStore& store = engine().store();
   const std::int32_t openedCase = storedActiveCase(store);
   const auto opened = static_cast<std::size_t>(openedCase);
-  const float price = paid ? static_cast<float>(caseCosts[opened]) : 0.0f;
+  const float price = paid ? static_cast<float>(caseCosts[opened]) * static_cast<float>(count) : 0.0f;
   if (paid) {
     MoneyManagerScript->kestrinPoint = MoneyManagerScript->kestrinPoint - price;
     store.setFloat(keys::kestrinPoint, MoneyManagerScript->kestrinPoint);
   }
-  pending::begin(store, openedCase, price);
-  RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
+  pending::begin(store, openedCase, price, count);
+  std::int32_t openedTotal = store.getInt(keys::totalCaseOpened);
+  for (std::int32_t i = 0; i < count; ++i) {
+    RankManagerScript->rankPoint = addRankPoints(RankManagerScript->rankPoint, caseRankPoints[opened]);
+    openedTotal = stored::increment(openedTotal);
+  }
+  // The player's choice in the page: straight to the reveal, as FAST OPEN goes.
+  if (engine().playerOptions().skipRoll) FastOpenCase();
   startOpening(openedCase);
 
   if (!paid) store.setInt(keys::adsPlayTime, 0);
   store.setFloat(keys::offer, 0.0f);
-  store.setInt(keys::totalCaseOpened, stored::increment(store.getInt(keys::totalCaseOpened)));
+  store.setInt(keys::totalCaseOpened, openedTotal);
 }
 
 void CaseOpener::lockControls() {
@@ -183,6 +197,8 @@ void CaseOpener::lockControls() {
   isCaseOpened = true;
   adsUnlockButton->setActive(false);
   fastUnlockButton->setActive(false);
+  if (fiveUnlockButton) fiveUnlockButton->setActive(false);
+  if (tenUnlockButton) tenUnlockButton->setActive(false);
   rankInfo->setActive(false);
   for (Button* button : topBarButtons) button->interactable = false;
 }
@@ -214,13 +230,27 @@ void CaseOpener::GetSkin() {
   openingAnims[shownCase]->setBool("IsOpened", true);
   weaponScreen->setActive(true);
 
+  adShownThisOpening_ = false;
+  countReveal(true);
+}
+
+void CaseOpener::countFurtherReveals(std::int32_t reveals) {
+  for (std::int32_t i = 0; i < reveals; ++i) countReveal(!adShownThisOpening_);
+}
+
+// One reveal towards the next interstitial. Where no ad may be shown the counter waits at its
+// top, so the next reveal shows the one that is due.
+void CaseOpener::countReveal(bool adAllowed) {
+  PreferenceStore& store = engine().store();
   const std::int32_t reveals = store.getInt(keys::adsPlayTime);
   if (reveals < kRevealsBetweenAds) {
     store.setInt(keys::adsPlayTime, reveals + 1);
-  } else {
-    AdsScript->ShowAd();
-    store.setInt(keys::adsPlayTime, 0);
+    return;
   }
+  if (!adAllowed) return;
+  AdsScript->ShowAd();
+  store.setInt(keys::adsPlayTime, 0);
+  adShownThisOpening_ = true;
 }
 
 const ClassInfo& CaseOpener::classInfo() const {
@@ -235,6 +265,8 @@ const ClassInfo& CaseOpener::classInfo() const {
       CASESIM_OPERATION(CaseOpener, ChangeToLegionCase),
       CASESIM_OPERATION(CaseOpener, ChangeToProtocolCase),
       CASESIM_OPERATION(CaseOpener, OpenCase),
+      CASESIM_OPERATION(CaseOpener, OpenFiveCases),
+      CASESIM_OPERATION(CaseOpener, OpenTenCases),
       CASESIM_OPERATION(CaseOpener, OpenCaseWithAds),
       CASESIM_OPERATION(CaseOpener, FastOpenCase),
       CASESIM_OPERATION(CaseOpener, RollWeapon),
@@ -273,6 +305,8 @@ void CaseOpener::visitFields(FieldVisitor& v) {
   field(v, "RankManagerScript", RankManagerScript);
   field(v, "rankInfo", rankInfo);
   field(v, "rankInfoText", rankInfoText);
+  field(v, "fiveUnlockButton", fiveUnlockButton);
+  field(v, "tenUnlockButton", tenUnlockButton);
 }
 
 }  // namespace casesim

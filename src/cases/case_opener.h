@@ -58,6 +58,9 @@ class CaseOpener : public Component {
   RankManager* RankManagerScript = nullptr;
   GameObject* rankInfo = nullptr;
   Text* rankInfoText = nullptr;
+  // Our own: buttons that open five or ten of the chosen case in one press, charged together.
+  GameObject* fiveUnlockButton = nullptr;
+  GameObject* tenUnlockButton = nullptr;
 
   void start() override;
   void update() override;
@@ -73,11 +76,16 @@ class CaseOpener : public Component {
   void ChangeToProtocolCase();
 
   void OpenCase();
+  void OpenFiveCases();
+  void OpenTenCases();
   void OpenCaseWithAds();
   void FastOpenCase();
   void RollWeapon();
   void ReloadCase();
   void GetSkin();
+  // The reveals after the first of a multi-opening, counted towards the next interstitial as
+  // single reveals are, with at most one interstitial for the whole press.
+  void countFurtherReveals(std::int32_t reveals);
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
@@ -88,13 +96,16 @@ class CaseOpener : public Component {
  private:
   void showCase(std::int32_t caseIndex);
   void chooseCase(std::int32_t c);
-  void open(bool paid);
+  void open(bool paid, std::int32_t count = 1);
   void lockControls();
   void startOpening(std::int32_t caseIndex);
   void resumePendingOpening();
   bool rankSuffices(std::int32_t caseIndex) const;
   void showRankNote(std::int32_t caseIndex);
   void updateOpeningButtons(std::int32_t caseIndex);
+  void countReveal(bool adAllowed);
+
+  bool adShownThisOpening_ = false;
 };
 
 }  // namespace casesim

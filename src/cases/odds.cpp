@@ -1,9 +1,11 @@
 #include "cases/odds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "cases/draw.h"
+#include "platform/number_format.h"
 
 namespace casesim {
 
@@ -11,6 +13,12 @@ PriceBand phonePriceBand(std::int32_t tier) {
   if (tier < 1 || tier > kTierCount) return {1.0, 1.0};
   const draw::TierRule& rule = draw::kTierRules[static_cast<std::size_t>(tier - 1)];
   return {1.0 - rule.below, 1.0 + rule.above};
+}
+
+std::string oneInText(double chance) {
+  if (!(chance > 0.0)) return {};
+  const double n = std::min(std::round(1.0 / chance), double{std::numeric_limits<std::int32_t>::max()});
+  return "1 in " + formatInt(std::max(static_cast<std::int32_t>(n), 1));
 }
 
 std::array<double, kKindCount> kindChances(const KindTable& table) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "content/content.h"
@@ -55,6 +56,10 @@ struct CaseOdds {
     return kinds[static_cast<std::size_t>(kind)] * skins[static_cast<std::size_t>(kind)][skin];
   }
 };
+
+// How rare a chance is, as a player reads it: "1 in 412" (the nearest whole number of openings);
+// empty for a chance that is not above zero.
+std::string oneInText(double chance);
 
 // Exact odds of one opening of case `caseIndex` (0..8) in the given scene. Phone values follow
 // the tier's price band; the desktop and streaming scenes record the catalogue price and cost

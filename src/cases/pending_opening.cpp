@@ -1,5 +1,6 @@
 #include "cases/pending_opening.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/content.h"
@@ -17,13 +18,16 @@ std::optional<Opening> read(const PreferenceStore& store) {
   // A tampered price is refunded as nothing rather than as a poisoned or negative sum.
   const float price = store.getFloat(keys::pendingPrice);
   const std::int32_t kind = store.findInt(keys::pendingKind).value_or(kNone);
-  return Opening{*caseIndex, std::isfinite(price) && price > 0.0f ? price : 0.0f, kind};
+  // A tampered count plays at least one opening and never more than one press can buy.
+  const std::int32_t count = std::clamp(store.findInt(keys::pendingCount).value_or(1), 1, kMostAtOnce);
+  return Opening{*caseIndex, std::isfinite(price) && price > 0.0f ? price : 0.0f, kind, count};
 }
 
-void begin(PreferenceStore& store, std::int32_t caseIndex, float price) {
+void begin(PreferenceStore& store, std::int32_t caseIndex, float price, std::int32_t count) {
   store.setInt(keys::pendingCase, caseIndex);
   store.setFloat(keys::pendingPrice, price);
   store.setInt(keys::pendingKind, kNone);
+  store.setInt(keys::pendingCount, count);
 }
 
 void pinKind(PreferenceStore& store, std::int32_t kind) { store.setInt(keys::pendingKind, kind); }

@@ -21,11 +21,15 @@ struct Opening {
   std::int32_t caseIndex = kNone;
   float price = 0.0f;         // KP charged; 0 for an opening by advertisement
   std::int32_t kind = kNone;  // the won kind once the roll has ended
+  std::int32_t count = 1;     // openings of the case it covers, all charged in `price`
 };
+
+// The most openings one press may cover.
+inline constexpr std::int32_t kMostAtOnce = 10;
 
 // The pending opening, as stored; empty when there is none.
 std::optional<Opening> read(const PreferenceStore& store);
-void begin(PreferenceStore& store, std::int32_t caseIndex, float price);
+void begin(PreferenceStore& store, std::int32_t caseIndex, float price, std::int32_t count = 1);
 // The roll has ended on `kind`: a replay of this opening must end on it too.
 void pinKind(PreferenceStore& store, std::int32_t kind);
 // The win is recorded; nothing is pending any more. Writes nothing when nothing was pending.

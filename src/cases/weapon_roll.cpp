@@ -1,5 +1,6 @@
 #include "cases/weapon_roll.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cases/case_opener.h"
@@ -7,8 +8,11 @@
 #include "cases/opening_history.h"
 #include "cases/pending_opening.h"
 #include "cases/reveal.h"
+#include "cases/reveal_grid.h"
+#include "cases/skin_wins.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
+#include "items/item_number.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/number_format.h"
@@ -123,6 +127,28 @@ void WeaponRoll::GetRandomSkin() {
   recordWin();
   reveal::copyShadows(shown);
   weaponPriceTxtShadow->text = weaponPriceTxt->text;
+  showRarity(*s);
+  celebrateRareWins();
+}
+
+void WeaponRoll::celebrateRareWins() {
+  constexpr std::int32_t kRareTier = 4;
+  constexpr float kBurstAlpha = 0.35f;  // a glow where the page cannot paint the burst itself
+  std::int32_t best = 0;
+  for (const reveal::WonSkin& won : wonSkins)
+    if (won.tier <= static_cast<std::int32_t>(tierColors.size())) best = std::max(best, won.tier);
+  if (best < kRareTier || !rareBurst || engine().playerOptions().reducedMotion) return;
+  rareBurst->color = tierColors[static_cast<std::size_t>(best - 1)];
+  rareBurst->color.a = kBurstAlpha;
+  rareBurst->gameObject().setActive(true);
+  if (auto* animator = rareBurst->gameObject().getComponent<Animator>()) animator->setBool("RareBurst", true);
+  if (rareRevealSound) rareRevealSound->play();
+}
+
+void WeaponRoll::showRarity(std::int32_t s) {
+  const auto c = static_cast<std::size_t>(markedCase());
+  if (!weaponOddsTxt || c >= caseChances.size()) return;
+  weaponOddsTxt->text = oneInText(caseChances[c].skinChance(weaponNumber, static_cast<std::size_t>(s)));
 }
 
 reveal::Display WeaponRoll::display() const {
@@ -135,25 +161,68 @@ reveal::Display WeaponRoll::display() const {
 void WeaponRoll::recordWin() {
   ItemManagerScript->ItemNumber = itemNumber;
   ItemManagerScript->ItemValue = weaponPrice;
-  // The record, its history entry and the end of the pending opening land in the same frame:
-  // exactly once.
+  wonSkins.assign(1, reveal::WonSkin{itemNumber, weaponTier, weaponPrice});
+  // Every record, its history entry and the end of the pending opening land in the same frame:
+  // exactly once, for each opening a press paid for.
   if (InventoryManager* inventory = engine().find<InventoryManager>()) {
-    inventory->SaveInventory();
-    appendHistory();
+    const std::optional<pending::Opening> opening = pending::read(engine().store());
+    record(*inventory, wonSkins.front(), opening);
+    if (opening && opening->count > 1) revealTheRest(*inventory, *opening);
     pending::finish(engine().store());
   }
 }
 
 // The case and the price come from the pending opening, which a replay after a restart keeps;
-// without one, the case the roll was marked with, as paid for nothing.
-void WeaponRoll::appendHistory() {
+// without one, the case the roll was marked with, as paid for nothing. Each opening of a
+// multi-opening paid its share.
+void WeaponRoll::record(InventoryManager& inventory, const reveal::WonSkin& won,
+                        const std::optional<pending::Opening>& opening) {
   PreferenceStore& store = engine().store();
-  history::Entry entry{markedCase(), itemNumber, weaponTier, weaponPrice, 0.0f};
-  if (const std::optional<pending::Opening> opening = pending::read(store)) {
+  ItemManagerScript->ItemNumber = won.itemNumber;
+  ItemManagerScript->ItemValue = won.price;
+  wins::add(store, won.itemNumber);
+  inventory.SaveInventory();
+  history::Entry entry{markedCase(), won.itemNumber, won.tier, won.price, 0.0f};
+  if (opening) {
     entry.caseIndex = opening->caseIndex;
-    entry.kp = opening->price;
+    entry.kp = opening->price / static_cast<float>(opening->count);
   }
   history::append(store, entry);
+}
+
+// The other openings of a multi-opening: each a kind draw by the case's table, then its skin and
+// value as the first one's, in the same frame. One that finds nothing to give is refunded.
+void WeaponRoll::revealTheRest(InventoryManager& inventory, const pending::Opening& opening) {
+  const std::int32_t c = opening.caseIndex;
+  if (c < 0 || c >= static_cast<std::int32_t>(kindTables.size())) return;
+  PreferenceStore& store = engine().store();
+  for (std::int32_t i = 1; i < opening.count; ++i) {
+    if (const std::optional<reveal::WonSkin> won = drawAnother(c)) {
+      record(inventory, *won, opening);
+      wonSkins.push_back(*won);
+    } else {
+      pending::abandon(store, engine().log(), {c, opening.price / static_cast<float>(opening.count)},
+                       "no skin of the drawn kind to give");
+    }
+  }
+  if (CaseOpener* opener = engine().find<CaseOpener>()) opener->countFurtherReveals(opening.count - 1);
+  if (RevealGridScript && static_cast<std::size_t>(c) < caseChances.size())
+    RevealGridScript->show(wonSkins, caseChances[static_cast<std::size_t>(c)]);
+}
+
+std::optional<reveal::WonSkin> WeaponRoll::drawAnother(std::int32_t c) {
+  Random& random = engine().random();
+  const std::optional<draw::KindDraw> kind = draw::drawKind(kindTables[static_cast<std::size_t>(c)], random);
+  if (!kind) return std::nullopt;
+  otherList_.clear();
+  const std::optional<std::int32_t> s =
+      reveal::drawSkinIndex(*ItemManagerScript, kind->kind, &tierWeightsOf(c), otherList_, random);
+  if (!s) return std::nullopt;
+  const ItemAddress address{kind->kind, *s};
+  reveal::WonSkin won{pack(kind->kind, *s), ItemManagerScript->tier(address), ItemManagerScript->price(address)};
+  if (const std::optional<draw::TierReveal> look = draw::tierReveal(won.tier))
+    won.price = draw::drawBandPrice(won.price, *look, random);
+  return won;
 }
 
 std::int32_t WeaponRoll::markedCase() const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cases/odds.h"
+#include "cases/pending_opening.h"
 #include "cases/reveal.h"
 #include "cases/roll_timing.h"
 #include "content/content.h"
@@ -15,7 +17,9 @@ namespace casesim {
 class AudioSource;
 class GameObject;
 class Image;
+class InventoryManager;
 class ItemManager;
+class RevealGrid;
 class Material;
 class MeshRenderer;
 class Text;
@@ -70,6 +74,16 @@ class WeaponRoll : public Component, public RollTiming {
   // Content tables by case index: the kind table of each case and the picture set of its gun screen.
   std::vector<KindTable> kindTables;
   std::vector<MaterialSet> materialSets;
+  // How rare the win was, "1 in 412", from the exact odds of each case (by case index).
+  Text* weaponOddsTxt = nullptr;
+  std::vector<CaseOdds> caseChances;
+  // Every skin the opening won: one, or one per opening of a multi-opening, the roll's first.
+  std::vector<reveal::WonSkin> wonSkins;
+  RevealGrid* RevealGridScript = nullptr;
+  // A tier 4 or 5 win has its own moment: a burst in the tier's colour behind the card (its
+  // animator's "RareBurst") and a rising sound, both left out under reduced motion.
+  Image* rareBurst = nullptr;
+  AudioSource* rareRevealSound = nullptr;
 
   void fixedUpdate() override;
 
@@ -90,8 +104,14 @@ class WeaponRoll : public Component, public RollTiming {
   void showOnGunScreens();
   reveal::Display display() const;
   void recordWin();
-  void appendHistory();
+  void record(InventoryManager& inventory, const reveal::WonSkin& won, const std::optional<pending::Opening>& opening);
+  void revealTheRest(InventoryManager& inventory, const pending::Opening& opening);
+  std::optional<reveal::WonSkin> drawAnother(std::int32_t c);
+  void showRarity(std::int32_t s);
+  void celebrateRareWins();
   std::int32_t markedCase() const;
+
+  std::vector<std::int32_t> otherList_;  // the candidate list of each further opening, fresh each time
 };
 
 }  // namespace casesim

@@ -40,9 +40,11 @@ inline constexpr std::string_view caseCount = "caseCount";
 //   "pendingCase"  int   the opened case's index; -1 (or absent) when no opening is pending
 //   "pendingPrice" float the KP charged for it; 0.0 for an opening by advertisement
 //   "pendingKind"  int   the won weapon kind once the roll has ended; -1 while it still rolls
+//   "pendingCount" int   how many openings of the case it covers (x5, x10); absent means one
 inline constexpr std::string_view pendingCase = "pendingCase";
 inline constexpr std::string_view pendingPrice = "pendingPrice";
 inline constexpr std::string_view pendingKind = "pendingKind";
+inline constexpr std::string_view pendingCount = "pendingCount";
 
 // Our own: the history of phone openings, written in the reveal's frame together with the
 // inventory record. The last kHistoryKept entries are kept in a ring; entry n (counted from 0)
@@ -69,6 +71,13 @@ inline constexpr std::string_view historyKpSpent = "historyKpSpent";
 inline constexpr std::string_view historyBestItem = "historyBestItem";
 inline constexpr std::string_view historyBestValue = "historyBestValue";
 inline constexpr std::string_view freeHistoryCount = "freeHistoryCount";
+
+// Our own: how often each skin was won in phone openings, for the album; written in the reveal's
+// frame together with the inventory record.
+//   "skinWon" + n     int  wins of the skin with item number n (0..17999)
+//   "skinWonCounted"  int  1 once the counters hold every win; a save from before they existed
+//                          has none, and its history and inventory are counted into them once
+inline constexpr std::string_view skinWonCounted = "skinWonCounted";
 
 // What a save may hold under a key. Balances and totals never go below zero; every float is finite.
 enum class Range : std::uint8_t { Any, NotNegative };
@@ -103,12 +112,14 @@ inline constexpr std::array kFixedKeys = {
     KeySchema{pendingCase, PrefValue::Type::Int},
     KeySchema{pendingPrice, PrefValue::Type::Float, Range::NotNegative},
     KeySchema{pendingKind, PrefValue::Type::Int},
+    KeySchema{pendingCount, PrefValue::Type::Int},
     KeySchema{historyCount, PrefValue::Type::Int, Range::NotNegative},
     KeySchema{historyValueWon, PrefValue::Type::Float, Range::NotNegative},
     KeySchema{historyKpSpent, PrefValue::Type::Float, Range::NotNegative},
     KeySchema{historyBestItem, PrefValue::Type::Int},
     KeySchema{historyBestValue, PrefValue::Type::Float, Range::NotNegative},
     KeySchema{freeHistoryCount, PrefValue::Type::Int, Range::NotNegative},
+    KeySchema{skinWonCounted, PrefValue::Type::Int},
 };
 
 // The numbered families of our own keys: prefix, a number in [first, last] in plain decimal, and
@@ -152,11 +163,15 @@ inline constexpr std::array kFreeEntryMembers = {
 inline constexpr std::array kCounterMembers = {FamilyMember{{}, PrefValue::Type::Int, Range::NotNegative}};
 }  // namespace history
 
+inline constexpr std::string_view kSkinWonPrefix = "skinWon";
+inline constexpr std::int32_t kLastItemNumber = 17999;
+
 inline constexpr std::array kFamilies = {
     KeyFamily{history::kPrefix, 0, kHistoryKept - 1, history::kEntryMembers},
     KeyFamily{history::kFreePrefix, 0, kHistoryKept - 1, history::kFreeEntryMembers},
     KeyFamily{history::kOpenedPrefix, 0, 8, history::kCounterMembers},
     KeyFamily{history::kTierPrefix, 1, 5, history::kCounterMembers},
+    KeyFamily{kSkinWonPrefix, 0, kLastItemNumber, history::kCounterMembers},
 };
 
 // prefix + n + suffix, into `buffer` (overwritten), without allocating once it has grown.

@@ -128,6 +128,12 @@ struct EngineServices {
   SpriteAlpha spriteAlpha;
 };
 
+// What the player asked of the page around the game, kept there and not in the game's store.
+struct PlayerOptions {
+  bool reducedMotion = false;  // things step into place instead of sliding or bursting
+  bool skipRoll = false;       // every phone opening goes straight to its reveal
+};
+
 // The frame loop. One tick(dt), in this order: a requested scene load takes effect; the input
 // of the frame is dispatched; fixed steps run from the accumulator; update() runs for every live
 // component in creation order; due delayed calls run; the store commits what changed.
@@ -169,6 +175,8 @@ class Engine {
   PreferenceStore& store() { return *services_.store; }
   const NumberCulture& culture() const { return services_.culture; }
   RuntimePlatform platform() const { return services_.platform; }
+  const PlayerOptions& playerOptions() const { return playerOptions_; }
+  void setPlayerOptions(PlayerOptions options) { playerOptions_ = options; }
   AdsService* ads() { return services_.ads; }
   void setAds(AdsService* ads) { services_.ads = ads; }
   void setOverlay(EngineOverlay* overlay) { overlay_ = overlay; }
@@ -253,6 +261,7 @@ class Engine {
   BuildList buildList_;
   Vec2 canvas_;
   EngineServices services_;
+  PlayerOptions playerOptions_;
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = 0;
   bool loadPending_ = false;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "cases/case_opener.h"
+#include "cases/reveal_grid.h"
 #include "cases/weapon_roll.h"
 #include "economy/clicker_manager.h"
 #include "economy/rank_manager.h"
@@ -478,6 +479,7 @@ void Announcer::observeReveal(const Engine& engine) {
   const GameObject* screen = nullptr;
   const Text* name = nullptr;
   std::string value;
+  std::string rarity;
   int tier = 0;
   const SceneParts& parts = partsOf(engine);
   if (const CaseOpener* opener = parts.opener; opener && opener->weaponScreen) {
@@ -487,6 +489,7 @@ void Announcer::observeReveal(const Engine& engine) {
       name = roll->weaponName;
       tier = roll->weaponTier;
       if (roll->weaponPriceTxt) value = spoken(roll->weaponPriceTxt->text);
+      if (roll->weaponOddsTxt) rarity = roll->weaponOddsTxt->text;
     }
   } else if (const variants::VariantOpener* variant = parts.variantOpener; variant && variant->weaponScreen) {
     screen = variant->weaponScreen;
@@ -494,6 +497,11 @@ void Announcer::observeReveal(const Engine& engine) {
       name = roll->weaponName;
       tier = roll->weaponTier;
     }
+  }
+  const RevealGrid* grid = parts.roll ? parts.roll->RevealGridScript : nullptr;
+  if (grid && grid->panel->activeInHierarchy()) {
+    tell("You unboxed " + spoken(grid->announcement));
+    return;
   }
   if (!screen || !name || !screen->activeInHierarchy() || !name->gameObject().activeInHierarchy() ||
       name->text.empty()) {
@@ -503,9 +511,14 @@ void Announcer::observeReveal(const Engine& engine) {
   std::string line = "You unboxed " + spoken(name->text);
   if (tier > 0) line += ", tier " + std::to_string(tier);
   if (!value.empty()) line += ", " + value;
+  if (!rarity.empty()) line += ", " + rarity;
+  tell(line);
+}
+
+void Announcer::tell(std::string line) {
   if (line == revealed_) return;
   revealed_ = line;
-  said_.push_back(line);
+  said_.push_back(std::move(line));
 }
 
 void Announcer::observePresses(const Engine& engine) {

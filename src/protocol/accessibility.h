@@ -52,6 +52,8 @@ class Announcer {
 
  private:
   void observeReveal(const Engine& engine);
+  // Says a reveal's line once, however many frames show it.
+  void tell(std::string line);
   void observePresses(const Engine& engine);
   void observeRank(const Engine& engine);
 

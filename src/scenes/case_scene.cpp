@@ -7,6 +7,9 @@
 #include "ads/ads_interstitial.h"
 #include "cases/case_opener.h"
 #include "cases/drop_rates_panel.h"
+#include "cases/pending_opening.h"
+#include "cases/reveal_grid.h"
+#include "cases/roll_reel.h"
 #include "cases/weapon_roll.h"
 #include "content/content.h"
 #include "decor/lcd_move.h"
@@ -62,6 +65,8 @@ constexpr float kButtonsHeight = 2 * kTouchHeight + kGap;
 constexpr float kUnlockWidth = 560.0f;
 constexpr float kSideButtonWidth = kInner - kUnlockWidth - kGap;
 constexpr float kSideButtonHeight = (kButtonsHeight - kGap) / 2;
+// Under the unlock button, the buttons that open five or ten at once.
+constexpr float kManyWidth = (kUnlockWidth - kGap) / 2;
 constexpr float kButtonIconSide = 56.0f;
 
 // The reveal card, over everything.
@@ -190,12 +195,75 @@ void addDropRatesButton(GameObject& stage, const Content& content, DropRatesPane
   b.label.bold = true;
 }
 
-void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates) {
+// The reel over the gun screen, in the stage's coordinates: it starts as wide as the screen
+// behind its bezel and grows to the stage's width.
+constexpr Rect kReelRect{kSpawnPosition.x + kScreenRect.x - kBezel, kSpawnPosition.y + kScreenRect.y - kBezel,
+                         kScreenRect.w + 2 * kBezel, kScreenRect.h + 2 * kBezel};
+constexpr float kReelWideX = 20.0f;
+constexpr float kReelWideWidth = kStageRect.w - 2 * kReelWideX;
+constexpr float kReelTileWidth = kReelWideWidth / 5;
+constexpr float kReelTileGap = 8.0f;
+constexpr float kMarkerBar = 8.0f;
+
+void addReelMarker(GameObject& reel, RollReel& shown) {
+  GameObject& marker = addObject(reel, "ReelMarker", {0, 0, kReelTileWidth, kReelRect.h});
+  const float w = kReelTileWidth, h = kReelRect.h;
+  addPanel(marker, "ReelMarkerTop", {0, 0, w, kMarkerBar}, palette.accent);
+  addPanel(marker, "ReelMarkerBottom", {0, h - kMarkerBar, w, kMarkerBar}, palette.accent);
+  addPanel(marker, "ReelMarkerLeft", {0, 0, kMarkerBar, h}, palette.accent);
+  addPanel(marker, "ReelMarkerRight", {w - kMarkerBar, 0, kMarkerBar, h}, palette.accent);
+  shown.marker = &marker;
+}
+
+// The case's name and how rare its best drops are, said while the roll runs.
+std::string caseNote(const Content& content, std::int32_t c) {
+  const CaseOdds odds = caseOdds(content, c);
+  std::string note =
+      content.cases.titles[static_cast<std::size_t>(c)] + "\nknife " + oneInText(odds.kinds[kKnivesKind]);
+  if (const std::string tier5 = oneInText(odds.tiers[kTierCount - 1]); !tier5.empty()) note += ", tier 5 " + tier5;
+  return note;
+}
+
+void addReel(GameObject& stage, GameObject& area, const Content& content, RollReel& shown) {
+  GameObject& reel = addPanel(stage, "Reel", kReelRect, palette.inset).gameObject();
+  // A viewport with nothing to scroll: it only keeps the sliding tiles inside the window.
+  auto& window = reel.addComponent<ScrollView>();
+  window.vertical = false;
+  GameObject& strip = addObject(reel, "ReelStrip", {0, kBezel, 7 * kReelTileWidth, kScreenRect.h});
+  for (std::size_t i = 0; i < 7; ++i) {
+    GameObject& tile = addObject(
+        strip, "ReelTile" + std::to_string(i),
+        {static_cast<float>(i) * kReelTileWidth + kReelTileGap / 2, 0, kReelTileWidth - kReelTileGap, kScreenRect.h});
+    shown.tiles.push_back(&tile.addComponent<MeshRenderer>());
+    shown.tiles.back()->enabled = false;
+  }
+  addReelMarker(reel, shown);
+  shown.reel = &reel;
+  shown.strip = &strip;
+  shown.tileWidth = kReelTileWidth;
+  shown.narrowX = kReelRect.x;
+  shown.narrowWidth = kReelRect.w;
+  shown.wideX = kReelWideX;
+  shown.wideWidth = kReelWideWidth;
+  reel.setActive(false);
+
+  GameObject& note =
+      addPanel(area, "CaseNote", {kMargin, kButtonsTop, kInner, kButtonsHeight}, palette.inset).gameObject();
+  shown.caseNoteTxt = &addLabel(note, "CaseNoteText", {kPadding, 0, kInner - 2 * kPadding, kButtonsHeight}, "",
+                                shrinking({font.label, palette.text, TextAlign::Center, true}));
+  for (std::int32_t c = 0; c < kCaseCount; ++c) shown.caseNotes.push_back(caseNote(content, c));
+  shown.caseNote = &note;
+  note.setActive(false);
+}
+
+void addStage(GameObject& area, const Content& content, CaseOpener& opener, WeaponRoll& roll, DropRatesPanel& rates,
+              RollReel& reel) {
   GameObject& stage = addPanel(area, "Stage", kStageRect, palette.card).gameObject();
   addPanel(stage, "StageFloor", {0, kFloorTop, kStageRect.w, kFloorHeight}, palette.inset);
   GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
   opener.spawnPoint = &spawn;
   for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);
+  addReel(stage, area, content, reel);
   addDropRatesButton(stage, content, rates);
 }
 
@@ -222,10 +290,18 @@ void addOpeningControls(GameObject& area, const Content& content, CaseOpener& op
   opener.rankInfoText = &addLabel(note, "RankNoteText", {kPadding + 84, 0, kInner - kPadding * 2 - 84, kRankNoteRect.h},
                                   "", shrinking({font.body, palette.text, TextAlign::Left, true}));
 
-  PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kButtonsHeight},
+  PhoneButton unlock = addButton(area, "UnlockButton", {kMargin, kButtonsTop, kUnlockWidth, kSideButtonHeight},
                                  ButtonStyle::Primary, "", opener, "OpenCase");
   opener.unlockButton = &unlock.object;
   opener.unlockButtonTxt = &unlock.label;
+  const float manyTop = kButtonsTop + kSideButtonHeight + kGap;
+  opener.fiveUnlockButton = &addButton(area, "FiveUnlockButton", {kMargin, manyTop, kManyWidth, kSideButtonHeight},
+                                       ButtonStyle::Primary, "x5", opener, "OpenFiveCases")
+                                 .object;
+  opener.tenUnlockButton =
+      &addButton(area, "TenUnlockButton", {kMargin + kManyWidth + kGap, manyTop, kManyWidth, kSideButtonHeight},
+                 ButtonStyle::Primary, "x10", opener, "OpenTenCases")
+           .object;
 
   // The fast button pays like the unlock button, so it also runs the paid opening; fast mode
   // is switched on first so the roll knows before it starts.
@@ -251,12 +327,62 @@ void addAds(GameObject& area, const Content& content, CaseOpener& opener) {
   opener.AdsScript = &interstitial;
 }
 
+// A multi-opening's reveal: a grid of cards in place of the single card, best first.
+constexpr Rect kGridRect{kMargin, 180, kInner, 1560};
+constexpr float kGridTop = 200.0f;
+constexpr float kGridCardWidth = (kInner - kGap) / 2;
+constexpr float kGridCardHeight = 220.0f;
+constexpr float kGridCardGap = 16.0f;
+
+GameObject& addGridCard(GameObject& grid, std::size_t i) {
+  const std::string name = "GridCard" + std::to_string(i);
+  const float x = static_cast<float>(i % 2) * (kGridCardWidth + kGap);
+  const float y = kGridTop + static_cast<float>(i / 2) * (kGridCardHeight + kGridCardGap);
+  GameObject& card = addPanel(grid, name, {x, y, kGridCardWidth, kGridCardHeight}, palette.card).gameObject();
+  // In the order RevealGrid reads them: edge, picture, name, price, odds, the rarest's mark.
+  addPanel(card, name + "Edge", {0, 0, 12, kGridCardHeight}, palette.textMuted);
+  addPicture(card, name + "Picture", {28, 18, 180, 126}, {});
+  addLabel(card, name + "Name", {20, 156, kGridCardWidth - 40, 48}, "",
+           shrinking({font.caption, palette.text, TextAlign::Left, true}));
+  const float right = 220.0f;
+  addLabel(card, name + "Price", {right, 14, kGridCardWidth - right - 16, 64}, "",
+           shrinking({font.label, palette.accent, TextAlign::Right, true}));
+  addLabel(card, name + "Odds", {right, 80, kGridCardWidth - right - 16, 40}, "",
+           {font.caption, palette.text, TextAlign::Right, false});
+  addLabel(card, name + "Rarest", {right, 118, kGridCardWidth - right - 16, 40}, "RAREST",
+           {font.caption, palette.accent, TextAlign::Right, true});
+  return card;
+}
+
+void addRevealGrid(GameObject& screen, GameObject& single, CaseOpener& opener, WeaponRoll& roll) {
+  GameObject& grid = addObject(screen, "RevealGrid", kGridRect);
+  auto& shown = grid.addComponent<RevealGrid>();
+  shown.panel = &grid;
+  shown.singleCard = &single;
+  shown.ItemManagerScript = roll.ItemManagerScript;
+  shown.tierColors = roll.tierColors;
+  shown.titleTxt =
+      &addLabel(grid, "GridTitle", {0, 0, kInner, 80}, "", {font.title, palette.text, TextAlign::Center, true});
+  shown.totalTxt =
+      &addLabel(grid, "GridTotal", {0, 90, kInner, 80}, "", {font.label, palette.accent, TextAlign::Center, true});
+  for (std::size_t i = 0; i < pending::kMostAtOnce; ++i) shown.cards.push_back(&addGridCard(grid, i));
+  const float buttonTop = kGridTop + 5 * (kGridCardHeight + kGridCardGap) + 8;
+  addButton(grid, "GridReloadButton", {0, buttonTop, kInner, kTouchHeight + 20}, ButtonStyle::Primary, "OPEN ANOTHER",
+            opener, "ReloadCase");
+  roll.RevealGridScript = &shown;
+  grid.setActive(false);
+}
+
 // The reveal screen: hidden until the reveal, then the won skin on a card with its tier plate
 // and symbol, its name and value, and the way back to the next opening.
 void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& opener, WeaponRoll& roll) {
   GameObject& screen = addObject(overlay, "WeaponScreen", {0, 0, kWidth, kHeight});
   opener.weaponScreen = &screen;
   addPanel(screen, "RevealScrim", {0, 0, kWidth, kHeight}, palette.scrim);
+  // Behind the card: the burst of a tier 4 or 5 win, painted in the tier's colour.
+  roll.rareBurst = &addPanel(screen, "RareBurst", {0, kRevealCardRect.y - 200, kWidth, kRevealCardRect.h + 400}, {});
+  roll.rareBurst->gameObject().addComponent<Animator>();
+  roll.rareBurst->gameObject().setActive(false);
   GameObject& card = addPanel(screen, "RevealCard", kRevealCardRect, palette.card).gameObject();
   const float inner = kRevealInner;
   const float left = kPadding * 2;
@@ -287,6 +413,8 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
   roll.weaponPriceTxtShadow = &price.shadow;
   addLabel(card, "RevealHint", {left, 970, inner, 50}, "added to your inventory",
            {font.body, palette.textMuted, TextAlign::Center, false});
+  roll.weaponOddsTxt =
+      &addLabel(card, "RevealOdds", {left, 1026, inner, 56}, "", {font.body, palette.text, TextAlign::Center, true});
 
   PhoneButton reload = addButton(card, "ReloadButton",
                                  {left, kRevealCardRect.h - kPadding * 2 - kTouchHeight - 20, inner, kTouchHeight + 20},
@@ -294,6 +422,7 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
   addPicture(reload.object, "ReloadIcon",
              {kPadding, (kTouchHeight + 20 - kButtonIconSide) / 2, kButtonIconSide, kButtonIconSide},
              uiSprite(content, "reload"));
+  addRevealGrid(screen, card, opener, roll);
   screen.setActive(false);
 }
 
@@ -305,6 +434,7 @@ void fillRoll(WeaponRoll& roll, const Content& content) {
   roll.kindTables = content.cases.kindTables;
   roll.materialSets = content.cases.materialSets;
   roll.tierColors = content.tuning.tierColors;
+  for (std::int32_t c = 0; c < kCaseCount; ++c) roll.caseChances.push_back(caseOdds(content, c));
   roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
 }
 
@@ -348,6 +478,7 @@ void buildCaseScene(Scene& scene, const Content& content) {
   roll.caseOpenedSound = &addSound(logic, "CaseOpenedSound", clips::kCaseOpened);
   roll.revealSound = &addSound(logic, "RevealSound", clips::kReveal);
   roll.knifeRevealSound = &addSound(logic, "KnifeRevealSound", clips::kKnifeReveal);
+  roll.rareRevealSound = &addSound(logic, "RareRevealSound", clips::kRareReveal);
   roll.gunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Standard);
   roll.elitGunScreenMaterials = gunScreenSet(scene, content, MaterialSet::Elite);
   roll.rollSound = &addRollSoundTemplate(scene);
@@ -362,7 +493,10 @@ void buildCaseScene(Scene& scene, const Content& content) {
   addAds(area, content, opener);
   addCaseStrip(area, content, opener);
   DropRatesPanel& rates = buildDropRatesPanel(scene, frame.overlay, content);
-  addStage(area, content, opener, roll, rates);
+  auto& reel = logic.addComponent<RollReel>();
+  reel.WeaponRollScript = &roll;
+  reel.CaseOpenerScript = &opener;
+  addStage(area, content, opener, roll, rates, reel);
   addOpeningControls(area, content, opener);
   addRevealScreen(frame.overlay, content, opener, roll);
 }

@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "cases/album_page.h"
 #include "cases/luck_page.h"
 #include "content/content.h"
 #include "economy/info_manager.h"
@@ -22,6 +23,7 @@ constexpr float kCounterTop = 340.0f;
 constexpr float kCounterHeight = 200.0f;
 constexpr float kStripeWidth = 12.0f;
 constexpr Rect kLuckButtonRect{kWidth - kMargin - 240, 16, 240, kTouchHeight};
+constexpr Rect kAlbumButtonRect{kLuckButtonRect.x - kGap - 260, 16, 260, kTouchHeight};
 
 // Each counter card has a stripe of its own colour, so the five read apart at a glance.
 constexpr std::array<Color, 5> kStripes = {palette.accent, Color::fromBytes(80, 200, 120),
@@ -54,6 +56,8 @@ void buildStatisticsScene(Scene& scene, const Content& content) {
 
   LuckPage& luck = buildLuckPage(scene, frame.overlay, content);
   addButton(area, "LuckButton", kLuckButtonRect, ButtonStyle::Secondary, "LUCK", luck, "Open");
+  AlbumPage& album = buildAlbumPage(scene, frame.overlay, content);
+  addButton(area, "AlbumButton", kAlbumButtonRect, ButtonStyle::Secondary, "ALBUM", album, "Open");
 }
 
 }  // namespace casesim

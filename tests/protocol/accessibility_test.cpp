@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "cases/case_opener.h"
+#include "cases/odds.h"
 #include "cases/weapon_roll.h"
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
 #include "economy/scene_changer.h"
 #include "items/inventory_manager.h"
+#include "items/item_number.h"
 #include "platform/engine.h"
 #include "scenes/phone_scene_support.h"
 
@@ -162,14 +164,17 @@ class Announcements : public AccessibleScene {
   Announcer announcer;
 };
 
-TEST_F(Announcements, ARevealIsToldOnceWithNameTierAndValue) {
+TEST_F(Announcements, ARevealIsToldOnceWithNameTierValueAndRarity) {
   game.load(SceneChanger::kCaseScene);
   game.engine->queueAction([this] { game.live<CaseOpener>().OpenCase(); });
   const std::vector<std::string> said = framesSaid(400);
   ASSERT_EQ(said.size(), 1u);
   const WeaponRoll& roll = game.live<WeaponRoll>();
+  const ItemAddress won = unpack(roll.itemNumber);
+  const std::string rarity = oneInText(caseOdds(testing::gameContent(), 0).skinChance(won.kind, won.index));
+  ASSERT_FALSE(rarity.empty());
   EXPECT_EQ(said[0], "You unboxed " + roll.weaponName->text + ", tier " + std::to_string(roll.weaponTier) + ", " +
-                         roll.weaponPriceTxt->text);
+                         roll.weaponPriceTxt->text + ", " + rarity);
 }
 
 TEST_F(Announcements, AnUpgradeWithoutTheMoneyIsToldAndOneBoughtIsNot) {

@@ -230,12 +230,17 @@ TEST(CaseScene, TheOpeningButtonsRunTheirOperations) {
             (std::vector<std::string>{"CaseOpener.FastOpenCase", "CaseOpener.OpenCase"}));
   EXPECT_EQ(operationsOf(*opener.adsUnlockButton->getComponent<Button>()),
             std::vector<std::string>{"CaseOpener.OpenCaseWithAds"});
+  EXPECT_EQ(operationsOf(*opener.fiveUnlockButton->getComponent<Button>()),
+            std::vector<std::string>{"CaseOpener.OpenFiveCases"});
+  EXPECT_EQ(operationsOf(*opener.tenUnlockButton->getComponent<Button>()),
+            std::vector<std::string>{"CaseOpener.OpenTenCases"});
   EXPECT_TRUE(isUnder(opener.unlockButtonTxt->gameObject(), *opener.unlockButton));
 
+  // One way on from the single reveal card, one from a multi-opening's grid.
   Scene& scene = *rig.engine().scene();
   const auto reloads = testing::buttonsBoundTo(scene, "CaseOpener", "ReloadCase");
-  ASSERT_EQ(reloads.size(), 1u);
-  EXPECT_TRUE(isUnder(reloads[0]->gameObject(), *opener.weaponScreen));
+  ASSERT_EQ(reloads.size(), 2u);
+  for (const Button* reload : reloads) EXPECT_TRUE(isUnder(reload->gameObject(), *opener.weaponScreen));
   const auto rates = testing::buttonsBoundTo(scene, "DropRatesPanel", "Open");
   ASSERT_EQ(rates.size(), 1u);
   EXPECT_EQ(rates[0]->onClick[0].target, rig.engine().find<DropRatesPanel>());

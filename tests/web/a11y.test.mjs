@@ -58,7 +58,7 @@ test('the clicker reads as a heading, labelled values, named buttons and a slide
   }
 });
 
-test('a reveal is told in the live region with name, tier and value', async () => {
+test('a reveal is told in the live region with name, tier, value and how rare it was', async () => {
   const profile = await freshProfile();
   try {
     const page = await openGame(profile.context, site.url, '?seed=5');
@@ -70,7 +70,9 @@ test('a reveal is told in the live region with name, tier and value', async () =
     const name = textOf(await show(page, 'WeaponRoll.weaponName'));
     const price = textOf(await show(page, 'WeaponRoll.weaponPriceTxt'));
     const tier = await show(page, 'WeaponRoll.weaponTier');
-    assert.equal(await live.textContent(), `You unboxed ${name}, tier ${tier}, ${price}`);
+    const rarity = textOf(await show(page, 'WeaponRoll.weaponOddsTxt'));
+    assert.match(rarity, /^1 in \d+$/);
+    assert.equal(await live.textContent(), `You unboxed ${name}, tier ${tier}, ${price}, ${rarity}`);
     assert.equal(await page.locator('#a11y-live').getAttribute('aria-live'), 'polite');
     assert.deepEqual(page.errors, []);
   } finally {

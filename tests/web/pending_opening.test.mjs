@@ -53,3 +53,37 @@ test('a tab closed during the roll finishes that opening when the game comes bac
     await profile.close();
   }
 });
+
+test('a tab closed during the roll of ten at once finishes all ten once when the game comes back', async () => {
+  const a = 2;
+  const profile = await freshProfile();
+  try {
+    let page = await openGame(profile.context, site.url, '?seed=5');
+    await chooseCase(page, a);
+    const cost = Number(await show(page, `CaseOpener.caseCosts[${a}]`));
+    await tapObject(page, 'TenUnlockButton');
+    await until(() => show(page, 'WeaponRoll.isCaseOpened'), (v) => v === 'true', { what: 'the roll' });
+    const charged = Number(await pref(page, 'float', 'kestrinPoint'));
+    assert.equal(charged, 5000 - 10 * cost);
+    assert.equal(await pref(page, 'int', 'pendingCount'), '10');
+    assert.equal(await pref(page, 'int', 'totalCaseOpened'), '10');
+    await saved(page);
+    await page.close();
+
+    page = await openGame(profile.context, site.url, '?seed=6');
+    await until(() => scene(page), (s) => s === 1, { what: 'the case scene at the start' });
+    await until(() => pref(page, 'int', 'itemCount'), (v) => v === '10', { what: 'the ten reveals', timeout: 30000 });
+    assert.equal(await pref(page, 'int', 'historyCount'), '10');
+    assert.equal(await pref(page, 'int', 'pendingCase'), '-1');
+    assert.equal(Number(await pref(page, 'float', 'kestrinPoint')), charged);
+    assert.equal(await pref(page, 'int', 'totalCaseOpened'), '10');
+    assert.equal(flag(await show(page, 'RevealGrid.panel'), 'active'), true);
+    await saved(page);
+    await reload(page);
+    assert.equal(await scene(page), 0);
+    assert.equal(await pref(page, 'int', 'itemCount'), '10');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});

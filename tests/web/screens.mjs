@@ -1,6 +1,7 @@
 // Screenshots of the phone game on phones and a tablet, for a person to look at: the clicker, the
-// case scene, a reveal, the inventory and the store at each screen size, and on the first phone
-// the menu's line on where the save lives and the reminder to export. Not a test: it asserts
+// case scene, a reveal, the inventory and the store at each screen size; on the first phone the
+// menu's line on where the save lives and the reminder to export; on two phones the reel at three
+// moments of a roll, a tier 5 reveal, ten at once and the album. Not a test: it asserts
 // nothing and ./run test does not run it.
 //
 //   node tests/web/screens.mjs [FOLDER]      (after ./run test or a web build; default artifacts/web/screens)
@@ -9,8 +10,8 @@ import path from 'node:path';
 import { artifactsDir, freshProfile, openGame, serveSite } from './support.mjs';
 
 const SCREENS = [
-  { width: 390, height: 844 },
-  { width: 360, height: 800 },
+  { width: 390, height: 844, opening: true },
+  { width: 360, height: 800, opening: true },
   { width: 412, height: 915 },
   { width: 375, height: 667 },
   { width: 768, height: 1024, tablet: true },
@@ -40,6 +41,73 @@ function show(page, scene) {
     await loaded;
     c.frames(2);
   }, scene);
+}
+
+// The reel at three moments of a roll of the first case: its first flips, the middle, the slow end.
+async function reelMoments(page, shot) {
+  await page.evaluate(async () => {
+    const c = window.casesim;
+    c.setpref('int', 'activeCase', 0);
+    const loaded = c.load(1);
+    c.frames(1);
+    await loaded;
+    const opened = c.call('CaseOpener.OpenCase');
+    c.frames(1);
+    await opened;
+  });
+  for (const [frames, name] of [[62, 'reel-start'], [120, 'reel-middle'], [170, 'reel-end']]) {
+    await page.evaluate((n) => window.casesim.frames(n, 0.02), frames);
+    await shot(name);
+  }
+}
+
+// Openings of the last case, fast, until one reveals a tier 5 skin (its knives are all tier 5).
+async function tierFiveReveal(page) {
+  for (let tries = 0; tries < 60; ++tries) {
+    const tier = await page.evaluate(async () => {
+      const c = window.casesim;
+      c.setpref('int', 'activeCase', 8);
+      const loaded = c.load(1);
+      c.frames(1);
+      await loaded;
+      const fast = c.call('CaseOpener.FastOpenCase');
+      const opened = c.call('CaseOpener.OpenCase');
+      c.frames(1);
+      await Promise.all([fast, opened]);
+      c.frames(120, 0.02);
+      return c.show('WeaponRoll.weaponTier');
+    });
+    if (tier === '5') break;
+  }
+  await page.waitForTimeout(1800);
+  await page.evaluate(() => window.casesim.frames(1, 0.02));
+}
+
+async function tenAtOnce(page) {
+  await page.evaluate(async () => {
+    const c = window.casesim;
+    c.setpref('int', 'activeCase', 8);
+    const loaded = c.load(1);
+    c.frames(1);
+    await loaded;
+    const opened = c.call('CaseOpener.OpenTenCases');
+    c.frames(1);
+    await opened;
+    c.frames(500, 0.02);
+  });
+  await page.waitForTimeout(1800);
+  await page.evaluate(() => window.casesim.frames(1, 0.02));
+}
+
+async function album(page) {
+  await show(page, 4);
+  await page.evaluate(async () => {
+    const c = window.casesim;
+    const opened = c.call('AlbumPage.Open');
+    c.frames(1);
+    await opened;
+    c.frames(2);
+  });
 }
 
 // Opens the chosen case and runs the game's frames to its reveal; the painter fades the card in
@@ -90,6 +158,19 @@ try {
       if (screen === SCREENS[0]) {
         await show(page, 0);
         await savingNotices(page, shot);
+      }
+      if (screen.opening) {
+        await page.evaluate(() => {
+          window.casesim.setpref('float', 'kestrinPoint', 200000);
+          window.casesim.setpref('int', 'rankNumber', 24);
+        });
+        await reelMoments(page, shot);
+        await tierFiveReveal(page);
+        await shot('reveal-tier5');
+        await tenAtOnce(page);
+        await shot('reveal-x10');
+        await album(page);
+        await shot('album');
       }
       const canvas = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().height);
       console.log(`${width}x${height}: canvas ${((100 * canvas) / height).toFixed(1)} % of the height`);

@@ -80,6 +80,10 @@ export class Game {
   tick(seconds) {
     this.m._casesim_tick(seconds);
   }
+  // The player's choices in the page that the game follows: reduced motion and skipping the roll.
+  setPlayerOptions({ reducedMotion, skipRoll }) {
+    this.m._casesim_player_options(reducedMotion ? 1 : 0, skipRoll ? 1 : 0);
+  }
   // false: the scenes' backdrop is left out of the draw list, for a stream overlay.
   paintBackdrop(painted) {
     this.m._casesim_paint_backdrop(painted ? 1 : 0);

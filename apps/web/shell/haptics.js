@@ -6,6 +6,9 @@ const OFF_KEY = 'casesim.vibration';
 const TAP_MS = 12;
 const REVEAL_MS = 30;
 const REVEAL_MS_PER_TIER = 40;
+// A tier 4 or 5 win buzzes on for longer still.
+const RARE_TIER = 4;
+const RARE_EXTRA_MS = 300;
 
 function readOff() {
   try {
@@ -44,7 +47,9 @@ export class Haptics {
   }
   onAnnouncement(line) {
     const tier = /^You unboxed .*, tier (\d)/.exec(line);
-    if (tier) this.buzz(REVEAL_MS + REVEAL_MS_PER_TIER * Number(tier[1]));
+    if (!tier) return;
+    const t = Number(tier[1]);
+    this.buzz(REVEAL_MS + REVEAL_MS_PER_TIER * t + (t >= RARE_TIER ? RARE_EXTRA_MS : 0));
   }
 
   // The switch in the page's menu, placed before its close button.

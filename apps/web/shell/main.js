@@ -9,6 +9,7 @@ import { installHook } from './hook.js';
 import { attachInput } from './input.js';
 import { Menu } from './menu.js';
 import { Haptics } from './haptics.js';
+import { SkipRoll } from './skip_roll.js';
 import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveKeeping } from './save_keeping.js';
 import { SaveStore } from './saves.js';
@@ -228,6 +229,9 @@ class App {
   startAccessibility(reducedMotion) {
     this.haptics = new Haptics({ reducedMotion: () => reducedMotion.matches });
     this.haptics.addSwitch(document.getElementById('menu'));
+    this.skipRoll = new SkipRoll();
+    this.skipRoll.addSwitch(document.getElementById('menu'));
+    this.reducedMotion = reducedMotion;
     if (params.has('noa11y')) return;
     this.mirror = new AccessibilityMirror({ game: this.game, painter: this.painter });
     this.mirror.attachKeys({ isActive: () => !this.frozen, onGesture: () => this.sound.unlock() });
@@ -425,6 +429,7 @@ class App {
   // the frame is painted. A still frame makes no garbage.
   step(seconds) {
     const t0 = performance.now();
+    this.game.setPlayerOptions({ reducedMotion: this.reducedMotion?.matches ?? false, skipRoll: this.skipRoll?.on ?? false });
     this.game.tick(seconds);
     const sounds = this.game.takeSounds();
     if (sounds.length > 0) {

@@ -21,6 +21,10 @@ const REDUCED_OPENING_SECONDS = 0.3;
 const REVEAL_DELAY_SECONDS = 0.3;
 const REVEAL_SECONDS = 0.6;
 const REVEAL_START_SCALE = 0.9;
+// A tier 4 or 5 win: rays and a glow in the tier's colour burst out behind the card, then
+// settle to a soft glow that stays. Not painted under reduced motion.
+const BURST_SECONDS = 1.6;
+const BURST_RAYS = 14;
 
 function unpack(packed) {
   return [(packed & 255) / 255, ((packed >>> 8) & 255) / 255, ((packed >>> 16) & 255) / 255, (packed >>> 24) / 255];
@@ -57,6 +61,7 @@ export class Painter {
     this.top = 0;
     this.lines = new Map();
     this.openings = new Map(); // object id -> time its "IsOpened" went true
+    this.bursts = new Map(); // object id -> time its "RareBurst" went true
     this.covers = new Map(); // object id of a full-screen picture or panel -> time it came up
     this.seen = new Set();
     this.layerAlpha = 1; // the opacity of everything painted, below each item's own
@@ -148,6 +153,7 @@ export class Painter {
     if (layer !== 'plain') this.enterLayer(undefined, false);
     for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
     for (const id of this.covers.keys()) if (!this.seen.has(id)) this.covers.delete(id);
+    for (const id of this.bursts.keys()) if (!this.seen.has(id)) this.bursts.delete(id);
     return this.moving;
   }
 
@@ -246,6 +252,10 @@ export class Painter {
 
   paintImage(it, now) {
     const ctx = this.ctx;
+    if (it.flags !== '' && it.flags.split(',').includes('RareBurst')) {
+      this.paintRareBurst(it, now);
+      return;
+    }
     if (it.sprite === '') {
       this.paintPanel(it);
       return;
@@ -375,6 +385,44 @@ export class Painter {
     ctx.globalAlpha = alpha;
     ctx.fillStyle = g;
     ctx.fillRect(cx - radius, cy - radius, radius * 2, radius * 2);
+  }
+
+  paintRareBurst(it, now) {
+    this.seen.add(it.object);
+    if (!this.bursts.has(it.object)) this.bursts.set(it.object, now);
+    if (this.reducedMotion()) return;
+    const ctx = this.ctx;
+    const t = Math.min(1, Math.max(0, (now - this.bursts.get(it.object)) / 1000 / BURST_SECONDS));
+    if (t < 1) this.moving = true;
+    const [r, g, b] = unpack(it.color).map((c) => Math.round(c * 255));
+    const cx = it.x + it.w / 2;
+    const cy = it.y + it.h / 2;
+    const reach = Math.max(it.w, it.h) * (0.35 + 0.4 * easeOut(t));
+    const alpha = this.layerAlpha;
+    const glow = ctx.createRadialGradient(cx, cy, 0, cx, cy, reach);
+    glow.addColorStop(0, `rgba(${r},${g},${b},${0.35 + 0.5 * (1 - t)})`);
+    glow.addColorStop(1, `rgba(${r},${g},${b},0)`);
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = glow;
+    ctx.fillRect(it.x, it.y, it.w, it.h);
+    // Rays turning slowly, bright at first and faint once settled.
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(it.x, it.y, it.w, it.h);
+    ctx.clip();
+    ctx.translate(cx, cy);
+    ctx.rotate(t * 0.6);
+    ctx.fillStyle = `rgba(${r},${g},${b},${0.12 + 0.35 * (1 - t)})`;
+    for (let i = 0; i < BURST_RAYS; ++i) {
+      const a = (i / BURST_RAYS) * Math.PI * 2;
+      ctx.beginPath();
+      ctx.moveTo(0, 0);
+      ctx.arc(0, 0, reach * 1.2, a, a + Math.PI / BURST_RAYS / 1.5);
+      ctx.closePath();
+      ctx.fill();
+    }
+    ctx.restore();
+    ctx.globalAlpha = alpha;
   }
 
   paintSlider(it) {

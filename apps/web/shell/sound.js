@@ -139,6 +139,12 @@ export const VOICES = {
     s.bell(at, 660 * pitch, 1.2);
     s.bell(at + 0.09, 990 * pitch, 1.0, 0.15);
   },
+  // A tier 4 or 5 win: a sweep that climbs, and a run of bells climbing with it.
+  rare_reveal(s, at, pitch) {
+    s.tone(at, { type: 'sawtooth', from: 220 * pitch, to: 1760 * pitch, length: 0.9, volume: 0.06, attack: 0.2 });
+    s.hiss(at, { length: 0.9, volume: 0.07, from: 900, to: 7000, q: 1.5 });
+    [392, 494, 587, 784].forEach((f, i) => s.bell(at + 0.15 + i * 0.16, f * pitch, 0.7, 0.12));
+  },
   knife_reveal(s, at, pitch) {
     [523, 659, 784, 1047, 1319].forEach((f, i) => s.bell(at + i * 0.07, f * pitch, 0.9, 0.16));
     s.hiss(at, { length: 1.2, volume: 0.06, filter: 'highpass', from: 7000 });

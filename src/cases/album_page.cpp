@@ -165,8 +165,7 @@ AlbumPage& buildAlbumPage(Scene& scene, GameObject& parent, const Content& conte
                                      {font.body, palette.textMuted, TextAlign::Center, false});
   theme::addButton(look, card, "AlbumPrevious", {kInset, kCaseRowTop, kArrowWidth, look.touchHeight},
                    theme::ButtonStyle::Secondary, "<", page, "PreviousCase");
-  theme::addButton(look, card, "AlbumNext",
-                   {kInset + kInner - kArrowWidth, kCaseRowTop, kArrowWidth, look.touchHeight},
+  theme::addButton(look, card, "AlbumNext", {kInset + kInner - kArrowWidth, kCaseRowTop, kArrowWidth, look.touchHeight},
                    theme::ButtonStyle::Secondary, ">", page, "NextCase");
   page.caseTxt = &theme::addLabel(
       card, "AlbumCase", {kInset + kArrowWidth + 10, kCaseRowTop, kInner - 2 * kArrowWidth - 20, look.touchHeight}, "",

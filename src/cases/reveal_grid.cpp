@@ -26,8 +26,9 @@ double chanceOf(const CaseOdds& odds, std::int32_t itemNumber) {
   const ItemAddress at = unpack(itemNumber);
   if (at.kind < 0 || at.kind >= kKindCount || at.index < 0) return 0.0;
   const auto& skins = odds.skins[static_cast<std::size_t>(at.kind)];
-  return static_cast<std::size_t>(at.index) < skins.size() ? odds.skinChance(at.kind, static_cast<std::size_t>(at.index))
-                                                           : 0.0;
+  return static_cast<std::size_t>(at.index) < skins.size()
+             ? odds.skinChance(at.kind, static_cast<std::size_t>(at.index))
+             : 0.0;
 }
 
 std::string money(float value, const NumberCulture& culture) {
@@ -71,9 +72,10 @@ void RevealGrid::show(std::span<const reveal::WonSkin> won, const CaseOdds& odds
     const reveal::WonSkin& top = best.front();
     const reveal::WonSkin& rare = best[rarest];
     announcement = formatInt(static_cast<std::int32_t>(best.size())) + " skins, total " + money(total, culture) +
-                   "; best " + std::string(ItemManagerScript->name(unpack(top.itemNumber))) + ", " + money(top.price, culture) +
-                   "; rarest " + std::string(ItemManagerScript->name(unpack(rare.itemNumber))) + ", tier " +
-                   formatInt(rare.tier) + ", " + oneInText(chanceOf(odds, rare.itemNumber));
+                   "; best " + std::string(ItemManagerScript->name(unpack(top.itemNumber))) + ", " +
+                   money(top.price, culture) + "; rarest " +
+                   std::string(ItemManagerScript->name(unpack(rare.itemNumber))) + ", tier " + formatInt(rare.tier) +
+                   ", " + oneInText(chanceOf(odds, rare.itemNumber));
   }
   singleCard->setActive(false);
   panel->setActive(true);

@@ -24,13 +24,13 @@ class RollReel : public Component {
  public:
   static constexpr std::size_t kCentre = 3;  // tiles[kCentre] stands under the marker
 
-  GameObject* reel = nullptr;           // the window, hidden until the first flip
-  GameObject* strip = nullptr;          // holds the tiles; slides inside the window
-  std::vector<MeshRenderer*> tiles;     // left to right; those right of the centre stay dark
-  GameObject* marker = nullptr;         // the frame over the centre tile
-  GameObject* caseNote = nullptr;       // the case's name and odds, where the buttons were
+  GameObject* reel = nullptr;        // the window, hidden until the first flip
+  GameObject* strip = nullptr;       // holds the tiles; slides inside the window
+  std::vector<MeshRenderer*> tiles;  // left to right; those right of the centre stay dark
+  GameObject* marker = nullptr;      // the frame over the centre tile
+  GameObject* caseNote = nullptr;    // the case's name and odds, where the buttons were
   Text* caseNoteTxt = nullptr;
-  std::vector<std::string> caseNotes;   // by case index
+  std::vector<std::string> caseNotes;  // by case index
   float tileWidth = 200.0f;
   float narrowX = 0.0f, narrowWidth = 500.0f;  // the window over the gun screen, then grown to
   float wideX = 0.0f, wideWidth = 1000.0f;     // the full width of the case block

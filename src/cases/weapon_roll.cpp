@@ -280,6 +280,9 @@ void WeaponRoll::visitFields(FieldVisitor& v) {
   field(v, "caseOpenedSound", caseOpenedSound);
   field(v, "revealSound", revealSound);
   field(v, "knifeRevealSound", knifeRevealSound);
+  field(v, "weaponOddsTxt", weaponOddsTxt);
+  field(v, "rareBurst", rareBurst);
+  field(v, "rareRevealSound", rareRevealSound);
 }
 
 }  // namespace casesim

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "cases/album_page.h"
-#include "cases/odds.h"
 #include "cases/case_opener.h"
+#include "cases/odds.h"
 #include "cases/opening_history.h"
 #include "cases/skin_wins.h"
 #include "economy/keys.h"
-#include "economy/scene_changer.h"
 #include "economy/save_file.h"
+#include "economy/scene_changer.h"
 #include "platform/map_store.h"
 #include "platform/ui.h"
 #include "scenes/phone_scene_support.h"

@@ -52,9 +52,11 @@ constexpr std::uint32_t kKillSeed = 20240611;
 constexpr int kKillsPerPhase = 8;
 constexpr int kRounds = 4;
 constexpr int kSellEvery = 2;
+constexpr int kTenAtOnceRound = 3;
+constexpr int kTenAtOnceKills = 3;  // a phase, in the roll and the reveal of the ten opened at once
 
 // Each round: a few taps in the clicker, three packs bought in the store, the first case opened
-// and watched to its reveal; every second round the inventory is sold.
+// (ten at once in one round) and watched to its reveal; every second round the inventory is sold.
 std::string playScript() {
   std::ostringstream s;
   s << "setpref float moneyValue 400\n";
@@ -63,7 +65,8 @@ std::string playScript() {
     for (int tap = 0; tap < 5; ++tap) s << "call ClickerManager.MoneyClicker\nframe\n";
     s << "load 2\nframe\n";
     for (int buy = 0; buy < 3; ++buy) s << "call StoreManager.BuyKestrinPoint\nframe\n";
-    s << "load 1\nframe\ntap CaseOpener.unlockButton\nframe\nwait 8\n";
+    s << "load 1\nframe\ntap CaseOpener." << (round == kTenAtOnceRound ? "tenUnlockButton" : "unlockButton")
+      << "\nframe\nwait 8\n";
     if (round % kSellEvery == 0) s << "load 3\nframe\ncall InventoryManager.SellInventory\nframes 3\n";
   }
   return s.str();
@@ -173,7 +176,7 @@ void removeStore(const fs::path& path) {
 struct Ledger {
   std::int32_t opened = 0;    // paid openings: every one charged
   std::int32_t recorded = 0;  // inventory records written, sold or still held
-  bool pending = false;
+  std::int32_t pending = 0;   // openings charged and not yet recorded
 };
 
 std::int32_t intOf(const State& s, std::string_view key) {
@@ -199,7 +202,8 @@ std::vector<std::int32_t> soldBefore(const std::vector<State>& states) {
 Ledger ledgerOf(const State& s, std::int32_t sold) {
   MemoryStore view;
   for (const auto& [key, v] : s) v.type == PrefValue::Type::Int ? view.setInt(key, v.i) : view.setFloat(key, v.f);
-  return {intOf(s, keys::totalCaseOpened), sold + intOf(s, keys::itemCount), pending::read(view).has_value()};
+  const std::optional<pending::Opening> opening = pending::read(view);
+  return {intOf(s, keys::totalCaseOpened), sold + intOf(s, keys::itemCount), opening ? opening->count : 0};
 }
 
 // Every inventory record written has its history entry, and the running totals add up to the
@@ -328,6 +332,14 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
     std::uniform_int_distribution<std::size_t> pick(0, before.size() - 1);
     for (int k = 0; k < kKillsPerPhase; ++k) plan.emplace_back(phase, before[pick(draws)]);
   }
+  for (const Phase phase : {Phase::Rolling, Phase::Revealing}) {
+    std::vector<std::size_t> before;
+    for (std::size_t f = 0; f + 1 < frames.size(); ++f)
+      if (frames[f + 1].phase == phase && intOf(frames[f + 1].state, keys::pendingCount) == 10) before.push_back(f);
+    ASSERT_FALSE(before.empty()) << "the ten at once never reach " << kPhaseNames[static_cast<int>(phase)];
+    std::uniform_int_distribution<std::size_t> pick(0, before.size() - 1);
+    for (int k = 0; k < kTenAtOnceKills; ++k) plan.emplace_back(phase, before[pick(draws)]);
+  }
 
   const fs::path dir = fs::temp_directory_path() / ("casesim-kills-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -348,7 +360,7 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
   ASSERT_EQ(contents(*SqliteStore::open(path).store), states.back());
 
   std::array<int, 4> killsIn{};
-  int midOpening = 0, afterTheCommit = 0, lost = 0;
+  int midOpening = 0, tenPending = 0, afterTheCommit = 0, lost = 0;
   std::int32_t openings = 0;
   for (std::size_t k = 0; k < plan.size(); ++k) {
     const auto [phase, target] = plan[k];
@@ -387,14 +399,15 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
     const auto at = std::find(states.begin(), states.end(), killed);
     const std::int32_t soldThen = sold[static_cast<std::size_t>(at - states.begin())];
     const Ledger before = ledgerOf(killed, soldThen);
-    EXPECT_EQ(before.opened, before.recorded + (before.pending ? 1 : 0));
+    EXPECT_EQ(before.opened, before.recorded + before.pending);
     expectKestrinLedger(killed);
     expectHistoryInStep(killed, before);
-    midOpening += before.pending ? 1 : 0;
+    midOpening += before.pending > 0 ? 1 : 0;
+    tenPending += before.pending == 10 ? 1 : 0;
 
-    const State resumed = startAgain(path, before.pending);
+    const State resumed = startAgain(path, before.pending > 0);
     const Ledger after = ledgerOf(resumed, soldThen);
-    EXPECT_FALSE(after.pending);
+    EXPECT_EQ(after.pending, 0);
     expectHistoryInStep(resumed, after);
     EXPECT_EQ(after.opened, before.opened) << "the next start opened or counted a case of its own";
     if (killed.contains(keys::kestrinPoint)) {
@@ -407,9 +420,11 @@ TEST(KillCampaign, EveryPaidOpeningIsFinishedAfterAKillAndTheStoreIsAlwaysAWhole
 
   std::printf(
       "kill campaign: %zu kills (%d rolling, %d revealing, %d idle, %d selling; %d with an opening pending, %d after "
-      "the frame's commit), %d paid openings, %d lost\n",
-      plan.size(), killsIn[1], killsIn[2], killsIn[0], killsIn[3], midOpening, afterTheCommit, openings, lost);
+      "the frame's commit; %d with ten at once pending), %d paid openings, %d lost\n",
+      plan.size(), killsIn[1], killsIn[2], killsIn[0], killsIn[3], midOpening, afterTheCommit, tenPending, openings,
+      lost);
   EXPECT_EQ(lost, 0);
+  EXPECT_GT(tenPending, 0) << "no kill found the ten opened at once pending";
   // Every kill between a roll's end and its reveal finds the opening pending.
   EXPECT_GE(midOpening, kKillsPerPhase);
 }

@@ -124,8 +124,8 @@ TEST(MultiOpening, TheButtonsAreUsableOnlyWhenTheKpCoverAllOfThem) {
     bool five;
     bool ten;
   };
-  for (const Row row : {Row{4.99f, false, false}, Row{5.0f, true, false}, Row{9.99f, true, false},
-                        Row{10.0f, true, true}}) {
+  for (const Row row :
+       {Row{4.99f, false, false}, Row{5.0f, true, false}, Row{9.99f, true, false}, Row{10.0f, true, true}}) {
     SCOPED_TRACE(row.balanceInCases);
     CaseRig rig;
     readyToOpen(rig, row.balanceInCases * costOf(kCase));

@@ -20,8 +20,8 @@ struct Row {
 };
 
 TEST(RareReveal, OnlyATierFourOrFiveWinBurstsAndRisesAndNotUnderReducedMotion) {
-  for (const Row row : {Row{5, false, true}, Row{4, false, true}, Row{3, false, false}, Row{1, false, false},
-                        Row{5, true, false}}) {
+  for (const Row row :
+       {Row{5, false, true}, Row{4, false, true}, Row{3, false, false}, Row{1, false, false}, Row{5, true, false}}) {
     SCOPED_TRACE("tier " + std::to_string(row.tier) + (row.reducedMotion ? ", reduced motion" : ""));
     CaseRig rig;
     rig.engine().setPlayerOptions({.reducedMotion = row.reducedMotion});

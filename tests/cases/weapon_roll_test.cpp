@@ -356,8 +356,10 @@ TEST(WeaponRoll, AKnifeRevealPlaysTheKnifeSoundAtOnceAndStillSetsThePitch) {
   rig.sounds();
   revealKind(rig, kKnivesKind, {1, 1, 1, 1});
   const std::vector<AudioEvent> sounds = rig.sounds();
+  // The knife is tier 4, so its rising sound follows.
   EXPECT_EQ(sounds, (std::vector<AudioEvent>{{roll.caseOpenedSound->clip, 1.0f, 0.0f},
-                                             {roll.knifeRevealSound->clip, 1.0f, 0.0f}}));
+                                             {roll.knifeRevealSound->clip, 1.0f, 0.0f},
+                                             {roll.rareRevealSound->clip, 1.0f, 0.0f}}));
   EXPECT_EQ(roll.revealSound->pitch, 0.75f);
   EXPECT_EQ(rig.items().ItemNumber, 17002);
 }

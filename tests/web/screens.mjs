@@ -163,6 +163,8 @@ try {
         await page.evaluate(() => {
           window.casesim.setpref('float', 'kestrinPoint', 200000);
           window.casesim.setpref('int', 'rankNumber', 24);
+          // So that no interstitial covers the shots of the openings below.
+          window.casesim.setpref('int', 'adsPlayTime', -1000);
         });
         await reelMoments(page, shot);
         await tierFiveReveal(page);

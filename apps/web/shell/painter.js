@@ -404,20 +404,21 @@ export class Painter {
     glow.addColorStop(1, `rgba(${r},${g},${b},0)`);
     ctx.globalAlpha = alpha;
     ctx.fillStyle = glow;
-    ctx.fillRect(it.x, it.y, it.w, it.h);
-    // Rays turning slowly, bright at first and faint once settled.
+    ctx.fillRect(cx - reach, cy - reach, 2 * reach, 2 * reach);
+    // Rays turning slowly, bright at first and faint once settled, fading out towards their ends.
+    const rays = ctx.createRadialGradient(cx, cy, 0, cx, cy, reach * 1.2);
+    rays.addColorStop(0, `rgba(${r},${g},${b},${0.15 + 0.45 * (1 - t)})`);
+    rays.addColorStop(1, `rgba(${r},${g},${b},0)`);
     ctx.save();
-    ctx.beginPath();
-    ctx.rect(it.x, it.y, it.w, it.h);
-    ctx.clip();
     ctx.translate(cx, cy);
     ctx.rotate(t * 0.6);
-    ctx.fillStyle = `rgba(${r},${g},${b},${0.12 + 0.35 * (1 - t)})`;
+    ctx.translate(-cx, -cy);
+    ctx.fillStyle = rays;
     for (let i = 0; i < BURST_RAYS; ++i) {
       const a = (i / BURST_RAYS) * Math.PI * 2;
       ctx.beginPath();
-      ctx.moveTo(0, 0);
-      ctx.arc(0, 0, reach * 1.2, a, a + Math.PI / BURST_RAYS / 1.5);
+      ctx.moveTo(cx, cy);
+      ctx.arc(cx, cy, reach * 1.2, a, a + Math.PI / BURST_RAYS / 1.5);
       ctx.closePath();
       ctx.fill();
     }

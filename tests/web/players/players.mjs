@@ -170,12 +170,13 @@ export function playerTests(engine) {
       const name = textOf(await show(page, 'WeaponRoll.weaponName'));
       const price = textOf(await show(page, 'WeaponRoll.weaponPriceTxt'));
       const tier = await show(page, 'WeaponRoll.weaponTier');
+      const rarity = textOf(await show(page, 'WeaponRoll.weaponOddsTxt'));
       const live = await until(
         () => page.evaluate(() => [...document.querySelectorAll('#a11y-live p')].map((p) => p.textContent)),
         (lines) => lines.some((l) => l.startsWith('You unboxed')),
         { what: 'the reveal told' },
       );
-      assert.ok(live.includes(`You unboxed ${name}, tier ${tier}, ${price}`), live.join('\n'));
+      assert.ok(live.includes(`You unboxed ${name}, tier ${tier}, ${price}, ${rarity}`), live.join('\n'));
       assert.deepEqual(
         await page.evaluate(() => ['role', 'aria-live'].map((a) => document.getElementById('a11y-live').getAttribute(a))),
         ['status', 'polite'],

@@ -8,6 +8,7 @@
 
 #include "cases/case_opener.h"
 #include "cases/odds.h"
+#include "cases/reveal_grid.h"
 #include "cases/weapon_roll.h"
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
@@ -175,6 +176,19 @@ TEST_F(Announcements, ARevealIsToldOnceWithNameTierValueAndRarity) {
   ASSERT_FALSE(rarity.empty());
   EXPECT_EQ(said[0], "You unboxed " + roll.weaponName->text + ", tier " + std::to_string(roll.weaponTier) + ", " +
                          roll.weaponPriceTxt->text + ", " + rarity);
+}
+
+TEST_F(Announcements, TenAtOnceAreToldOnceAsTheirGridSumsThemUp) {
+  game.store.setFloat(keys::kestrinPoint, 1.0e5f);
+  game.load(SceneChanger::kCaseScene);
+  game.engine->queueAction([this] { game.live<CaseOpener>().OpenTenCases(); });
+  const std::vector<std::string> said = framesSaid(400);
+  ASSERT_EQ(said.size(), 1u);
+  const RevealGrid& grid = game.live<RevealGrid>();
+  EXPECT_EQ(said[0], "You unboxed " + grid.announcement);
+  EXPECT_TRUE(said[0].starts_with("You unboxed 10 skins, total " + grid.totalTxt->text.substr(6) + "; best "))
+      << said[0];
+  EXPECT_NE(said[0].find("; rarest "), std::string::npos);
 }
 
 TEST_F(Announcements, AnUpgradeWithoutTheMoneyIsToldAndOneBoughtIsNot) {

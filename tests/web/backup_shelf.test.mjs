@@ -221,7 +221,7 @@ function withoutFileWrites() {
 }
 
 for (const shelf of ['files', 'database']) {
-  test(`the backups move out of the save's database and outlive its loss, and one puts the game back (${shelf})`, async () => {
+  test(`the backups move out of the save's database and outlive its loss, the newest from before it kept until restored or let go (${shelf})`, async () => {
     const profile = await freshProfile();
     try {
       if (shelf === 'database') await profile.context.addInitScript(withoutFileWrites);
@@ -259,17 +259,44 @@ for (const shelf of ['files', 'database']) {
       page = await openGame(profile.context, site.url, '?nosw');
       await until(() => status(page), (s) => s.message.includes('backups of an earlier one are kept'), { what: 'the notice' });
       assert.equal(await pref(page, 'int', 'totalClick'), 'absent');
+      // Three more starts on the new game rotate the older backups out, but not the newest one
+      // from before the loss.
+      for (const clicks of [21, 22, 23]) {
+        await page.evaluate(async (n) => {
+          window.casesim.setpref('int', 'totalClick', n);
+          await window.casesim.nextFrame();
+          await window.casesim.saved();
+        }, clicks);
+        await reload(page);
+        await page.waitForFunction(() => performance.getEntriesByName('casesim-backup').length > 0);
+      }
       const kept = await menuBackups(page);
-      assert.equal(kept.length, 2);
+      assert.equal(kept.length, 4);
+      assert.equal(kept.filter((t) => t.includes('kept from before your save was lost')).length, 1);
+      assert.match(kept[3], /when the game started, kept from before your save was lost/);
+      if (shelf === 'database') {
+        // The player may let it go instead.
+        page.once('dialog', (d) => d.accept());
+        await page.click('#backup-list button.let-go');
+        await until(() => page.$$eval('#backup-list button.backup', (b) => b.length), (n) => n === 3, { what: 'the list without it' });
+        assert.equal(await page.$$eval('#backup-list button.let-go', (b) => b.length), 0);
+        await page.click('#menu-close');
+        await reload(page);
+        assert.equal((await menuBackups(page)).filter((t) => t.includes('before your save was lost')).length, 0);
+        assert.deepEqual(page.errors, []);
+        return;
+      }
       const reloaded = page.waitForEvent('load');
       page.once('dialog', (d) => d.accept());
-      await page.click('#backup-list button.backup >> nth=1');
+      await page.click('#backup-list button.backup >> nth=3');
       await reloaded;
       await page.waitForFunction(() => window.casesim !== undefined);
       await page.evaluate(() => window.casesim.ready);
-      assert.equal(await pref(page, 'int', 'totalClick'), '2');
+      assert.equal(await pref(page, 'int', 'totalClick'), '3');
       await reload(page);
-      assert.equal(await pref(page, 'int', 'totalClick'), '2');
+      assert.equal(await pref(page, 'int', 'totalClick'), '3');
+      // Restored, it rotates as any other.
+      assert.equal((await menuBackups(page)).filter((t) => t.includes('before your save was lost')).length, 0);
       assert.equal(await page.evaluate(async () => (await (await import('/backup_shelf.js')).openShelf('casesim')).kind), shelf);
       assert.deepEqual(page.errors, []);
     } finally {

@@ -6,8 +6,10 @@
 // each database in a file of its own).
 //
 // A backup file is a u32 header length, the header as JSON ({ id, at, reason, count, size,
-// fingerprint, inBlocks }), then the save's bytes (`size` of them). A file that is not whole (a
-// page killed while writing it) is no backup and is cleared with the next one kept.
+// fingerprint, inBlocks, pinned }), then the save's bytes (`size` of them). A file that is not
+// whole (a page killed while writing it) is no backup and is cleared with the next one kept.
+// A pinned backup (the newest one from before the browser lost the save) never rotates out: it
+// stays beside the BACKUPS_KEPT others until the player restores it or lets it go.
 
 export const BACKUPS_KEPT = 3;
 const FILE_NAME = /^(\d+)\.backup$/;
@@ -169,7 +171,29 @@ export async function keepBackup(shelf, { bytes, reason, inBlocks, count, finger
   const id = kept.length > 0 ? kept[0].id + 1 : 1;
   const header = { id, at: Date.now(), reason, count, size: bytes.length, fingerprint, inBlocks: Boolean(inBlocks) };
   await shelf.put(header, bytes);
-  await shelf.trim([id, ...kept.slice(0, BACKUPS_KEPT - 1).map((b) => b.id)]);
+  await shelf.trim(keptIds([header, ...kept]));
+}
+
+// The ids that stay of `list` (newest first): the newest BACKUPS_KEPT and every pinned one.
+const keptIds = (list) => [...list.filter((b) => !b.pinned).slice(0, BACKUPS_KEPT), ...list.filter((b) => b.pinned)].map((b) => b.id);
+
+// Pins the newest backup, unless one is pinned already.
+export async function pinNewest(shelf) {
+  const kept = await shelf.list();
+  if (kept.length === 0 || kept.some((b) => b.pinned)) return;
+  const newest = await shelf.read(kept[0].id);
+  if (newest) await shelf.put({ ...newest.header, pinned: true }, newest.bytes);
+}
+
+// Backup `id` rotates as any other from now on (it was restored).
+export async function unpin(shelf, id) {
+  const kept = await shelf.read(id);
+  if (kept?.header.pinned) await shelf.put({ ...kept.header, pinned: false }, kept.bytes);
+}
+
+// Lets backup `id` go.
+export async function discard(shelf, id) {
+  await shelf.trim((await shelf.list()).filter((b) => b.id !== id).map((b) => b.id));
 }
 
 // Puts the backups of older versions (`legacy`: [{ header, bytes }]) on the shelf under their own
@@ -177,6 +201,5 @@ export async function keepBackup(shelf, { bytes, reason, inBlocks, count, finger
 export async function shelveLegacy(shelf, legacy) {
   const onShelf = new Set((await shelf.list()).map((b) => b.id));
   for (const { header, bytes } of legacy) if (!onShelf.has(header.id)) await shelf.put(header, bytes);
-  const all = await shelf.list();
-  await shelf.trim(all.slice(0, BACKUPS_KEPT).map((b) => b.id));
+  await shelf.trim(keptIds(await shelf.list()));
 }

@@ -1,5 +1,6 @@
-// The menu's list of backups of the save (saves.js keeps the last three): when each was made and
-// why, and a button to put it back.
+// The menu's list of backups of the save (saves.js keeps the last three, and the newest one from
+// before the browser lost the save until the player restores it or lets it go): when each was made
+// and why, and a button to put it back.
 
 const CAUSES = {
   start: 'when the game started',
@@ -8,12 +9,14 @@ const CAUSES = {
 };
 
 export class BackupsMenu {
-  // list(): resolves with the backups, newest first; restore(backup) puts one back.
-  constructor({ list, restore }) {
+  // list(): resolves with the backups, newest first; restore(backup) puts one back; discard(backup)
+  // lets a pinned one go.
+  constructor({ list, restore, discard }) {
     this.button = document.getElementById('backups-button');
     this.box = document.getElementById('backup-list');
     this.list = list;
     this.restore = restore;
+    this.discard = discard;
     this.button.addEventListener('click', () => this.show());
   }
 
@@ -33,7 +36,20 @@ export class BackupsMenu {
       this.box.replaceChildren(line('No backups yet: one is kept each time the game starts on a save.'));
       return;
     }
-    this.box.replaceChildren(...backups.map((backup) => this.entry(backup)));
+    this.box.replaceChildren(...backups.flatMap((backup) => (backup.pinned ? [this.entry(backup), this.letGo(backup)] : [this.entry(backup)])));
+  }
+
+  letGo(backup) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'let-go';
+    button.textContent = 'Let the backup from before the loss go';
+    button.addEventListener('click', async () => {
+      if (!window.confirm('Let the backup from before your save was lost go for good?')) return;
+      await this.discard(backup).catch(() => {});
+      await this.show();
+    });
+    return button;
   }
 
   entry(backup) {
@@ -41,7 +57,8 @@ export class BackupsMenu {
     button.type = 'button';
     button.className = 'backup';
     button.dataset.id = String(backup.id);
-    button.textContent = `Restore ${new Date(backup.at).toLocaleString()}, ${CAUSES[backup.reason] ?? 'kept'} (${backup.count.toLocaleString()} records)`;
+    const kept = backup.pinned ? ', kept from before your save was lost' : '';
+    button.textContent = `Restore ${new Date(backup.at).toLocaleString()}, ${CAUSES[backup.reason] ?? 'kept'}${kept} (${backup.count.toLocaleString()} records)`;
     button.addEventListener('click', () => {
       this.box.hidden = true;
       this.button.setAttribute('aria-expanded', 'false');

@@ -176,6 +176,7 @@ class App {
     this.backupsMenu = new BackupsMenu({
       list: () => this.saves.backups(),
       restore: (backup) => this.restoreBackup(backup, { confirm: true }),
+      discard: (backup) => this.saves.discardBackup(backup.id),
     });
     this.game = await gameLoaded;
     this.ownsSave = lock.owned;
@@ -308,7 +309,9 @@ class App {
 
   async tellOfBackups() {
     const kept = await this.saves.backups().catch(() => []);
-    if (kept.length > 0) this.menu.notify(LOST_SAVE_NOTICE, 'warning');
+    if (kept.length === 0) return;
+    this.menu.notify(LOST_SAVE_NOTICE, 'warning');
+    await this.saves.pinNewestBackup().catch(() => {});
   }
 
   warn(text, action = undefined, kind = 'warning') {
@@ -503,6 +506,7 @@ class App {
     }
     return this.replaceSave(kept.records, {
       inBlocks: kept.inBlocks,
+      restored: backup.id,
       reason: 'restore',
       doing: 'Restoring the backup…',
       done: `The backup of ${when} is restored. The game as it was before is kept among the backups.`,
@@ -512,7 +516,7 @@ class App {
 
   // Replaces the whole save with `records` (encoded: plain, or with `inBlocks` a frame of blocks)
   // and starts the page again on it, or says why it could not and plays on unchanged.
-  async replaceSave(records, { inBlocks = false, reason, doing, done, failed }) {
+  async replaceSave(records, { inBlocks = false, restored, reason, doing, done, failed }) {
     if (!this.ownsSave) {
       this.menu.notify('The game is open in another tab or window: close it first, then try again here.', 'warning');
       return { ok: false, error: 'another page holds the save' };
@@ -522,7 +526,7 @@ class App {
     const current = this.readOnly ? undefined : this.game.packBlocks();
     const backup = current ? { records: current, reason, inBlocks: true } : undefined;
     try {
-      await this.saves.replaceAll(this.game.blocksOf(records, { inBlocks }), backup);
+      await this.saves.replaceAll(this.game.blocksOf(records, { inBlocks }), backup, { restored });
     } catch (error) {
       this.frozen = false;
       // A write of the game stuck behind the same trouble is given up now, so this notice stays.

@@ -20,7 +20,7 @@
 // 2 float), then the 4-byte values of the keys present. Builds before item blocks take such a block
 // for damage and leave the save alone, so the database version stays.
 
-import { keepBackup, openShelf, shelveLegacy } from './backup_shelf.js';
+import { discard, keepBackup, openShelf, pinNewest, shelveLegacy, unpin } from './backup_shelf.js';
 
 const OBJECT_STORE = 'prefs'; // key -> {t, v}: the layout of older versions, emptied once moved
 const BLOCKS = 'blocks'; // block id -> the records of that block, encoded
@@ -596,7 +596,8 @@ export class SaveStore {
   // stuck: one that does not end holds this transaction up, which then fails as stalled. A
   // connection the browser has given up is opened anew. The caller stops the game first; what it
   // had not saved yet stays pending should this fail.
-  async replaceAll(blocks, backup) {
+  // `restored`: the id of the backup put back, which rotates as any other from now on.
+  async replaceAll(blocks, backup, { restored } = {}) {
     this.suspended = true;
     try {
       if (backup) await this.keep(backup);
@@ -619,6 +620,16 @@ export class SaveStore {
     // The save is the new one now: nothing of the old game may land on it.
     this.pending.clear();
     this.pendingClear = false;
+    if (restored !== undefined) await unpin(await this.openShelf(), restored).catch(() => {});
+  }
+
+  // The browser lost the save: its newest backup stays until the player restores it or lets it go.
+  async pinNewestBackup() {
+    await pinNewest(await this.openShelf());
+  }
+
+  async discardBackup(id) {
+    await discard(await this.openShelf(), id);
   }
 
   async openShelf() {
@@ -650,7 +661,7 @@ export class SaveStore {
     await this.keep({ records, reason, inBlocks });
   }
 
-  // The backups, newest first: [{ id, at, reason, count, size }].
+  // The backups, newest first: [{ id, at, reason, count, size, pinned }].
   async backups() {
     return (await this.openShelf()).list();
   }

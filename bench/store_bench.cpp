@@ -14,6 +14,7 @@
 #include "economy/keys.h"
 #include "inventory_fixture.h"
 #include "platform/map_store.h"
+#include "platform/sqlite_backups.h"
 #include "platform/sqlite_store.h"
 
 namespace casesim {
@@ -195,14 +196,16 @@ BENCHMARK(BM_NaiveFiveKeys)
     ->ArgNames({"keys", "neighbours", "defaults"})
     ->Unit(benchmark::kMicrosecond);
 
-// backups:1 is a clean open of a store that changed since its last backup, which backs it up;
-// backups:0 is the same open leaving the backups alone. The difference is the backup's cost.
+// backups:1 is a clean open of a store that changed since its last backup, which starts its backup
+// (a thread of its own, waited for outside the timing when the store closes); backups:0 is the
+// same open leaving the backups alone. The start must not wait for the backup: within 1.1x.
 void BM_OpenStore(benchmark::State& state) {
   const fs::path path = storeFile("open", static_cast<int>(state.range(0)));
   const auto backups = state.range(1) != 0 ? SqliteStore::Backups::Rotate : SqliteStore::Backups::Leave;
   for (auto _ : state) {
     state.PauseTiming();
-    fs::last_write_time(path, fs::file_time_type::clock::now());
+    // Without a backup 1 a backup is due.
+    fs::remove(backupPath(path, 1));
     state.ResumeTiming();
     SqliteStore::OpenResult opened = SqliteStore::open(path, backups);
     if (!opened.store || !opened.notice.empty()) {

@@ -142,6 +142,10 @@ int runScriptCommand(const ScriptOptions& options, std::ostream& out, std::ostre
                       out);
   const std::optional<ScriptError> failed = runner.run(parsed.script);
   out.flush();
+  // The start-up backup runs beside the game; whether it failed is known once the run is flushed.
+  if (const auto* sqlite = dynamic_cast<const SqliteStore*>(store.store.get());
+      sqlite && !sqlite->backupProblem().empty())
+    err << "casesim: the store's backup could not be written: " << sqlite->backupProblem() << '\n';
   if (failed) {
     err << describeError(*failed, fileName) << '\n';
     return 1;

@@ -1,11 +1,16 @@
 #include "platform/sqlite_backups.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
+
+#include "platform/sqlite_salvage.h"
 
 namespace casesim {
 namespace {
@@ -47,7 +52,14 @@ std::optional<std::size_t> countKeys(const fs::path& file) {
 // this much, so a backup never takes the room the game's own next frames need.
 constexpr std::uintmax_t kSpareRoom = std::uintmax_t{1} << 20;
 
-std::string roomFor(sqlite3* db, const fs::path& target) {
+std::string roomFor(std::uintmax_t bytes, const fs::path& target) {
+  std::error_code ec;
+  const fs::space_info space = fs::space(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  if (ec || space.available >= bytes + kSpareRoom) return {};
+  return "the disk has too little room left for it (" + std::to_string(space.available / 1024) + " KB free)";
+}
+
+std::uintmax_t databaseBytes(sqlite3* db) {
   sqlite3_stmt* raw = nullptr;
   std::int64_t bytes = 0;
   if (sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1, &raw,
@@ -55,10 +67,7 @@ std::string roomFor(sqlite3* db, const fs::path& target) {
       sqlite3_step(raw) == SQLITE_ROW)
     bytes = sqlite3_column_int64(raw, 0);
   sqlite3_finalize(raw);
-  std::error_code ec;
-  const fs::space_info space = fs::space(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
-  if (ec || space.available >= static_cast<std::uintmax_t>(bytes) + kSpareRoom) return {};
-  return "the disk has too little room left for it (" + std::to_string(space.available / 1024) + " KB free)";
+  return static_cast<std::uintmax_t>(bytes);
 }
 
 // A backup is read by itself, without a log beside it, so its header must not say it keeps one:
@@ -75,7 +84,7 @@ bool markAsPlainFile(const fs::path& target) {
 // Writes the whole database into `target` as a plain file without a log of its own, and no journal
 // either: nobody reads it before it is complete and renamed. Empty on success, else why not.
 std::string copyDatabase(sqlite3* db, const fs::path& target) {
-  if (std::string full = roomFor(db, target); !full.empty()) return full;
+  if (std::string full = roomFor(databaseBytes(db), target); !full.empty()) return full;
   {
     const Database copy = openDatabase(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!copy) return "it could not be created";
@@ -100,6 +109,27 @@ std::optional<fs::file_time_type> modified(const fs::path& file) {
 void removeUnfinished(const fs::path& fresh) {
   std::error_code ec;
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(withSuffix(fresh, suffix), ec);
+}
+
+// The whole file, on the disk before it is renamed in: a crash never leaves a backup half-written.
+bool writeDurably(const fs::path& file, const std::string& bytes) {
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+                       fsync(fileno(out)) == 0;
+  return std::fclose(out) == 0 && written;
+}
+
+// A complete copy at `fresh` becomes backup 1; the others move one down and the oldest goes.
+std::string moveIn(const fs::path& fresh, const fs::path& store) {
+  std::error_code ec;
+  for (int number = kBackupCount - 1; number >= 1; --number) {
+    const fs::path older = backupPath(store, number);
+    if (fs::exists(older, ec)) fs::rename(older, backupPath(store, number + 1), ec);
+    if (ec) return ec.message();
+  }
+  fs::rename(fresh, backupPath(store, 1), ec);
+  return ec ? ec.message() : std::string();
 }
 
 }  // namespace
@@ -142,23 +172,59 @@ std::string rotateBackups(sqlite3* db, const fs::path& store) {
     removeUnfinished(fresh);
     return failed;
   }
-  for (int number = kBackupCount - 1; number >= 1; --number) {
-    const fs::path older = backupPath(store, number);
-    if (fs::exists(older, ec)) fs::rename(older, backupPath(store, number + 1), ec);
-    if (ec) return ec.message();
-  }
-  fs::rename(fresh, backupPath(store, 1), ec);
-  return ec ? ec.message() : std::string();
+  return moveIn(fresh, store);
 }
 
-bool changedSinceLastBackup(const fs::path& store) {
-  const std::optional<fs::file_time_type> backedUp = modified(backupPath(store, 1));
-  if (!backedUp) return true;
-  for (const fs::path& file : {store, withSuffix(store, "-wal")}) {
-    const std::optional<fs::file_time_type> written = modified(file);
-    if (written && *written >= *backedUp) return true;
+std::optional<std::int64_t> savesIn(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  std::optional<std::int64_t> saves;
+  if (sqlite3_prepare_v2(db, "SELECT value FROM store_state WHERE name = 'saves'", -1, &raw, nullptr) == SQLITE_OK &&
+      sqlite3_step(raw) == SQLITE_ROW)
+    saves = sqlite3_column_int64(raw, 0);
+  sqlite3_finalize(raw);
+  return saves;
+}
+
+std::string setSavesSql(std::int64_t saves) {
+  return "CREATE TABLE IF NOT EXISTS store_state (name TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+         "WITHOUT ROWID; INSERT INTO store_state (name, value) VALUES ('saves', " +
+         std::to_string(saves) + ") ON CONFLICT (name) DO UPDATE SET value = excluded.value";
+}
+
+bool changedSinceLastBackup(std::int64_t saves, const fs::path& store) {
+  const Database db = openDatabase(backupPath(store, 1), SQLITE_OPEN_READONLY);
+  return !db || savesIn(db.get()) != saves;
+}
+
+BackupCopy::BackupCopy(fs::path store, std::size_t logFrames)
+    : store_(std::move(store)), fresh_(withSuffix(store_, ".backup-new")), logFrames_(logFrames) {
+  thread_ = std::thread([this] { copy(); });
+}
+
+BackupCopy::~BackupCopy() {
+  if (thread_.joinable()) thread_.join();
+  if (!movedIn_) removeUnfinished(fresh_);
+}
+
+void BackupCopy::copy() {
+  removeUnfinished(fresh_);
+  const std::optional<std::string> image = imageWithLog(store_, logFrames_);
+  if (!image) {
+    failure_ = "the store could not be read";
+  } else if (std::string full = roomFor(image->size(), fresh_); !full.empty()) {
+    failure_ = std::move(full);
+  } else if (!writeDurably(fresh_, *image)) {
+    failure_ = "it could not be written";
   }
-  return false;
+  done_.store(true, std::memory_order_release);
+}
+
+std::string BackupCopy::finish() {
+  if (thread_.joinable()) thread_.join();
+  if (!failure_.empty()) return failure_;
+  const std::string failed = moveIn(fresh_, store_);
+  movedIn_ = failed.empty();
+  return failed;
 }
 
 }  // namespace casesim

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -39,8 +41,43 @@ std::vector<BackupInfo> listBackups(const std::filesystem::path& store);
 // Empty on success, else why it failed.
 std::string rotateBackups(sqlite3* db, const std::filesystem::path& store);
 
-// Whether the store may have changed since backup 1 was written: its file or its log is at least
-// as new (equal times count as changed, since a file system's clock ticks coarsely).
-bool changedSinceLastBackup(const std::filesystem::path& store);
+// Each run of the game that saves anything counts itself in the store (its first commit does),
+// so whether the store changed since backup 1 is read from the two counts rather than from file
+// times, which a program that only reads the store changes too.
+std::optional<std::int64_t> savesIn(sqlite3* db);
+// The statements that, inside a transaction, set the count to `saves`.
+std::string setSavesSql(std::int64_t saves);
+// Backup 1 is missing, unreadable, or holds another count than `saves`.
+bool changedSinceLastBackup(std::int64_t saves, const std::filesystem::path& store);
+
+// A backup of the store as it lay on disk when the game started, written by a thread of its own so
+// that a start never waits for it: the file with the first `logFrames` frames of its log replayed
+// into it. Meanwhile the store must leave the file and that part of its log alone (no checkpoints).
+// Nothing of the backups moves until the copy is whole, so a game closed or killed meanwhile leaves
+// them as they were.
+class BackupCopy {
+ public:
+  BackupCopy(std::filesystem::path store, std::size_t logFrames);
+  // Waits for the copy; one never moved in is removed.
+  ~BackupCopy();
+  BackupCopy(const BackupCopy&) = delete;
+  BackupCopy& operator=(const BackupCopy&) = delete;
+
+  bool done() const { return done_.load(std::memory_order_acquire); }
+  // Waits for the copy and moves it in as backup 1, the others one down. Empty on success, else why
+  // not (the backups then stay as they were).
+  std::string finish();
+
+ private:
+  void copy();
+
+  std::filesystem::path store_;
+  std::filesystem::path fresh_;
+  std::size_t logFrames_;
+  std::string failure_;
+  bool movedIn_ = false;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 }  // namespace casesim

@@ -1,5 +1,6 @@
 #include "platform/sqlite_salvage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -451,7 +452,7 @@ std::optional<LogCheck> checkLog(const fs::path& file) {
   return check;
 }
 
-std::optional<std::string> imageWithLog(const fs::path& file) {
+std::optional<std::string> imageWithLog(const fs::path& file, std::size_t frames) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string fileBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -460,9 +461,10 @@ std::optional<std::string> imageWithLog(const fs::path& file) {
   const std::optional<Log> log = parseLog(logBytes);
   const std::size_t stored = bigEndian(fileBytes, 16, 2);
   const std::size_t pageSize = stored == 1 ? 65536 : stored;
-  if (log && log->pageSize == pageSize && log->replayed > 0) {
+  const std::size_t replayed = log ? std::min(log->replayed, frames) : 0;
+  if (log && log->pageSize == pageSize && replayed > 0) {
     Pages pages = pagesOfFile(fileBytes, pageSize);
-    applyLog(*log, pages, [&](std::size_t i, const LogFrame&) { return i < log->replayed; });
+    applyLog(*log, pages, [&](std::size_t i, const LogFrame&) { return i < replayed; });
     std::string image;
     for (const auto& [number, page] : pages) {
       image.resize(static_cast<std::size_t>(number) * pageSize);

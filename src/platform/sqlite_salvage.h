@@ -42,8 +42,10 @@ struct LogCheck {
 // Empty when there is no log, or nothing in it.
 std::optional<LogCheck> checkLog(const std::filesystem::path& log);
 
-// The store file as SQLite would read it with its log replayed, as a plain file without a log
-// (for reading a store that must not be touched). Empty when the file cannot be read.
-std::optional<std::string> imageWithLog(const std::filesystem::path& file);
+// The store file as SQLite would read it with its log replayed (at most its first `frames`
+// frames), as a plain file without a log: for reading a store that must not be touched, and for
+// copying it. Empty when the file cannot be read.
+std::optional<std::string> imageWithLog(const std::filesystem::path& file,
+                                        std::size_t frames = static_cast<std::size_t>(-1));
 
 }  // namespace casesim

@@ -422,7 +422,33 @@ struct SqliteStore::Attempt {
 SqliteStore::SqliteStore(std::filesystem::path path, std::unique_ptr<Connection> connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() { finishBackup(); }
+
+void SqliteStore::startBackup(std::size_t logFrames) {
+  // The copy reads the file and the log's first frames as they are now; a checkpoint would change them.
+  sqlite3_exec(connection_->db.get(), "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+  startUpBackup_ = std::make_unique<BackupCopy>(path_, logFrames);
+}
+
+void SqliteStore::finishBackup() {
+  if (!startUpBackup_) return;
+  backupProblem_ = startUpBackup_->finish();
+  startUpBackup_.reset();
+  sqlite3_exec(connection_->db.get(), ("PRAGMA wal_autocheckpoint = " + std::to_string(kLogPages)).c_str(), nullptr,
+               nullptr, nullptr);
+}
+
+bool SqliteStore::commit() {
+  const bool saved = MapStore::commit();
+  if (startUpBackup_ && startUpBackup_->done()) finishBackup();
+  return saved;
+}
+
+bool SqliteStore::flush() {
+  const bool saved = MapStore::flush();
+  finishBackup();
+  return saved;
+}
 
 void SqliteStore::loadAll() {
   sqlite3* db = connection_->db.get();
@@ -435,6 +461,7 @@ SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, Connection::open(path)));
     if (!store->connection_->needsSchema) {
       store->loadAll();
+      store->saves_ = savesIn(store->connection_->db.get()).value_or(0);
     }
     store->connection_->prepareForWriting();
     return {std::move(store), false, {}};
@@ -459,22 +486,21 @@ SqliteStore::OpenResult SqliteStore::open(const std::filesystem::path& path, Bac
             {}};
   }
   // SQLite replays the log up to its first bad frame and drops what follows without a word.
-  if (const auto log = checkLog(withSuffix(path, "-wal")); log && log->droppedCommits > 0 && !lockedElsewhere(path)) {
+  const auto log = checkLog(withSuffix(path, "-wal"));
+  if (log && log->droppedCommits > 0 && !lockedElsewhere(path)) {
     return startAfresh(path,
                        "its log is damaged: " + std::to_string(log->droppedCommits) +
                            " saved frames after the damage would have been lost",
                        keep);
   }
-  const bool changed = changedSinceLastBackup(path);
   Attempt first = attempt(path);
   if (first.store) {
-    const bool worthKeeping = !first.store->connection_->needsSchema && first.store->size() > 0;
-    const std::string failed =
-        backups == Backups::Rotate && changed && worthKeeping ? first.store->backUp() : std::string();
-    const std::string notice = failed.empty() ? std::string()
-                                              : "The preference store " + quoted(path) +
-                                                    " opened, but its backup could not be written: " + failed + ".";
-    return {std::move(first.store), notice, {}};
+    SqliteStore& store = *first.store;
+    const bool worthKeeping = !store.connection_->needsSchema && store.size() > 0;
+    if (backups == Backups::Rotate && worthKeeping && changedSinceLastBackup(store.saves_, path)) {
+      store.startBackup(log ? log->replayed : 0);
+    }
+    return {std::move(first.store), {}, {}};
   }
   if (!first.damaged) {
     OpenResult result{
@@ -551,7 +577,10 @@ SqliteStore::OpenResult SqliteStore::openToRead(const std::filesystem::path& pat
   }
 }
 
-std::string SqliteStore::backUp() { return rotateBackups(connection_->db.get(), path_); }
+std::string SqliteStore::backUp() {
+  finishBackup();
+  return rotateBackups(connection_->db.get(), path_);
+}
 
 std::string SqliteStore::restoreBackup(int number) {
   std::vector<std::pair<std::string, PrefValue>> rows;
@@ -617,6 +646,10 @@ int SqliteStore::writeFrame(const FrameChanges& changes) {
     sqlite3_bind_int64(upsert, 3, stored);
     rc = run(upsert);
   }
+  if (rc == SQLITE_DONE && !counted_) {
+    rc = sqlite3_exec(db, setSavesSql(saves_ + 1).c_str(), nullptr, nullptr, nullptr);
+    rc = rc == SQLITE_OK ? SQLITE_DONE : rc;
+  }
   if (rc == SQLITE_DONE) {
     rc = run(c.commit.get());
   }
@@ -643,8 +676,10 @@ bool SqliteStore::persist(const FrameChanges& changes) {
     return false;
   }
   int rc = writeFrame(changes);
-  if (lacksSpace(rc) && foldLogIntoFile()) {
-    rc = writeFrame(changes);
+  if (lacksSpace(rc)) {
+    // A fold rewrites the file a start-up backup may still be copying.
+    finishBackup();
+    if (foldLogIntoFile()) rc = writeFrame(changes);
   }
   if (rc != SQLITE_DONE) {
     shortOfSpace_ = shortOfSpace_ || lacksSpace(rc);
@@ -654,6 +689,10 @@ bool SqliteStore::persist(const FrameChanges& changes) {
     // Room came back: give the log's space back now, before the next frames need it again.
     foldLogIntoFile();
     shortOfSpace_ = false;
+  }
+  if (!counted_) {
+    ++saves_;
+    counted_ = true;
   }
   lastError_.clear();
   return true;

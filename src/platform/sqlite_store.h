@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace casesim {
 
+class BackupCopy;
+
 // The native game's store: one SQLite file, loaded whole at open, written once per frame that
 // changed something, in a single transaction, so a killed process loses at most that frame.
 class SqliteStore final : public MapStore {
@@ -37,7 +39,9 @@ class SqliteStore final : public MapStore {
   // of its type and in its range. The game's own layers know the keys; this one does not.
   using RowCheck = std::function<bool(std::string_view key, const PrefValue& value)>;
 
-  // Whether a clean open of a store that changed since its last backup backs it up.
+  // Whether a clean open of a store that changed since its last backup backs it up. The backup is
+  // taken as the store lay at the open, by a thread of its own, so the start never waits for it;
+  // it is moved in as backup 1 by the first commit after it is done, or at the latest at flush().
   enum class Backups { Rotate, Leave };
 
   // Figures SQLite itself keeps, so tests can see what a commit really wrote.
@@ -60,7 +64,8 @@ class SqliteStore final : public MapStore {
   // (for commands that only look). Its commits fail. A damaged file is only reported.
   static OpenResult openToRead(const std::filesystem::path& path);
 
-  // Closing does not commit: the engine flushes at exit.
+  // Closing does not commit: the engine flushes at exit. A start-up backup still running is
+  // waited for and moved in.
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -69,6 +74,12 @@ class SqliteStore final : public MapStore {
   // Why the last failed commit failed; empty after a successful one.
   const std::string& lastError() const { return lastError_; }
   WriteStats writeStats() const;
+  // Why the start-up backup failed, once it has; empty while it runs, after it succeeded, or when
+  // none was due.
+  const std::string& backupProblem() const { return backupProblem_; }
+
+  bool commit() override;
+  bool flush() override;
 
   // Copies what the last commit saved into backup 1, moving the older backups down. To be called
   // before anything replaces the whole save. Empty on success, else why it failed.
@@ -93,6 +104,8 @@ class SqliteStore final : public MapStore {
   std::pair<std::size_t, std::size_t> carryOver(const std::filesystem::path& damaged, const RowCheck& keep);
   int writeFrame(const FrameChanges& changes);
   bool foldLogIntoFile();
+  void startBackup(std::size_t logFrames);
+  void finishBackup();
 
   std::filesystem::path path_;
   std::unique_ptr<Connection> connection_;
@@ -100,6 +113,11 @@ class SqliteStore final : public MapStore {
   // Set while commits fail for want of room, so the first one that lands hands the log's space back.
   bool shortOfSpace_ = false;
   bool readOnly_ = false;
+  std::unique_ptr<BackupCopy> startUpBackup_;
+  std::string backupProblem_;
+  // The runs that saved something, as the store counts them; this run's first commit adds itself.
+  std::int64_t saves_ = 0;
+  bool counted_ = false;
 };
 
 }  // namespace casesim

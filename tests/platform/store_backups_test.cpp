@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -72,15 +75,80 @@ TEST(StoreBackups, EachCleanOpenKeepsTheThreeNewestSaves) {
                                                      "prefs.sqlite3.backup3"}));
 }
 
-TEST(StoreBackups, AStoreUnchangedSinceItsLastBackupIsNotBackedUpAgain) {
+// What another program does that only looks: an ordinary connection running one SELECT.
+void lookWithAnotherProgram(const fs::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(StoreBackups, AStoreUnchangedSinceItsLastBackupIsNotBackedUpAgainWhoeverLookedAtIt) {
   TempDir dir;
   const fs::path path = dir.path() / "prefs.sqlite3";
   playSession(path, 1);
   playSession(path, 2);
-  // As if the backup had been written well after the store last changed.
-  fs::last_write_time(backupPath(path, 1), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  // A start that saves nothing: the store is as session 2 left it, and is backed up as such.
   ASSERT_TRUE(SqliteStore::open(path).store);
+  ASSERT_THAT(backedUpSessions(path), ElementsAre(2, 1));
+  const auto backup1 = testing::readBytes(backupPath(path, 1));
+  lookWithAnotherProgram(path);
+  ASSERT_TRUE(SqliteStore::open(path).store);
+  lookWithAnotherProgram(path);
+  ASSERT_TRUE(SqliteStore::open(path).store);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(2, 1)) << "a look rotated the backups";
+  EXPECT_EQ(testing::readBytes(backupPath(path, 1)), backup1);
+  playSession(path, 3);
+  playSession(path, 4);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(3, 2, 1));
+}
+
+// The backup is taken as the store lay at the start, whatever the first frames write meanwhile.
+TEST(StoreBackups, ABackupIsTheStoreAsTheStartFoundIt) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  playSession(path, 1);
+  {
+    SqliteStore::OpenResult opened = SqliteStore::open(path);
+    ASSERT_TRUE(opened.store);
+    for (int frame = 0; frame < 50; ++frame) {
+      opened.store->setInt("session", 2);
+      opened.store->setInt("frame." + std::to_string(frame), frame);
+      ASSERT_TRUE(opened.store->commit());
+    }
+    ASSERT_TRUE(opened.store->flush());
+    EXPECT_EQ(opened.store->backupProblem(), "");
+  }
   EXPECT_THAT(backedUpSessions(path), ElementsAre(1));
+  EXPECT_EQ(listBackups(path).front().keys, std::size_t{2}) << "session, and the money of session 1";
+}
+
+// A game killed while its start-up backup is being written: the backups are as they were, and the
+// next start leaves nothing of the unfinished copy behind.
+TEST(StoreBackups, AGameKilledDuringItsBackupLeavesTheBackupsWhole) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  for (int session = 1; session <= 4; ++session) playSession(path, session);
+  {
+    auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
+    for (int i = 0; i < 20000; ++i) store->setInt("filler." + std::to_string(i), i);
+    ASSERT_TRUE(store->flush());
+  }
+  const std::vector<int> before = backedUpSessions(path);
+  for (int kill = 0; kill < 5; ++kill) {
+    const pid_t child = fork();
+    if (child == 0) {
+      auto store = SqliteStore::open(path).store;
+      raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(backedUpSessions(path), before);
+  }
+  playSession(path, 5);
+  EXPECT_THAT(backedUpSessions(path), ElementsAre(4, 3, 2));
+  for (const std::string& name : dir.entries()) EXPECT_EQ(name.find("backup-new"), std::string::npos) << name;
 }
 
 TEST(StoreBackups, ARestoreIsItselfBackedUpSoItCanBeUndone) {

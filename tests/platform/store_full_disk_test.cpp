@@ -244,7 +244,7 @@ TEST(SqliteStoreFullDisk, ANearlyFullDiskNeverStopsTheSaving) {
   }
   {
     FullDiskVfs disk;
-    auto store = SqliteStore::open(path).store;
+    auto store = SqliteStore::open(path, SqliteStore::Backups::Leave).store;
     ASSERT_TRUE(store);
     // Less room than the default log took before it was folded back.
     disk.limitFolder(dir.path(), folderBytes(dir.path()) + std::uintmax_t{64} * 1024);
@@ -270,12 +270,12 @@ TEST(SqliteStoreFullDisk, ABackupThatFindsNoRoomLeavesNothingBehind) {
     ASSERT_TRUE(store->commit());
   }
   const std::vector<std::string> before = dir.entries();
+  SqliteStore::OpenResult opened = SqliteStore::open(path, SqliteStore::Backups::Leave);
+  ASSERT_TRUE(opened.store);
   FullDiskVfs disk;
   // Room for a frame or two, not for a copy of the store.
   disk.limitFolder(dir.path(), folderBytes(dir.path()) + 12 * 1024);
-  SqliteStore::OpenResult opened = SqliteStore::open(path);
-  ASSERT_TRUE(opened.store);
-  EXPECT_NE(opened.notice.find("its backup could not be written"), std::string::npos) << opened.notice;
+  EXPECT_NE(opened.store->backUp(), "");
   EXPECT_GT(disk.refusedWrites(), 0);
   opened.store->setInt("key.0", -1);
   EXPECT_TRUE(opened.store->commit()) << "the backup took the room of the next frame";

@@ -73,4 +73,19 @@ std::optional<float> InventoryCardRows::labelNumber(std::uint32_t key, std::size
   return DeferredChildren::labelNumber(key, index, prefix, culture);
 }
 
+// The pictures and the tier symbol are the sprites fill() writes; the rest keep the template's.
+bool InventoryCardRows::spriteName(std::uint32_t key, std::size_t index, std::string& out) const {
+  const bool picture = index == card::kItemImage || index == card::kSecondImage;
+  if (!picture && index != card::kTierSymbol) return DeferredChildren::spriteName(key, index, out);
+  if (!DeferredChildren::spriteName(key, index, out)) return false;
+  const Row& row = rows_[key];
+  if (picture) {
+    out = items_->sprite(row.address);
+    return true;
+  }
+  const std::string_view symbol = tierSymbol(inventoryShownTier(row.address.kind, items_->tier(row.address)));
+  if (!symbol.empty()) out = symbol;
+  return true;
+}
+
 }  // namespace casesim

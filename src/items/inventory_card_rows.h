@@ -32,6 +32,7 @@ class InventoryCardRows final : public DeferredChildren {
   bool labelText(std::uint32_t key, std::size_t index, std::string& out) const override;
   std::optional<float> labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
                                    const NumberCulture& culture) const override;
+  bool spriteName(std::uint32_t key, std::size_t index, std::string& out) const override;
 
  private:
   struct Row {

@@ -93,12 +93,12 @@ class DrawWalker {
 
  private:
   void walkGrid(const GameObject& parts, const GridLayout& grid, Vec2 at, const Rect& clip) {
-    std::size_t first = 0, last = parts.childCount();
-    if (clip.w > 0)
-      std::tie(first, last) = grid.visibleRange(clip.y - at.y, clip.y + clip.h - at.y, parts.childCount());
+    const std::size_t shown = grid.shownCount();
+    std::size_t first = 0, last = shown;
+    if (clip.w > 0) std::tie(first, last) = grid.visibleRange(clip.y - at.y, clip.y + clip.h - at.y, shown);
     for (std::size_t i = first; i < last; ++i) {
       const Vec2 cell = grid.cellPosition(i);
-      walk(*parts.child(i), {at.x + cell.x, at.y + cell.y}, clip);
+      walk(*parts.child(grid.shownChild(i)), {at.x + cell.x, at.y + cell.y}, clip);
     }
   }
 

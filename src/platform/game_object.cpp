@@ -57,6 +57,11 @@ void GameObject::setSiblingIndex(std::size_t index) {
     std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to),
                 siblings.begin() + static_cast<std::ptrdiff_t>(from),
                 siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+  parent_->childrenMoved();
+}
+
+void GameObject::childrenMoved() const {
+  if (const auto* grid = getComponent<GridLayout>()) grid->childrenMoved();
 }
 
 void GameObject::makeDeferredChildren() const {
@@ -82,6 +87,19 @@ bool GameObject::childLabel(std::size_t index, std::string& out) const {
   return true;
 }
 
+bool GameObject::childSprite(std::size_t index, std::string& out) const {
+  if (deferred_) return deferred_->spriteName(deferredKey_, index, out);
+  if (index >= children_.size()) return false;
+  const Image* picture = children_[index]->getComponent<Image>();
+  if (!picture) return false;
+  out = picture->sprite;
+  return true;
+}
+
+bool DeferredChildren::spriteName(std::uint32_t /*key*/, std::size_t index, std::string& out) const {
+  return prototype().childSprite(index, out);
+}
+
 std::optional<float> GameObject::childLabelNumber(std::size_t index, std::size_t prefix,
                                                   const NumberCulture& culture) const {
   if (deferred_) return deferred_->labelNumber(deferredKey_, index, prefix, culture);
@@ -102,6 +120,7 @@ void GameObject::permuteChildren(std::span<const std::uint32_t> from) {
   std::vector<std::unique_ptr<GameObject>> next(children_.size());
   for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
+  childrenMoved();
 }
 
 void GameObject::reorderChildren(std::span<GameObject* const> order) {
@@ -125,6 +144,7 @@ void GameObject::reorderChildren(std::span<GameObject* const> order) {
   std::vector<std::unique_ptr<GameObject>> next(children_.size());
   for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
+  childrenMoved();
 }
 
 GameObject& GameObject::addChild(std::string childName) {
@@ -135,6 +155,7 @@ GameObject& GameObject::adoptChildOwned(std::unique_ptr<GameObject> child) {
   makeDeferredChildren();
   child->parent_ = this;
   children_.push_back(std::move(child));
+  childrenMoved();
   return *children_.back();
 }
 
@@ -149,7 +170,7 @@ Vec2 GameObject::canvasPosition() const {
   if (!parent_) return {position.x, position.y};
   const Vec2 origin = parent_->canvasPosition();
   if (const auto* grid = parent_->getComponent<GridLayout>()) {
-    const Vec2 cell = grid->cellPosition(siblingIndex());
+    const Vec2 cell = grid->cellPosition(grid->cellOf(siblingIndex()));
     return {origin.x + cell.x, origin.y + cell.y};
   }
   return {origin.x + position.x, origin.y + position.y};

@@ -32,6 +32,9 @@ class DeferredChildren {
   // when it has no label or a shorter one. A maker that knows the number may skip the text.
   virtual std::optional<float> labelNumber(std::uint32_t key, std::size_t index, std::size_t prefix,
                                            const NumberCulture& culture) const;
+  // The sprite the picture on child `index` of row `key` shows once made; false if it has none.
+  // Unless the maker says otherwise, the prototype's.
+  virtual bool spriteName(std::uint32_t key, std::size_t index, std::string& out) const;
 };
 
 // A scene object: a node of the hierarchy holding components. Positions are local to the
@@ -54,6 +57,10 @@ class GameObject {
   bool activeSelf() const { return active_; }
   void setActive(bool active) { active_ = active; }
   bool activeInHierarchy() const;
+  // Left out of its grid's cells and of the draw while a view filters the list it is in; it keeps
+  // its place among its siblings, so orders and counts read as without the view.
+  bool hidden() const { return hidden_; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
 
   GameObject* parent() const { return parent_; }
   std::size_t childCount() const { return deferred_ ? deferred_->prototype().childCount() : children_.size(); }
@@ -67,6 +74,8 @@ class GameObject {
   // The same label read as a number past its first `prefix` characters, as parseNumber reads it;
   // nothing when there is no such label or it is shorter.
   std::optional<float> childLabelNumber(std::size_t index, std::size_t prefix, const NumberCulture& culture) const;
+  // The sprite of the picture on child `index`, read the same way.
+  bool childSprite(std::size_t index, std::string& out) const;
   // Children to be made on first use; the object must have none yet, and `maker` must outlive it.
   void deferChildren(const DeferredChildren& maker, std::uint32_t key);
   bool childrenDeferred() const { return deferred_ != nullptr; }
@@ -112,10 +121,13 @@ class GameObject {
   friend class StandInPool;
 
   void makeDeferredChildren() const;
+  // Tells a grid laying out these children that they moved.
+  void childrenMoved() const;
 
   Scene* scene_;
   GameObject* parent_ = nullptr;
   bool active_ = true;
+  bool hidden_ = false;
   std::uint32_t deferredKey_ = 0;  // sits in what would be padding
   mutable const DeferredChildren* deferred_ = nullptr;
   mutable std::vector<std::unique_ptr<GameObject>> children_;

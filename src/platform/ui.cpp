@@ -307,6 +307,38 @@ std::pair<std::size_t, std::size_t> GridLayout::visibleRange(float top, float bo
   return {std::min(first, count), std::min(last, count)};
 }
 
+// Rebuilt only after the children or the view changed, in one pass over the children.
+void GridLayout::refresh() const {
+  const GameObject& grid = gameObject();
+  const std::size_t n = grid.childCount();
+  if (!stale_ && cellOf_.size() == n) return;
+  shown_.clear();
+  cellOf_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    cellOf_[i] = static_cast<std::uint32_t>(shown_.size());
+    if (!grid.child(i)->hidden()) shown_.push_back(static_cast<std::uint32_t>(i));
+  }
+  stale_ = false;
+}
+
+std::size_t GridLayout::shownCount() const {
+  if (!filtered_) return gameObject().childCount();
+  refresh();
+  return shown_.size();
+}
+
+std::size_t GridLayout::shownChild(std::size_t cell) const {
+  if (!filtered_) return cell;
+  refresh();
+  return shown_[cell];
+}
+
+std::size_t GridLayout::cellOf(std::size_t child) const {
+  if (!filtered_) return child;
+  refresh();
+  return child < cellOf_.size() ? cellOf_[child] : shown_.size();
+}
+
 const ClassInfo& GridLayout::classInfo() const {
   static const ClassInfo info{"GridLayout", {}};
   return info;
@@ -323,7 +355,7 @@ void ScrollView::setContentPosition(Vec2 p) {
 
 Vec2 ScrollView::contentExtent() const {
   if (!content) return {};
-  if (const auto* grid = content->getComponent<GridLayout>()) return grid->contentSize(content->childCount());
+  if (const auto* grid = content->getComponent<GridLayout>()) return grid->contentSize(grid->shownCount());
   return content->size;
 }
 

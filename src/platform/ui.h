@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,7 +178,7 @@ RectAnchor& anchor(GameObject& object, Anchors anchors);
 // Lays out every anchored object under `root` from its parent's size, parents first.
 void applyAnchors(GameObject& root);
 
-// Lays its children out in a grid by child index, so a list of any length costs nothing to
+// Lays its children out in a grid by child index (or by cell, under a view), so a list of any length costs nothing to
 // lay out: positions are computed only for the children that are looked at.
 class GridLayout : public Cloneable<GridLayout, UIElement> {
  public:
@@ -189,11 +190,33 @@ class GridLayout : public Cloneable<GridLayout, UIElement> {
 
   Vec2 cellPosition(std::size_t index) const;
   Vec2 contentSize(std::size_t count) const;
+
+  // Once a view filters the list, hidden children (GameObject::hidden) take no cell and the
+  // others close up in child order; unfiltered, cell i is child i, as the hidden flags are not read.
+  void showFiltered(bool filtered) {
+    filtered_ = filtered;
+    childrenMoved();
+  }
+  bool filtered() const { return filtered_; }
+  void childrenMoved() const { stale_ = true; }
+  std::size_t shownCount() const;
+  // The child index in cell `cell` (below shownCount()).
+  std::size_t shownChild(std::size_t cell) const;
+  // The cell of child `child`; a hidden child gets the cell the next shown one has.
+  std::size_t cellOf(std::size_t child) const;
   // Child indexes whose cells meet the band [top, bottom) of the grid's local y, as [first, last).
   std::pair<std::size_t, std::size_t> visibleRange(float top, float bottom, std::size_t count) const;
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
+
+ private:
+  void refresh() const;
+
+  bool filtered_ = false;
+  mutable bool stale_ = true;
+  mutable std::vector<std::uint32_t> shown_;   // child index per cell
+  mutable std::vector<std::uint32_t> cellOf_;  // cell per child index
 };
 
 // A viewport that clips its content and lets the pointer drag it along its axes.

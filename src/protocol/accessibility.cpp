@@ -285,18 +285,26 @@ class TreeBuilder {
 
   // Only the cards in view are drawn, so the card is looked for among those first: a list of
   // 100,000 is not searched for each card of each frame.
+  // Positions and sizes count the cells, so a filtered list reads "3 of 12" among what it shows.
   static std::size_t placeInGrid(const GameObject& grid, const GameObject& card, const Rect& clip) {
-    std::size_t first = 0, last = grid.childCount();
     const GridLayout* layout = grid.getComponent<GridLayout>();
+    const std::size_t count = shownCount(grid);
+    const auto childAt = [&](std::size_t cell) { return grid.child(layout ? layout->shownChild(cell) : cell); };
+    std::size_t first = 0, last = count;
     if (layout && clip.w > 0) {
       const float top = grid.canvasRect().y;
-      std::tie(first, last) = layout->visibleRange(clip.y - top, clip.y + clip.h - top, grid.childCount());
+      std::tie(first, last) = layout->visibleRange(clip.y - top, clip.y + clip.h - top, count);
     }
     for (std::size_t i = first; i < last; ++i)
-      if (grid.child(i) == &card) return i;
-    for (std::size_t i = 0; i < grid.childCount(); ++i)
-      if (grid.child(i) == &card) return i;
+      if (childAt(i) == &card) return i;
+    for (std::size_t i = 0; i < count; ++i)
+      if (childAt(i) == &card) return i;
     return 0;
+  }
+
+  static std::size_t shownCount(const GameObject& grid) {
+    const GridLayout* layout = grid.getComponent<GridLayout>();
+    return layout ? layout->shownCount() : grid.childCount();
   }
 
   void addCard(const GameObject& card, const Rect& clip) {
@@ -308,14 +316,14 @@ class TreeBuilder {
       while (page && lookUp(kListNames, page->name).empty()) page = page->parent();
       list.label = page ? std::string(lookUp(kListNames, page->name)) : "List";
       list.rect = grid.parent() ? grid.parent()->canvasRect() : grid.canvasRect();
-      list.setSize = static_cast<int>(grid.childCount());
+      list.setSize = static_cast<int>(shownCount(grid));
     }
     AccessibleNode& node = make(&card, Role::ListItem, card);
     // Read from what is drawn, so the tree never makes the parts of the cards it names.
     const GameObject& shown = engine_.scene()->standIns().childrenOf(card);
     node.name = cardName(partsOf(engine_).inventory, shown);
     node.list = idOf(&grid);
-    node.setSize = static_cast<int>(grid.childCount());
+    node.setSize = static_cast<int>(shownCount(grid));
     node.position = static_cast<int>(placeInGrid(grid, card, clip)) + 1;
   }
 

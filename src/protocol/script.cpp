@@ -53,6 +53,7 @@ constexpr std::array kCommands = {
     CommandForm{"touch", CommandKind::Touch, 2, 2, "touch X Y"},
     CommandForm{"drag", CommandKind::Drag, 4, 5, "drag X1 Y1 X2 Y2 [S]"},
     CommandForm{"sounds", CommandKind::Sounds, 0, 0, "sounds"},
+    CommandForm{"search", CommandKind::Search, 0, std::numeric_limits<std::size_t>::max(), "search [TEXT]"},
     CommandForm{"rect", CommandKind::Rect, 1, 1, "rect Type.field", Dialect::Hook},
     CommandForm{"object", CommandKind::Object, 1, 1, "object NAME", Dialect::Hook},
     CommandForm{"scene", CommandKind::Scene, 0, 0, "scene", Dialect::Hook},
@@ -146,6 +147,16 @@ float parseCoordinate(std::string_view text) {
   return value;
 }
 
+// The words of the search as typed, blanks between them closed up to one.
+std::string searchText(const std::vector<std::string_view>& args) {
+  std::string text;
+  for (std::string_view word : args) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
 const CommandForm& findForm(std::vector<std::string_view>& args, Dialect dialect) {
   std::string name(args.front());
   args.erase(args.begin());
@@ -236,6 +247,9 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
     case CommandKind::Object:
       c.word = std::string(args[0]);
       return;
+    case CommandKind::Search:
+      c.word = searchText(args);
+      return;
     case CommandKind::Dump:
     case CommandKind::Log:
     case CommandKind::Sounds:
@@ -286,6 +300,7 @@ bool waitsForFrame(const ScriptCommand& c) {
   switch (c.kind) {
     case CommandKind::Load:
     case CommandKind::Call:
+    case CommandKind::Search:
     case CommandKind::Tap:
     case CommandKind::Touch:
     case CommandKind::Key:

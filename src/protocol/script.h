@@ -34,6 +34,7 @@ enum class CommandKind : std::uint8_t {
   Touch,
   Drag,
   Sounds,
+  Search,
   // Questions only the browser's test hook asks, about where things lie on the page.
   Rect,
   Object,
@@ -50,7 +51,7 @@ struct ScriptCommand {
   // The command as written, trimmed and without its comment: the QUERY part of its output.
   std::string text;
   FieldPath path;
-  // Key name, pref key or snapshot file.
+  // Key name, pref key, snapshot file or search text.
   std::string word;
   // Scene index, frame count, pointer button or int pref value.
   std::int64_t number = 0;

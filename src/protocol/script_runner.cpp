@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "items/inventory_filter.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,11 @@ namespace casesim {
 namespace {
 
 Vec2 between(Vec2 from, Vec2 to, float t) { return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}; }
+
+// The inventory's search field, typed into as a player would: the view follows in the same frame.
+void searchInventory(const Engine& engine, const std::string& text) {
+  static_cast<InventoryFilter&>(liveInstance(engine, "InventoryFilter")).setSearch(text);
+}
 
 }  // namespace
 
@@ -54,6 +60,7 @@ void ScriptRunner::execute(const ScriptCommand& c) {
       drag(c);
       return;
     case CommandKind::Call:
+    case CommandKind::Search:
     case CommandKind::Tap:
       queue(c, 0);
       return;
@@ -150,6 +157,8 @@ void ScriptRunner::runQueued(std::size_t slot) {
   try {
     if (q.command->kind == CommandKind::Call)
       callOperation(target_.engine, q.command->path);
+    else if (q.command->kind == CommandKind::Search)
+      searchInventory(target_.engine, q.command->word);
     else
       tap(*q.command, q.outcome);
   } catch (const QueryError& e) {

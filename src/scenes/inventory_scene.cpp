@@ -4,6 +4,7 @@
 #include "content/content.h"
 #include "economy/rank_manager.h"
 #include "items/collection_manager.h"
+#include "items/inventory_filter.h"
 #include "items/inventory_manager.h"
 #include "items/inventory_sort_manager.h"
 #include "items/item_card.h"
@@ -250,7 +251,12 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
   addSummary(page, inventory);
   inventory.parentTransform = &addCardList(page, kListRect);
-  inventory.InventorySortManagerScript = &addSortBar(page, *inventory.parentTransform);
+  InventorySortManager& sorter = addSortBar(page, *inventory.parentTransform);
+  inventory.InventorySortManagerScript = &sorter;
+  auto& filter = addObject(page, "InventoryFilter", {}).addComponent<InventoryFilter>();
+  filter.itemListObject = inventory.parentTransform;
+  filter.sortManager = &sorter;
+  filter.tierSymbols = content.tuning.weaponTierSymbols;
   // What lies above the list keeps to the top.
   theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);

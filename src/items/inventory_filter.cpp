@@ -1,0 +1,117 @@
+#include "items/inventory_filter.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <utility>
+
+#include "items/inventory_sort_manager.h"
+#include "items/item_card.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace casesim {
+
+namespace {
+
+char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool containsIgnoringCase(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
+  const auto same = [](char a, char b) { return foldCase(a) == foldCase(b); };
+  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), same) != text.end();
+}
+
+bool InventoryFilter::filtering() const {
+  return !search.empty() || std::count(tiersShown.begin(), tiersShown.end(), false) > 0;
+}
+
+std::int32_t InventoryFilter::cardTier(const GameObject& card, std::string& scratch) const {
+  if (!card.childSprite(card::kTierSymbol, scratch)) return 0;
+  const auto at = std::find(tierSymbols.begin(), tierSymbols.end(), scratch);
+  return at == tierSymbols.end() ? 0 : static_cast<std::int32_t>(at - tierSymbols.begin()) + 1;
+}
+
+// Read from the card's labels and symbol, which a card not yet drawn answers without making its parts.
+bool InventoryFilter::matches(const GameObject& card, std::string& scratch) const {
+  const bool everyTier = std::count(tiersShown.begin(), tiersShown.end(), false) == 0;
+  if (!everyTier) {
+    const std::int32_t tier = cardTier(card, scratch);
+    if (tier == 0 || static_cast<std::size_t>(tier) > tiersShown.size() ||
+        !tiersShown[static_cast<std::size_t>(tier - 1)])
+      return false;
+  }
+  if (search.empty()) return true;
+  return card.childLabel(card::kNameLabel, scratch) && containsIgnoringCase(scratch, search);
+}
+
+void InventoryFilter::ApplyFilter() {
+  GridLayout* grid = itemListObject->getComponent<GridLayout>();
+  const bool active = filtering();
+  const std::size_t n = itemListObject->childCount();
+  std::string scratch;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    GameObject& card = *itemListObject->child(i);
+    const bool keep = !active || matches(card, scratch);
+    card.setHidden(!keep);
+    shown += keep ? 1 : 0;
+  }
+  if (grid) grid->showFiltered(active);
+  shownCards = static_cast<std::int32_t>(shown);
+  hiddenCards = static_cast<std::int32_t>(n - shown);
+}
+
+void InventoryFilter::toggleTier(std::int32_t tier) {
+  if (tiersShown.size() != kTiers) tiersShown.assign(kTiers, true);
+  tiersShown[static_cast<std::size_t>(tier - 1)] = !tiersShown[static_cast<std::size_t>(tier - 1)];
+  ApplyFilter();
+}
+
+void InventoryFilter::ClearFilter() {
+  tiersShown.assign(kTiers, true);
+  search.clear();
+  ApplyFilter();
+}
+
+void InventoryFilter::setSearch(std::string text) {
+  search = std::move(text);
+  ApplyFilter();
+}
+
+// The date order is the sort's own; turning it round in one pass leaves the sort's lists as they
+// are, and a later sort starts from whatever order the list shows, as it always does.
+void InventoryFilter::SortNewestFirst() {
+  sortManager->SortByDate();
+  std::vector<std::uint32_t> from(itemListObject->childCount());
+  std::iota(from.rbegin(), from.rend(), 0u);
+  itemListObject->permuteChildren(from);
+}
+
+const ClassInfo& InventoryFilter::classInfo() const {
+  static constexpr std::array kOperations = {
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ApplyFilter, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier1, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier2, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier3, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier4, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier5, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, ClearFilter, "itemListObject"),
+      CASESIM_OPERATION_NEEDING(InventoryFilter, SortNewestFirst, "itemListObject sortManager")};
+  static const ClassInfo info{"InventoryFilter", kOperations};
+  return info;
+}
+
+void InventoryFilter::visitFields(FieldVisitor& v) {
+  field(v, "itemListObject", itemListObject);
+  field(v, "sortManager", sortManager);
+  field(v, "tierSymbols", tierSymbols);
+  field(v, "tiersShown", tiersShown);
+  field(v, "search", search);
+  field(v, "shownCards", shownCards);
+  field(v, "hiddenCards", hiddenCards);
+}
+
+}  // namespace casesim

@@ -20,7 +20,10 @@ InventoryCardRows::InventoryCardRows(const GameObject& prototype, const ItemMana
       items_(&items),
       culture_(culture),
       tierSymbols_(std::move(tierSymbols)),
-      showsPrice_(templateLabel(card::kPriceLabel) != nullptr) {}
+      showsPrice_(templateLabel(card::kPriceLabel) != nullptr),
+      showsName_(templateLabel(card::kNameLabel) != nullptr),
+      showsSymbol_(prototype.childCount() > card::kTierSymbol &&
+                   prototype.child(card::kTierSymbol)->getComponent<Image>() != nullptr) {}
 
 std::uint32_t InventoryCardRows::add(ItemAddress address, float value) {
   rows_.push_back({address, value});
@@ -52,6 +55,10 @@ const Text* InventoryCardRows::templateLabel(std::size_t index) const {
 
 // The price and the name are the only labels fill() writes; any other label keeps the template's text.
 bool InventoryCardRows::labelText(std::uint32_t key, std::size_t index, std::string& out) const {
+  if (index == card::kNameLabel && showsName_) {
+    out = items_->name(rows_[key].address);
+    return true;
+  }
   const Text* label = templateLabel(index);
   if (!label) return false;
   const Row& row = rows_[key];
@@ -75,16 +82,16 @@ std::optional<float> InventoryCardRows::labelNumber(std::uint32_t key, std::size
 
 // The pictures and the tier symbol are the sprites fill() writes; the rest keep the template's.
 bool InventoryCardRows::spriteName(std::uint32_t key, std::size_t index, std::string& out) const {
-  const bool picture = index == card::kItemImage || index == card::kSecondImage;
-  if (!picture && index != card::kTierSymbol) return DeferredChildren::spriteName(key, index, out);
-  if (!DeferredChildren::spriteName(key, index, out)) return false;
   const Row& row = rows_[key];
-  if (picture) {
-    out = items_->sprite(row.address);
+  if (index == card::kTierSymbol && showsSymbol_) {
+    const std::string_view symbol = tierSymbol(inventoryShownTier(row.address.kind, items_->tier(row.address)));
+    if (symbol.empty()) return DeferredChildren::spriteName(key, index, out);
+    out = symbol;
     return true;
   }
-  const std::string_view symbol = tierSymbol(inventoryShownTier(row.address.kind, items_->tier(row.address)));
-  if (!symbol.empty()) out = symbol;
+  if (index != card::kItemImage && index != card::kSecondImage) return DeferredChildren::spriteName(key, index, out);
+  if (!DeferredChildren::spriteName(key, index, out)) return false;
+  out = items_->sprite(row.address);
   return true;
 }
 

@@ -49,6 +49,9 @@ class InventoryCardRows final : public DeferredChildren {
   std::vector<std::string> tierSymbols_;
   // Whether the template shows a price label, found once: the sort asks for a million prices.
   bool showsPrice_;
+  // The same for the name and the tier symbol, which a filter asks of a million cards.
+  bool showsName_;
+  bool showsSymbol_;
   std::vector<Row> rows_;
 };
 

@@ -124,10 +124,8 @@ TEST_P(InventoryFilterTable, ShowsExactlyTheMatchingCardsAndLeavesTheListAlone) 
   EXPECT_EQ(filter().shownCards, static_cast<std::int32_t>(reference.size()));
   EXPECT_EQ(filter().hiddenCards, static_cast<std::int32_t>(expected.size() - reference.size()));
   // The first match takes the first cell, and the scroll range covers only what is shown.
-  EXPECT_EQ(list().child(reference.front())->canvasPosition().y - list().canvasPosition().y,
-            grid().cellPosition(0).y);
-  EXPECT_EQ(list().parent()->getComponent<ScrollView>()->contentExtent().y,
-            grid().contentSize(reference.size()).y);
+  EXPECT_EQ(list().child(reference.front())->canvasPosition().y - list().canvasPosition().y, grid().cellPosition(0).y);
+  EXPECT_EQ(list().parent()->getComponent<ScrollView>()->contentExtent().y, grid().contentSize(reference.size()).y);
   // A view only: every card stays in its place, none made, and the sort's lists untouched.
   EXPECT_EQ(childOrder(), before);
   for (std::size_t i = 0; i < list().childCount(); ++i) EXPECT_TRUE(list().child(i)->childrenDeferred()) << i;
@@ -139,12 +137,13 @@ TEST_P(InventoryFilterTable, ShowsExactlyTheMatchingCardsAndLeavesTheListAlone) 
   EXPECT_FALSE(grid().filtered());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InventoryFilter, InventoryFilterTable,
-    ::testing::Values(FilterCase{"OneTierOff", {1}, ""}, FilterCase{"OnlyTheGoldTier", {1, 2, 3, 4}, ""},
-                      FilterCase{"ALetterInAnyCase", {}, "E"}, FilterCase{"TwoLettersAndATierOff", {2}, "ar"},
-                      FilterCase{"ABlankInTheMiddle", {}, "e "}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(InventoryFilter, InventoryFilterTable,
+                         ::testing::Values(FilterCase{"OneTierOff", {1}, ""},
+                                           FilterCase{"OnlyTheGoldTier", {1, 2, 3, 4}, ""},
+                                           FilterCase{"ALetterInAnyCase", {}, "E"},
+                                           FilterCase{"TwoLettersAndATierOff", {2}, "ar"},
+                                           FilterCase{"ABlankInTheMiddle", {}, "e "}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(InventoryFilterScene, ASearchNothingMatchesShowsNoCellsAndClearingShowsAll) {
   seedInventory();

@@ -8,6 +8,7 @@
 #include "items/inventory_sort_manager.h"
 #include "items/item_card.h"
 #include "platform/game_object.h"
+#include "platform/number_format.h"
 #include "platform/ui.h"
 
 namespace casesim {
@@ -62,6 +63,25 @@ void InventoryFilter::ApplyFilter() {
   if (grid) grid->showFiltered(active);
   shownCards = static_cast<std::int32_t>(shown);
   hiddenCards = static_cast<std::int32_t>(n - shown);
+  showMarks();
+}
+
+void InventoryFilter::showMarks() {
+  for (std::size_t t = 0; t < tierOffMarks.size() && t < tiersShown.size(); ++t)
+    if (tierOffMarks[t]) tierOffMarks[t]->setActive(!tiersShown[t]);
+  const bool active = filtering();
+  const std::string all = std::to_string(shownCards + hiddenCards);
+  if (filterNote)
+    filterNote->text = active ? "Showing " + std::to_string(shownCards) + " of " + all + " (filtered)" : std::string();
+  if (sellNote)
+    sellNote->text = active && hiddenCards > 0
+                         ? "The filter hides " + std::to_string(hiddenCards) + " cards: this sells all " + all + "."
+                         : std::string();
+}
+
+void InventoryFilter::markSort(std::size_t order) {
+  for (std::size_t k = 0; k < sortMarks.size(); ++k)
+    if (sortMarks[k]) sortMarks[k]->setActive(k == order);
 }
 
 void InventoryFilter::toggleTier(std::int32_t tier) {
@@ -88,6 +108,7 @@ void InventoryFilter::SortNewestFirst() {
   std::vector<std::uint32_t> from(itemListObject->childCount());
   std::iota(from.rbegin(), from.rend(), 0u);
   itemListObject->permuteChildren(from);
+  markSort(3);
 }
 
 const ClassInfo& InventoryFilter::classInfo() const {
@@ -99,7 +120,10 @@ const ClassInfo& InventoryFilter::classInfo() const {
       CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier4, "itemListObject"),
       CASESIM_OPERATION_NEEDING(InventoryFilter, ToggleTier5, "itemListObject"),
       CASESIM_OPERATION_NEEDING(InventoryFilter, ClearFilter, "itemListObject"),
-      CASESIM_OPERATION_NEEDING(InventoryFilter, SortNewestFirst, "itemListObject sortManager")};
+      CASESIM_OPERATION_NEEDING(InventoryFilter, SortNewestFirst, "itemListObject sortManager"),
+      CASESIM_OPERATION(InventoryFilter, MarkValueSort),
+      CASESIM_OPERATION(InventoryFilter, MarkReverseSort),
+      CASESIM_OPERATION(InventoryFilter, MarkDateSort)};
   static const ClassInfo info{"InventoryFilter", kOperations};
   return info;
 }
@@ -112,6 +136,10 @@ void InventoryFilter::visitFields(FieldVisitor& v) {
   field(v, "search", search);
   field(v, "shownCards", shownCards);
   field(v, "hiddenCards", hiddenCards);
+  field(v, "tierOffMarks", tierOffMarks);
+  field(v, "filterNote", filterNote);
+  field(v, "sellNote", sellNote);
+  field(v, "sortMarks", sortMarks);
 }
 
 }  // namespace casesim

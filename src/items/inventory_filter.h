@@ -10,6 +10,7 @@ namespace casesim {
 
 class GameObject;
 class InventorySortManager;
+class Text;
 
 // A view over the inventory's cards: by tier and by a piece of the name. Cards that do not match
 // are only hidden; they keep their places in the list, so the sorts, the lists they keep and
@@ -27,6 +28,13 @@ class InventoryFilter : public Component {
   std::string search;
   std::int32_t shownCards = 0;
   std::int32_t hiddenCards = 0;
+  // What says so on the page, each optional: a mark per tier chip shown while its tier is left
+  // out, a line with the count shown, a line on the sale panel, and a mark per order (highest
+  // price, lowest price, oldest, newest) shown on the one in force.
+  std::vector<GameObject*> tierOffMarks;
+  Text* filterNote = nullptr;
+  Text* sellNote = nullptr;
+  std::vector<GameObject*> sortMarks;
 
   void ApplyFilter();
   void ToggleTier1() { toggleTier(1); }
@@ -37,6 +45,10 @@ class InventoryFilter : public Component {
   void ClearFilter();
   // The date order turned round: the newest drop first.
   void SortNewestFirst();
+  // Called beside the sort buttons' own operations, so the mark follows the order in force.
+  void MarkValueSort() { markSort(0); }
+  void MarkReverseSort() { markSort(1); }
+  void MarkDateSort() { markSort(2); }
 
   void setSearch(std::string text);
   // Whether the view leaves anything out, which is what a filter in force means.
@@ -48,6 +60,8 @@ class InventoryFilter : public Component {
 
  private:
   void toggleTier(std::int32_t tier);
+  void markSort(std::size_t order);
+  void showMarks();
   bool matches(const GameObject& card, std::string& scratch) const;
   // 1..5 from the card's tier symbol; 0 when it shows none of them.
   std::int32_t cardTier(const GameObject& card, std::string& scratch) const;

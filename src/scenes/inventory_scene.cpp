@@ -31,7 +31,12 @@ constexpr float kAreaHeight = kContentRect.h;
 constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
 constexpr Rect kSummaryRect{kMargin, 170, kInner, 150};
 constexpr Rect kSortBarRect{kMargin, 336, kInner, kTouchHeight};
-constexpr Rect kListRect{kMargin, 336 + kTouchHeight + 14, kInner, kAreaHeight - (336 + kTouchHeight + 14)};
+constexpr Rect kFilterBarRect{kMargin, 336 + kTouchHeight + 14, kInner, kTouchHeight};
+constexpr float kFilterNoteTop = kFilterBarRect.y + kTouchHeight + 6;
+constexpr Rect kFilterNoteRect{kMargin, kFilterNoteTop, kInner, 44};
+constexpr float kListTop = kFilterNoteTop + 44 + 8;
+constexpr Rect kListRect{kMargin, kListTop, kInner, kAreaHeight - kListTop};
+constexpr float kMarkHeight = 8.0f;
 
 constexpr int kCardColumns = 3;
 constexpr float kCardWidth = (kInner - (kCardColumns - 1) * kGap) / kCardColumns;
@@ -86,18 +91,61 @@ GameObject& addCardList(GameObject& page, Rect rect) {
   return grid;
 }
 
-// Three buttons over the list: highest value first, lowest value first, oldest first.
-InventorySortManager& addSortBar(GameObject& page, GameObject& cards) {
+// Four buttons over the list: highest value first, lowest value first, oldest first, newest
+// first; a bar under the one in force.
+InventorySortManager& addSortBar(GameObject& page, GameObject& cards, InventoryFilter& filter) {
   GameObject& bar = addObject(page, "SortBar", kSortBarRect);
   auto& sorter = bar.addComponent<InventorySortManager>();
   sorter.itemListObject = &cards;
-  const float width = (kInner - 2 * kGap) / 3;
-  const std::pair<const char*, const char*> buttons[] = {
-      {"PRICE ▼", "SortByValue"}, {"PRICE ▲", "SortByValueReverse"}, {"OLDEST", "SortByDate"}};
-  for (int i = 0; i < 3; ++i)
-    addButton(bar, std::string("Sort") + buttons[i].second, {i * (width + kGap), 0, width, kTouchHeight},
-              ButtonStyle::Secondary, buttons[i].first, sorter, buttons[i].second);
+  const float width = (kInner - 3 * kGap) / 4;
+  struct SortButton {
+    const char* text;
+    Component& target;
+    const char* operation;
+    const char* mark;
+  };
+  const SortButton buttons[] = {{"PRICE ▼", sorter, "SortByValue", "MarkValueSort"},
+                                {"PRICE ▲", sorter, "SortByValueReverse", "MarkReverseSort"},
+                                {"OLDEST", sorter, "SortByDate", "MarkDateSort"},
+                                {"NEWEST", filter, "SortNewestFirst", nullptr}};
+  for (int i = 0; i < 4; ++i) {
+    const SortButton& b = buttons[i];
+    PhoneButton button = addButton(bar, std::string("Sort") + b.operation, {i * (width + kGap), 0, width, kTouchHeight},
+                                   ButtonStyle::Secondary, b.text, b.target, b.operation);
+    // Four to a row: the captions take the smaller size to keep to one line.
+    button.label.fontSize = font.caption;
+    if (b.mark) bindOperation(button.button, filter, b.mark);
+    GameObject& mark =
+        addPicture(button.object, "SortMark", {0, kTouchHeight - kMarkHeight, width, kMarkHeight}, {}, palette.accent)
+            .gameObject();
+    // The cards come in date order, so oldest first is in force until a button is pressed.
+    mark.setActive(i == 2);
+    filter.sortMarks.push_back(&mark);
+  }
   return sorter;
+}
+
+// A chip per tier, in the tier's colour with its symbol; a chip dims while its tier is left out.
+// Below, the count the filter shows.
+void addFilterBar(GameObject& page, InventoryFilter& filter, const Content& content) {
+  GameObject& bar = addObject(page, "FilterBar", kFilterBarRect);
+  const float width = (kInner - (InventoryFilter::kTiers - 1) * kGap) / InventoryFilter::kTiers;
+  for (std::size_t t = 0; t < InventoryFilter::kTiers; ++t) {
+    const std::string tier = std::to_string(t + 1);
+    PhoneButton chip =
+        addButton(bar, "TierChip" + tier, {static_cast<float>(t) * (width + kGap), 0, width, kTouchHeight},
+                  ButtonStyle::Secondary, "", filter, "ToggleTier" + tier);
+    const Color colour = tierCardColor(static_cast<std::int32_t>(t + 1)).value_or(palette.textMuted);
+    addPicture(chip.object, "TierColour", {0, kTouchHeight - 2 * kMarkHeight, width, 2 * kMarkHeight}, {}, colour);
+    if (t < content.tuning.weaponTierSymbols.size())
+      addPicture(chip.object, "TierSymbol", {(width - 64) / 2, (kTouchHeight - 64) / 2 - 4, 64, 64},
+                 content.tuning.weaponTierSymbols[t]);
+    GameObject& off = addPicture(chip.object, "TierOff", {0, 0, width, kTouchHeight}, {}, palette.scrim).gameObject();
+    off.setActive(false);
+    filter.tierOffMarks.push_back(&off);
+  }
+  filter.filterNote = &addLabel(page, "FilterNote", kFilterNoteRect, "",
+                                shrinking({font.caption, palette.textMuted, TextAlign::Left, false}));
 }
 
 // The value takes two lines ("Inventory Value " and the amount) beside the two buttons. Sizes
@@ -123,7 +171,7 @@ void addSummary(GameObject& page, InventoryManager& inventory) {
   inventory.sellUIButton = &sell.object;
 }
 
-void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
+void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory, InventoryFilter& filter) {
   GameObject& root = addObject(frame.overlay, "SellPanel", {0, 0, kWidth, kHeight});
   inventory.sellUI = &root;
   Image& scrim = addPanel(root, "SellScrim", {0, 0, kWidth, kHeight}, palette.scrim);
@@ -141,6 +189,8 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory) {
             "CloseSellUI");
   addLabel(card, "SellHint", {left, 150, inner, 60}, "A buyer makes one offer for the whole inventory.",
            {font.caption, palette.textMuted, TextAlign::Left, false});
+  filter.sellNote = &addLabel(card, "SellFilterNote", {left, 200, inner, 40}, "",
+                              shrinking({font.caption * 0.85f, palette.accent, TextAlign::Left, false}));
 
   addLabel(card, "OfferCaption", {left, 240, inner, 50}, "CURRENT OFFER",
            {font.caption, palette.textMuted, TextAlign::Center, true});
@@ -251,16 +301,17 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
   addSummary(page, inventory);
   inventory.parentTransform = &addCardList(page, kListRect);
-  InventorySortManager& sorter = addSortBar(page, *inventory.parentTransform);
-  inventory.InventorySortManagerScript = &sorter;
   auto& filter = addObject(page, "InventoryFilter", {}).addComponent<InventoryFilter>();
+  InventorySortManager& sorter = addSortBar(page, *inventory.parentTransform, filter);
+  inventory.InventorySortManagerScript = &sorter;
   filter.itemListObject = inventory.parentTransform;
   filter.sortManager = &sorter;
   filter.tierSymbols = content.tuning.weaponTierSymbols;
+  addFilterBar(page, filter, content);
   // What lies above the list keeps to the top.
   theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
-  addSalePanel(frame, inventory);
+  addSalePanel(frame, inventory, filter);
 }
 
 }  // namespace casesim

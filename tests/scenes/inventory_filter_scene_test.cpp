@@ -200,5 +200,33 @@ TEST_F(InventoryFilterScene, SellAllUnderAFilterSellsEveryCard) {
   EXPECT_EQ(game.store.findFloat(keys::moneyValue), 0.0f + offer);
 }
 
+TEST_F(InventoryFilterScene, TheChipsAndMarksSayWhatIsInForceAndTheSalePanelSaysItSellsAll) {
+  seedInventory();
+  const auto activeMarks = [](const std::vector<GameObject*>& marks) {
+    std::vector<bool> on;
+    for (const GameObject* m : marks) on.push_back(m->activeSelf());
+    return on;
+  };
+  EXPECT_EQ(activeMarks(filter().sortMarks), (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(filter().filterNote->text, "");
+
+  touch("InventoryFilter", "ToggleTier1");
+  EXPECT_FALSE(filter().tiersShown[0]);
+  EXPECT_EQ(activeMarks(filter().tierOffMarks), (std::vector<bool>{true, false, false, false, false}));
+  const std::string hidden = std::to_string(filter().hiddenCards);
+  EXPECT_EQ(filter().filterNote->text, "Showing " + std::to_string(filter().shownCards) + " of 400 (filtered)");
+  touch("InventoryManager", "OpenSellUI");
+  EXPECT_EQ(filter().sellNote->text, "The filter hides " + hidden + " cards: this sells all 400.");
+  touch("InventoryManager", "CloseSellUI");
+
+  touch("InventorySortManager", "SortByValue");
+  EXPECT_EQ(activeMarks(filter().sortMarks), (std::vector<bool>{true, false, false, false}));
+  touch("InventoryFilter", "SortNewestFirst");
+  EXPECT_EQ(activeMarks(filter().sortMarks), (std::vector<bool>{false, false, false, true}));
+
+  touch("InventoryFilter", "ToggleTier1");
+  EXPECT_EQ(filter().filterNote->text, "");
+  EXPECT_EQ(filter().sellNote->text, "");
+}
 }  // namespace
 }  // namespace casesim::testing

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cases/luck_text.h"
+#include "cases/save_rules.h"
 #include "economy/save_file.h"
 #include "platform/number_format.h"
 #include "platform/sqlite_store.h"
@@ -60,12 +61,14 @@ int storeExportCommand(const StoreChoice& choice, const std::filesystem::path& f
   OpenedStore store = openExistingStore(choice);
   if (!store.notice.empty()) err << "casesim: " << store.notice << '\n';
   if (!store.store) return 1;
-  if (!writeWhole(file, saves::exportSave(*store.store))) {
+  const saves::ExportedSave exported = saves::exportSave(*store.store);
+  if (!writeWhole(file, exported.text)) {
     err << "casesim: " << file.string() << " could not be written\n";
     return 1;
   }
-  out << "exported " << keyCount(store.store->size()) << " from " << storePath(choice).string() << " to "
-      << file.string() << '\n';
+  if (exported.leftOut > 0) out << saves::leftOutNotice(exported.leftOut) << '\n';
+  out << "exported " << keyCount(exported.keys) << " from " << storePath(choice).string() << " to " << file.string()
+      << '\n';
   return 0;
 }
 
@@ -78,8 +81,10 @@ int storeImportCommand(const StoreChoice& choice, const std::filesystem::path& f
         << " Nothing was imported.\n";
     return 1;
   }
+  const LoadResult content = loadContentFor({});
+  if (reportContentErrors(content, err)) return 1;
   // The whole file is checked before the store is even opened, so a refused one changes nothing.
-  const saves::ParsedSave parsed = saves::parseSave(*text);
+  const saves::ParsedSave parsed = saves::parseSave(*text, saveRules(content.content));
   if (!parsed.error.empty()) {
     err << "casesim: " << parsed.error << " Nothing was imported.\n";
     return 1;

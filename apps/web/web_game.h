@@ -85,6 +85,7 @@ class WebGame {
   // A whole script, run as `casesim script` runs it (its frames run at once): a JSON object with
   // "output" (its `QUERY = VALUE` lines) and "error" (null, or {"line", "message"}).
   std::string runScript(std::string_view text);
+  const Content& content() const { return content_; }
 
  private:
   WebGame(Content content, const WebOptions& options, BrowserStore::Sink sink);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cases/case_opener.h"
+#include "cases/save_rules.h"
 #include "economy/save_file.h"
 #include "protocol/scene_query.h"
 #include "save_blocks.h"
@@ -27,6 +28,7 @@ EM_JS(int, pagePersist, (const std::uint8_t* data, int size),
 
 std::unique_ptr<WebGame> game;
 std::string reply;
+std::string exportNotice;
 casesim::saves::SaveRecords importable;
 casesim::web::RecordWriter packed;  // the records last encoded for the page
 std::vector<std::uint8_t> blocks;   // the blocks last encoded for the page
@@ -166,7 +168,13 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
 // 1 while a case opens: the page holds a reload for a new version back until it is over.
 EMSCRIPTEN_KEEPALIVE int casesim_opening() { return game && caseOpening(game->engine()) ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE const char* casesim_export() { return answerWith(casesim::saves::exportSave(game->store())); }
+EMSCRIPTEN_KEEPALIVE const char* casesim_export() {
+  casesim::saves::ExportedSave exported = casesim::saves::exportSave(game->store());
+  exportNotice = casesim::saves::leftOutNotice(exported.leftOut);
+  return answerWith(std::move(exported.text));
+}
+// What the last export left out, for the player; empty when it left nothing out.
+EMSCRIPTEN_KEEPALIVE const char* casesim_export_notice() { return exportNotice.c_str(); }
 
 // The largest save file the page hands over; a larger one is refused before it reaches here.
 EMSCRIPTEN_KEEPALIVE double casesim_max_import_bytes() { return static_cast<double>(casesim::saves::kMaxSaveBytes); }
@@ -177,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_too_large_notice() { return answerWith(
 // casesim_import_records when it is a good one, with casesim_notice() naming any values it
 // repaired; else 1 with the reason in casesim_notice().
 EMSCRIPTEN_KEEPALIVE int casesim_check_import(const char* text, int size) {
-  casesim::saves::ParsedSave parsed = casesim::saves::parseSave({text, static_cast<std::size_t>(std::max(size, 0))});
+  casesim::saves::ParsedSave parsed = casesim::saves::parseSave({text, static_cast<std::size_t>(std::max(size, 0))},
+                                                                casesim::saveRules(game->content()));
   const bool refused = !parsed.error.empty();
   reply = refused ? std::move(parsed.error) : std::move(parsed.notice);
   importable = refused ? casesim::saves::SaveRecords{} : std::move(parsed.records);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "economy/keys.h"
 #include "items/item_number.h"
 
 namespace casesim::luck {
@@ -111,7 +112,7 @@ LuckView luckView(const Content& content, history::Totals totals, std::vector<hi
   view.value = "Won " + money(r.valueWon, culture) + ", " + money(r.valueExpected, culture) + " expected";
   const double kpPerMoney = content.economy.bestKpPerMoney();
   view.kp = formatNumber(static_cast<float>(r.kpSpent), "0", culture) + " KP spent, wins worth " +
-            formatNumber(static_cast<float>(r.valueWon * kpPerMoney), "0", culture) + " KP";
+            formatNumber(keys::amountInRange(static_cast<float>(r.valueWon * kpPerMoney)), "0", culture) + " KP";
   if (view.totals.best) {
     view.best.sprite = skinSprite(content, view.totals.best->itemNumber);
     view.best.name = skinName(content, view.totals.best->itemNumber);

@@ -46,7 +46,7 @@ std::optional<std::string> unplayable(const Opening& opening) {
 
 void abandon(PreferenceStore& store, DebugLog& log, const Opening& opening, const std::string& why) {
   if (opening.price > 0.0f)
-    store.setFloat(keys::kestrinPoint, stored::finiteFloat(store, keys::kestrinPoint) + opening.price);
+    store.setFloat(keys::kestrinPoint, stored::add(stored::finiteFloat(store, keys::kestrinPoint), opening.price));
   store.setInt(keys::pendingCase, kNone);
   log.write("An unfinished opening could not be finished (" + why + "); " + formatNumber(opening.price, "0", {}) +
             " KP refunded.");

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace casesim::keys {
 
@@ -85,7 +86,8 @@ std::optional<KeySchema> schemaOf(std::string_view key) {
   if (fixed != kFixedKeys.end()) return *fixed;
   const std::optional<ItemRecordKey> item = parseItemKey(key);
   if (!item) return familySchemaOf(key);
-  return KeySchema{key, item->isValue ? PrefValue::Type::Float : PrefValue::Type::Int};
+  if (item->isValue) return KeySchema{key, PrefValue::Type::Float, Range::Amount};
+  return KeySchema{key, PrefValue::Type::Int};
 }
 
 std::optional<PrefValue::Type> typeOf(std::string_view key) {
@@ -94,14 +96,18 @@ std::optional<PrefValue::Type> typeOf(std::string_view key) {
   return schema->type;
 }
 
+// -0 reads as 0 too, so that no label shows "-0.00".
+float amountInRange(float value) { return std::isfinite(value) && value > 0.0f ? std::min(value, kMaxAmount) : 0.0f; }
+
 PrefValue inRange(std::string_view key, const PrefValue& value) {
   const std::optional<KeySchema> schema = schemaOf(key);
-  const bool notNegative = schema && schema->range == Range::NotNegative;
+  const Range range = schema ? schema->range : Range::Any;
   if (value.type == PrefValue::Type::Float) {
-    if (!std::isfinite(value.f) || (notNegative && value.f < 0.0f)) return PrefValue::ofFloat(0.0f);
+    if (range == Range::Amount) return PrefValue::ofFloat(amountInRange(value.f));
+    if (!std::isfinite(value.f) || (range == Range::NotNegative && value.f < 0.0f)) return PrefValue::ofFloat(0.0f);
     return value;
   }
-  if (notNegative && value.i < 0) return PrefValue::ofInt(0);
+  if (range != Range::Any && value.i < 0) return PrefValue::ofInt(0);
   return value;
 }
 
@@ -110,6 +116,22 @@ bool holds(std::string_view key, const PrefValue& value) {
   if (!schema || schema->type != value.type) return false;
   const PrefValue repaired = inRange(key, value);
   return repaired.i == value.i && std::bit_cast<std::uint32_t>(repaired.f) == std::bit_cast<std::uint32_t>(value.f);
+}
+
+std::optional<PrefValue> asSchema(std::string_view key, const PrefValue& value) {
+  const std::optional<KeySchema> schema = schemaOf(key);
+  if (!schema) return std::nullopt;
+  PrefValue typed = value;
+  if (schema->type == PrefValue::Type::Int && value.type == PrefValue::Type::Float) {
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    const double whole =
+        std::isnan(value.f) ? 0.0 : std::clamp(std::trunc(static_cast<double>(value.f)), kLowest, kHighest);
+    typed = PrefValue::ofInt(static_cast<std::int32_t>(whole));
+  } else if (schema->type == PrefValue::Type::Float && value.type == PrefValue::Type::Int) {
+    typed = PrefValue::ofFloat(static_cast<float>(value.i));
+  }
+  return inRange(key, typed);
 }
 
 }  // namespace casesim::keys

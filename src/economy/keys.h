@@ -79,8 +79,11 @@ inline constexpr std::string_view freeHistoryCount = "freeHistoryCount";
 //                          has none, and its history and inventory are counted into them once
 inline constexpr std::string_view skinWonCounted = "skinWonCounted";
 
-// What a save may hold under a key. Balances and totals never go below zero; every float is finite.
-enum class Range : std::uint8_t { Any, NotNegative };
+// What a save may hold under a key. Every float is finite. Counts never go below zero; amounts of
+// money or KP and upgrade levels lie in [0, kMaxAmount], which shows in at most 13 digits and so
+// fits every label, where a tampered 3.4e38 would show as 39 digits or, doubled, as a word.
+enum class Range : std::uint8_t { Any, NotNegative, Amount };
+inline constexpr float kMaxAmount = 1e12f;
 
 struct KeySchema {
   std::string_view key;
@@ -90,34 +93,34 @@ struct KeySchema {
 
 // The fixed keys. A new key is one line here.
 inline constexpr std::array kFixedKeys = {
-    KeySchema{moneyValue, PrefValue::Type::Float, Range::NotNegative},
-    KeySchema{moneyUpdateLvl, PrefValue::Type::Float},
-    KeySchema{moneyUpdateAutoLvl, PrefValue::Type::Float},
+    KeySchema{moneyValue, PrefValue::Type::Float, Range::Amount},
+    KeySchema{moneyUpdateLvl, PrefValue::Type::Float, Range::Amount},
+    KeySchema{moneyUpdateAutoLvl, PrefValue::Type::Float, Range::Amount},
     KeySchema{clickCount, PrefValue::Type::Int},
     KeySchema{totalClick, PrefValue::Type::Int, Range::NotNegative},
-    KeySchema{totalCollectedMoney, PrefValue::Type::Float, Range::NotNegative},
-    KeySchema{totalSpendedMoney, PrefValue::Type::Float, Range::NotNegative},
-    KeySchema{totalEarnedMoney, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{totalCollectedMoney, PrefValue::Type::Float, Range::Amount},
+    KeySchema{totalSpendedMoney, PrefValue::Type::Float, Range::Amount},
+    KeySchema{totalEarnedMoney, PrefValue::Type::Float, Range::Amount},
     KeySchema{totalCaseOpened, PrefValue::Type::Int, Range::NotNegative},
-    KeySchema{kestrinPoint, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{kestrinPoint, PrefValue::Type::Float, Range::Amount},
     KeySchema{rankNumber, PrefValue::Type::Int},
     KeySchema{rankPoint, PrefValue::Type::Int},
     KeySchema{activeCase, PrefValue::Type::Int},
     KeySchema{scrollXPos, PrefValue::Type::Float},
     KeySchema{adsPlayTime, PrefValue::Type::Int},
-    KeySchema{offer, PrefValue::Type::Float},
+    KeySchema{offer, PrefValue::Type::Float, Range::Amount},
     KeySchema{offerNumber, PrefValue::Type::Int},
     KeySchema{itemCount, PrefValue::Type::Int, Range::NotNegative},
     KeySchema{caseCount, PrefValue::Type::Int},
     KeySchema{pendingCase, PrefValue::Type::Int},
-    KeySchema{pendingPrice, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{pendingPrice, PrefValue::Type::Float, Range::Amount},
     KeySchema{pendingKind, PrefValue::Type::Int},
     KeySchema{pendingCount, PrefValue::Type::Int},
     KeySchema{historyCount, PrefValue::Type::Int, Range::NotNegative},
-    KeySchema{historyValueWon, PrefValue::Type::Float, Range::NotNegative},
-    KeySchema{historyKpSpent, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{historyValueWon, PrefValue::Type::Float, Range::Amount},
+    KeySchema{historyKpSpent, PrefValue::Type::Float, Range::Amount},
     KeySchema{historyBestItem, PrefValue::Type::Int},
-    KeySchema{historyBestValue, PrefValue::Type::Float, Range::NotNegative},
+    KeySchema{historyBestValue, PrefValue::Type::Float, Range::Amount},
     KeySchema{freeHistoryCount, PrefValue::Type::Int, Range::NotNegative},
     KeySchema{skinWonCounted, PrefValue::Type::Int},
 };
@@ -152,8 +155,8 @@ inline constexpr std::array kEntryMembers = {
     FamilyMember{kCase, PrefValue::Type::Int},
     FamilyMember{kItem, PrefValue::Type::Int},
     FamilyMember{kTier, PrefValue::Type::Int},
-    FamilyMember{kValue, PrefValue::Type::Float, Range::NotNegative},
-    FamilyMember{kKp, PrefValue::Type::Float, Range::NotNegative},
+    FamilyMember{kValue, PrefValue::Type::Float, Range::Amount},
+    FamilyMember{kKp, PrefValue::Type::Float, Range::Amount},
 };
 inline constexpr std::array kFreeEntryMembers = {
     FamilyMember{kCase, PrefValue::Type::Int},
@@ -199,8 +202,14 @@ std::optional<KeySchema> schemaOf(std::string_view key);
 std::optional<PrefValue::Type> typeOf(std::string_view key);
 
 // `value` brought into the range of `key`: a non-finite float, or a value below zero where the key
-// may not go there, reads as 0. A value already in range comes back as it is.
+// may not go there, reads as 0; an amount above kMaxAmount reads as kMaxAmount. A value already in
+// range comes back as it is. A key this game does not know keeps its value but for a non-finite float.
 PrefValue inRange(std::string_view key, const PrefValue& value);
+// `value` as `key` holds it: of its schema type (a float cut to a whole number within the int range,
+// NaN as 0; an int as the nearest float), then in its range. Empty for a key this game does not know.
+std::optional<PrefValue> asSchema(std::string_view key, const PrefValue& value);
+// An amount of money or KP as a save may hold it (Range::Amount).
+float amountInRange(float value);
 
 // Whether `key` may hold `value` as it is: a key this game knows, of its type, with a value
 // inRange() leaves alone. How rows read back from a damaged store are judged.

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "economy/keys.h"
 #include "platform/float_text.h"
+#include "platform/quoted_text.h"
 
 namespace casesim::saves {
 
@@ -71,25 +73,10 @@ std::optional<std::int32_t> readInt(const Json& v) {
   return static_cast<std::int32_t>(i);
 }
 
-std::string hexEscape(unsigned char c) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  return {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-}
-
-// A key as the player is shown it: at most kMaxKeyShown characters, everything but printable ASCII
-// escaped, so that a file cannot write line breaks or sentences of its own into the notice.
+// A key as the player is shown it, so that a file cannot write line breaks or sentences of its own
+// into the notice.
 constexpr std::size_t kMaxKeyShown = 40;
-std::string inQuotes(std::string_view key) {
-  std::string shown;
-  for (const char ch : key) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool plain = c >= 0x20 && c < 0x7F && c != '\'' && c != '\\';
-    const std::string piece = plain ? std::string(1, ch) : hexEscape(c);
-    if (shown.size() + piece.size() > kMaxKeyShown) return "'" + shown + "…'";
-    shown += piece;
-  }
-  return "'" + shown + "'";
-}
+std::string inQuotes(std::string_view key) { return quotedExcerpt(key, kMaxKeyShown); }
 
 // The highest n of an "item" + n record present, 0 when there is none.
 std::int32_t lastItemPresent(const SaveRecords& records) {
@@ -99,31 +86,102 @@ std::int32_t lastItemPresent(const SaveRecords& records) {
   return last;
 }
 
-// Sets every value the game cannot use to one it can (keys::inRange, and "itemCount" no higher than
-// the last record present); returns the keys it changed.
-std::vector<std::string> bringIntoRange(SaveRecords& records) {
-  const std::int32_t lastItem = lastItemPresent(records);
-  std::vector<std::string> changed;
-  for (auto& [key, value] : records) {
-    PrefValue fixed = keys::inRange(key, value);
-    if (key == keys::itemCount && fixed.type == Type::Int) fixed.i = std::min(fixed.i, lastItem);
-    if (fixed == value) continue;
-    value = fixed;
-    changed.push_back(key);
-  }
-  return changed;
+PrefValue* find(SaveRecords& records, std::string_view key) {
+  const auto at = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == key; });
+  return at == records.end() ? nullptr : &at->second;
 }
 
-constexpr std::size_t kRepairsNamed = 3;
-std::string repairNotice(const std::vector<std::string>& repaired) {
-  if (repaired.empty()) return {};
+// Sets `value` to `fixed`, noting `key` among the repaired when that changes it.
+void repair(PrefValue& value, const PrefValue& fixed, std::string_view key, std::vector<std::string>& repaired) {
+  if (value == fixed) return;
+  value = fixed;
+  repaired.emplace_back(key);
+}
+
+// "itemCount" is the last record present, never below it: a lower count would let the next win
+// overwrite a record, a higher one would make the inventory look for records that are not there.
+void countItemsPresent(SaveRecords& records, std::vector<std::string>& repaired) {
+  const std::int32_t last = lastItemPresent(records);
+  if (PrefValue* count = find(records, keys::itemCount))
+    return repair(*count, PrefValue::ofInt(last), keys::itemCount, repaired);
+  if (last == 0) return;
+  records.emplace_back(std::string(keys::itemCount), PrefValue::ofInt(last));
+  repaired.emplace_back(keys::itemCount);
+}
+
+// Every value brought into its key's range; returns the keys it changed.
+std::vector<std::string> bringIntoRange(SaveRecords& records) {
+  std::vector<std::string> repaired;
+  for (auto& [key, value] : records) repair(value, keys::inRange(key, value), key, repaired);
+  return repaired;
+}
+
+// A pending opening the content cannot play is dropped or made playable, and its price is never
+// more than its openings of the case cost, so the refund of an abandoned one cannot mint KP.
+void checkPending(SaveRecords& records, const SaveRules& rules, std::vector<std::string>& repaired) {
+  PrefValue* caseIndex = find(records, keys::pendingCase);
+  if (!caseIndex || caseIndex->i == -1) return;
+  PrefValue* price = find(records, keys::pendingPrice);
+  PrefValue* kind = find(records, keys::pendingKind);
+  const auto cases = static_cast<std::int32_t>(rules.casePrices.size());
+  if (caseIndex->i < 0 || caseIndex->i >= cases) {
+    repair(*caseIndex, PrefValue::ofInt(-1), keys::pendingCase, repaired);
+    if (price) repair(*price, PrefValue::ofFloat(0.0f), keys::pendingPrice, repaired);
+    if (kind) repair(*kind, PrefValue::ofInt(-1), keys::pendingKind, repaired);
+    return;
+  }
+  // As the game reads the count: at least one opening, never more than one press buys.
+  const PrefValue* count = find(records, keys::pendingCount);
+  const std::int32_t openings = std::clamp(count ? count->i : 1, 1, std::max(rules.mostAtOnce, 1));
+  const float most = rules.casePrices[static_cast<std::size_t>(caseIndex->i)] * static_cast<float>(openings);
+  if (price && price->f > most) repair(*price, PrefValue::ofFloat(most), keys::pendingPrice, repaired);
+  // An unknown won kind is forgotten: the opening rolls again rather than being refunded.
+  if (kind && kind->i != -1 && (kind->i < 0 || kind->i >= rules.kindCount))
+    repair(*kind, PrefValue::ofInt(-1), keys::pendingKind, repaired);
+}
+
+// The records of skins the catalogue does not have, left out with their values; returns them as
+// the player is shown them.
+std::vector<std::string> dropUnknownItems(SaveRecords& records, const SaveRules& rules) {
+  std::unordered_set<std::int32_t> unknown;
+  std::vector<std::string> dropped;
+  for (const auto& [key, value] : records) {
+    const auto item = keys::parseItemKey(key);
+    if (!item || item->isValue || (rules.knowsItem && rules.knowsItem(value.i))) continue;
+    unknown.insert(item->number);
+    dropped.push_back(inQuotes(key) + " (" + std::to_string(value.i) + ")");
+  }
+  if (unknown.empty()) return dropped;
+  std::erase_if(records, [&](const auto& r) {
+    const auto item = keys::parseItemKey(r.first);
+    return item && unknown.count(item->number) != 0;
+  });
+  return dropped;
+}
+
+constexpr std::size_t kNamed = 3;
+std::string someOf(const std::vector<std::string>& shown) {
   std::string names;
-  for (std::size_t i = 0; i < repaired.size() && i < kRepairsNamed; ++i)
-    names += (i > 0 ? ", " : "") + inQuotes(repaired[i]);
-  if (repaired.size() > kRepairsNamed) names += " and " + std::to_string(repaired.size() - kRepairsNamed) + " more";
-  return "The save was imported. " + std::to_string(repaired.size()) +
-         (repaired.size() == 1 ? " value it held was" : " values it held were") +
-         " out of range and set to what the game can use (0, or the number of items present): " + names + ".";
+  for (std::size_t i = 0; i < shown.size() && i < kNamed; ++i) names += (i > 0 ? ", " : "") + shown[i];
+  if (shown.size() > kNamed) names += " and " + std::to_string(shown.size() - kNamed) + " more";
+  return names;
+}
+
+std::string importNotice(std::vector<std::string> repaired, const std::vector<std::string>& dropped) {
+  if (repaired.empty() && dropped.empty()) return {};
+  std::string notice = "The save was imported.";
+  if (!repaired.empty()) {
+    std::sort(repaired.begin(), repaired.end());
+    repaired.erase(std::unique(repaired.begin(), repaired.end()), repaired.end());
+    for (std::string& key : repaired) key = inQuotes(key);
+    notice += " " + std::to_string(repaired.size()) +
+              (repaired.size() == 1 ? " value it held was" : " values it held were") +
+              " out of range and set to what the game can use: " + someOf(repaired) + ".";
+  }
+  if (!dropped.empty())
+    notice += " " + std::to_string(dropped.size()) + (dropped.size() == 1 ? " item was" : " items were") +
+              " of a skin this game does not have and left out: " + someOf(dropped) + ".";
+  return notice;
 }
 
 // One entry {"t": ..., "v": ...}; on a fault says why in `error`.
@@ -144,6 +202,10 @@ std::optional<PrefValue> readEntry(const std::string& key, const Json& entry, st
     if (const auto i = readInt(entry["v"])) return PrefValue::ofInt(*i);
   } else if (const auto f = readFloat(entry["v"])) {
     return PrefValue::ofFloat(*f);
+  } else if (entry["v"].is_number()) {
+    error = "The entry " + inQuotes(key) + " holds a number beyond the largest decimal number a save can hold (" +
+            floatText(std::numeric_limits<float>::max()) + ").";
+    return std::nullopt;
   }
   error = "The entry " + inQuotes(key) + " does not hold " + std::string(typeName(type)) + ".";
   return std::nullopt;
@@ -164,26 +226,94 @@ std::string keyProblem(std::string_view key, Type type) {
   return {};
 }
 
-std::string exportSave(const PreferenceStore& store) {
+std::string leftOutNotice(std::size_t leftOut) {
+  if (leftOut == 0) return {};
+  return std::to_string(leftOut) + (leftOut == 1 ? " key" : " keys") + " of the store this game does not know " +
+         (leftOut == 1 ? "was" : "were") + " left out of the export.";
+}
+
+ExportedSave exportSave(const PreferenceStore& store) {
   SaveRecords records;
   records.reserve(store.size());
-  store.forEach([&](std::string_view key, const PrefValue& value) { records.emplace_back(std::string(key), value); });
-  bringIntoRange(records);
+  ExportedSave exported;
+  store.forEach([&](std::string_view key, const PrefValue& value) {
+    if (const std::optional<PrefValue> typed = keys::asSchema(key, value))
+      records.emplace_back(std::string(key), *typed);
+    else
+      ++exported.leftOut;
+  });
+  std::vector<std::string> repaired;
+  countItemsPresent(records, repaired);
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out =
-      "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
+  std::string& out = exported.text;
+  out = "{\"game\":\"" + std::string(kSaveGame) + "\",\"version\":" + std::to_string(kSaveVersion) + ",\"records\":{";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& [key, value] = records[i];
     if (i > 0) out += ',';
-    out += "\n" + Json(key).dump() + ":{\"t\":";
+    // Known keys are plain ASCII letters and digits: nothing to escape.
+    out += "\n\"" + key + "\":{\"t\":";
     out += value.type == Type::Int ? "\"i\",\"v\":" + std::to_string(value.i) : "\"f\",\"v\":" + floatJson(value.f);
     out += '}';
   }
-  return out + "\n}}\n";
+  out += "\n}}\n";
+  exported.keys = records.size();
+  return exported;
 }
 
-ParsedSave parseSave(std::string_view text) {
+// A first pass over the file, before any tree is built: whether some object holds a key twice (the
+// tree would silently keep the last copy) or the nesting runs deeper than a save's three levels
+// ever need. Each object's keys are sorted once it closes; a tree of the same file takes several
+// times their room, and is built only after they are freed.
+class FileCheck {
+ public:
+  static constexpr std::size_t kMaxDepth = 16;
+  bool repeated = false;
+  bool tooDeep = false;
+
+  // NOLINTBEGIN(readability-identifier-naming): the names nlohmann's SAX parser calls.
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return open(true); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_object() {
+    std::vector<std::string>& keys = levels_.back();
+    std::sort(keys.begin(), keys.end());
+    repeated = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+    levels_.pop_back();
+    return !repeated;
+  }
+  bool end_array() {
+    levels_.pop_back();
+    return true;
+  }
+  bool key(std::string& name) {
+    levels_.back().push_back(std::move(name));
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  // NOLINTEND(readability-identifier-naming)
+
+ private:
+  bool open(bool) {
+    tooDeep = levels_.size() >= kMaxDepth;
+    if (!tooDeep) levels_.emplace_back();
+    return !tooDeep;
+  }
+  std::vector<std::vector<std::string>> levels_;  // the keys of each open object; none for an array
+};
+
+ParsedSave parseSave(std::string_view text, const SaveRules& rules) {
   if (text.size() > kMaxSaveBytes) return refused(tooLargeMessage());
+  FileCheck check;
+  if (!Json::sax_parse(text, &check)) {
+    if (check.repeated) return refused("The file holds an entry twice, which no save of this game does.");
+    return refused("This file is not a save of this game.");
+  }
   const Json file = Json::parse(text, nullptr, false);
   if (file.is_discarded() || !file.is_object()) return refused("This file is not a save of this game.");
   const auto game = file.find("game");
@@ -202,7 +332,11 @@ ParsedSave parseSave(std::string_view text) {
     if (!value) return refused(std::move(parsed.error));
     parsed.records.emplace_back(key, *value);
   }
-  parsed.notice = repairNotice(bringIntoRange(parsed.records));
+  std::vector<std::string> repaired = bringIntoRange(parsed.records);
+  const std::vector<std::string> dropped = dropUnknownItems(parsed.records, rules);
+  checkPending(parsed.records, rules, repaired);
+  countItemsPresent(parsed.records, repaired);
+  parsed.notice = importNotice(std::move(repaired), dropped);
   return parsed;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,8 +28,24 @@ inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 
 using SaveRecords = std::vector<std::pair<std::string, PrefValue>>;
 
-// Every key of the store, sorted by key.
-std::string exportSave(const PreferenceStore& store);
+struct ExportedSave {
+  std::string text;
+  std::size_t keys = 0;     // keys written
+  std::size_t leftOut = 0;  // keys this game does not know, left out
+};
+
+// Every key of the store the game knows, sorted by key.
+ExportedSave exportSave(const PreferenceStore& store);
+// For the player, after an export that left keys out; empty when it left none.
+std::string leftOutNotice(std::size_t leftOut);
+
+// What an import checks against the game's content (cases/save_rules.h builds it).
+struct SaveRules {
+  std::vector<float> casePrices;                // KP of each phone case, by case index
+  std::int32_t kindCount = 0;                   // weapon kinds a pending opening may have won
+  std::int32_t mostAtOnce = 1;                  // openings one pending record may cover
+  std::function<bool(std::int32_t)> knowsItem;  // whether an item number names a skin of the catalogue
+};
 
 struct ParsedSave {
   SaveRecords records;
@@ -35,10 +53,12 @@ struct ParsedSave {
   std::string notice;  // for the player: which values were repaired; empty when none
 };
 
-// Checks the whole file before anything is taken from it: its size, its shape, its version,
-// every key's name and every value's type. Any fault refuses the file. Values out of range are
-// repaired (keys::inRange), and `notice` names them.
-ParsedSave parseSave(std::string_view text);
+// Checks the whole file before anything is taken from it: its size, its shape, its version, no key
+// twice in one object, every key's name and every value's type. Any fault refuses the file. Values
+// out of range are repaired (keys::inRange; "itemCount" becomes the last record present; a pending
+// opening of a case the content lacks is dropped, its price no more than its openings of the case cost), records of
+// skins the catalogue lacks are left out, and `notice` names them.
+ParsedSave parseSave(std::string_view text, const SaveRules& rules);
 
 std::string tooLargeMessage();
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "economy/keys.h"
 #include "platform/preference_store.h"
 
 // Reading, summing and counting stored values that a tampered or old store may hold out of range.
@@ -14,7 +15,12 @@ namespace casesim::stored {
 // enters and show as a word in a label, so it counts and shows as 0.
 inline float finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
-inline float finiteFloat(const PreferenceStore& store, std::string_view key) { return finite(store.getFloat(key)); }
+// A stored float as the save schema lets the game use it (keys::inRange): finite, and an amount or
+// an upgrade level in [0, keys::kMaxAmount], so a tampered store can neither drive the wallet below
+// zero through the game's own sums nor show a number no label has room for.
+inline float finiteFloat(const PreferenceStore& store, std::string_view key) {
+  return keys::inRange(key, PrefValue::ofFloat(store.getFloat(key))).f;
+}
 
 // Money sums stop at the largest float instead of overflowing to infinity, which the guard above
 // would then read back as 0 and so wipe a wallet or a total.

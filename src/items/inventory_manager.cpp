@@ -48,10 +48,7 @@ std::int32_t addRankPoints(std::int32_t points, float offer) {
   return static_cast<std::int32_t>(std::clamp(static_cast<double>(points) + earned, lo, hi));
 }
 
-// A key holding the other type reads as absent, as getInt() and getFloat() read it.
-std::int32_t intOf(const std::optional<PrefValue>& value) {
-  return value && value->type == PrefValue::Type::Int ? value->i : 0;
-}
+// A key holding the other type reads as absent, as getFloat() reads it.
 float floatOf(const std::optional<PrefValue>& value) {
   return value && value->type == PrefValue::Type::Float ? value->f : 0.0f;
 }
@@ -145,12 +142,16 @@ std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
     store.findNumbered(keys::kItemPrefix, n, {}, std::span(numbers).first(count));
     store.findNumbered(keys::kItemPrefix, n, keys::kItemValueSuffix, std::span(values).first(count));
     for (std::size_t k = 0; k < count; ++k) {
-      const ItemAddress address = unpack(intOf(numbers[k]));
+      // A record whose number is missing (or of the other type) is no item, not the skin numbered 0.
+      if (!numbers[k] || numbers[k]->type != PrefValue::Type::Int) continue;
+      const ItemAddress address = unpack(numbers[k]->i);
       // A number the catalogue does not know (damaged store, or content changed under an old save)
       // is left out and left alone: a later catalogue may know it again.
       if (!ItemManagerScript->hasEntry(address)) continue;
-      // A damaged value would turn the total and every offer into NaN; it counts as nothing.
-      items.push_back({address, stored::finite(floatOf(values[k]))});
+      // A damaged value (NaN, below zero, beyond any amount) would turn the total and every offer
+      // into NaN or nothing, and sell the good cards with it for nothing; it counts as the save's
+      // range allows.
+      items.push_back({address, keys::amountInRange(floatOf(values[k]))});
     }
   }
   return items;

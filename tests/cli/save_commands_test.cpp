@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using State = std::map<std::string, PrefValue>;
 
 struct Scratch {
@@ -79,6 +82,11 @@ TEST(SaveCommands, ARefusedFileChangesNothingAndSaysWhy) {
       {R"({"game":"casesim","version":1,"records":{"historyCount":{"t":"f","v":1}}})", "must hold a whole number"},
       {R"({"game":"casesim","version":2,"records":{}})", "newer version"},
       {"not json", "not a save of this game"},
+      {R"({"game":"casesim","version":1,"records":{"totalClick":{"t":"i","v":1},"totalClick":{"t":"i","v":9}}})",
+       "holds an entry twice"},
+      {R"({"game":"casesim","version":1,"records":{"moneyValue":{"t":"i","t":"f","v":1}}})", "holds an entry twice"},
+      {R"({"game":"casesim","version":1,"records":{"moneyValue":{"t":"f","v":1e39}}})",
+       "'moneyValue' holds a number beyond the largest decimal number a save can hold"},
   };
   for (const auto& [text, why] : files) {
     std::ofstream(s.dir / "bad.json") << text;
@@ -101,6 +109,148 @@ TEST(SaveCommands, OutOfRangeValuesAreRepairedAndNamed) {
   const State state = stateOf(s.dir / "b.db");
   EXPECT_EQ(state.at("historyCount"), PrefValue::ofInt(0));
   EXPECT_EQ(state.at("history0Value"), PrefValue::ofFloat(0.0f));
+}
+
+// Stores a tampered or damaged game could leave, each as the table names it.
+struct HostileStore {
+  std::string name;
+  std::function<void(PreferenceStore&)> fill;
+};
+
+const std::vector<HostileStore>& hostileStores() {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  static const std::vector<HostileStore> all = {
+      {"values of the other type",
+       [](PreferenceStore& st) {
+         st.setFloat(keys::clickCount, 1.5f);
+         st.setInt(keys::moneyValue, 7);
+         st.setFloat("item1", 1000.5f);
+         st.setInt(keys::itemValueKey(1), 3);
+         st.setFloat(keys::itemCount, 1.0f);
+       }},
+      {"keys this game does not know",
+       [](PreferenceStore& st) {
+         st.setInt("item47\xa9", 1);
+         st.setInt("\xff\xfe", 2);
+         st.setFloat("notAKey", 1.0f);
+         st.setInt("history171Value", 4);
+         st.setInt("history500Case", 1);
+         st.setInt(keys::totalClick, 12);
+       }},
+      {"non-finite, negative and huge values",
+       [](PreferenceStore& st) {
+         st.setFloat(keys::moneyValue, kNaN);
+         st.setFloat(keys::kestrinPoint, -kInf);
+         st.setFloat(keys::moneyUpdateLvl, -2147483648.0f);
+         st.setFloat(keys::historyValueWon, 3.4e38f);
+         st.setInt(keys::itemKey(1), 0);
+         st.setFloat(keys::itemValueKey(1), -3.4e38f);
+         st.setInt(keys::itemCount, 1);
+       }},
+      {"a count below the records present",
+       [](PreferenceStore& st) {
+         for (std::int32_t n = 1; n <= 3; ++n) st.setInt(keys::itemKey(n), pack(n, 0));
+         st.setInt(keys::itemCount, -1);
+       }},
+      {"records of skins the catalogue lacks",
+       [](PreferenceStore& st) {
+         st.setInt(keys::itemKey(1), pack(2, 0));
+         st.setInt(keys::itemKey(2), 99999);
+         st.setFloat(keys::itemValueKey(2), 5.0f);
+         st.setInt(keys::itemKey(3), -5);
+         st.setInt(keys::itemCount, 3);
+       }},
+      {"an opening of a case the game lacks",
+       [](PreferenceStore& st) {
+         st.setInt(keys::pendingCase, 99);
+         st.setFloat(keys::pendingPrice, 1e30f);
+         st.setInt(keys::pendingKind, -1);
+       }},
+      {"an opening won in a kind the game lacks",
+       [](PreferenceStore& st) {
+         st.setInt(keys::pendingCase, 0);
+         st.setFloat(keys::pendingPrice, 1e30f);
+         st.setInt(keys::pendingKind, 9999);
+       }},
+  };
+  return all;
+}
+
+// Every export imports again, into a store the game can use; the store it makes exports as a file
+// whose import repairs nothing more.
+TEST(SaveCommands, EveryExportOfAHostileStoreImportsAgain) {
+  for (const HostileStore& hostile : hostileStores()) {
+    SCOPED_TRACE(hostile.name);
+    Scratch s;
+    writeStore(s.dir / "a.db", hostile.fill);
+    std::ostringstream out, err;
+    ASSERT_EQ(storeExportCommand({s.dir / "a.db"}, s.dir / "a.json", out, err), 0) << err.str();
+    ASSERT_EQ(storeImportCommand({s.dir / "b.db"}, s.dir / "a.json", out, err), 0) << err.str();
+    const State imported = stateOf(s.dir / "b.db");
+    for (const auto& [key, value] : imported) {
+      const std::optional<PrefValue::Type> type = keys::typeOf(key);
+      ASSERT_TRUE(type.has_value()) << key;
+      EXPECT_EQ(value.type, *type) << key;
+      EXPECT_EQ(keys::inRange(key, value), value) << key;
+    }
+    std::ostringstream again;
+    ASSERT_EQ(storeExportCommand({s.dir / "b.db"}, s.dir / "b.json", out, err), 0) << err.str();
+    ASSERT_EQ(storeImportCommand({s.dir / "c.db"}, s.dir / "b.json", again, err), 0) << err.str();
+    EXPECT_THAT(again.str(), Not(HasSubstr("The save was imported.")));
+    EXPECT_EQ(stateOf(s.dir / "c.db"), imported);
+  }
+}
+
+TEST(SaveCommands, AnExportLeavesOutAndCountsTheKeysTheGameDoesNotKnow) {
+  Scratch s;
+  writeStore(s.dir / "a.db", hostileStores()[1].fill);
+  std::ostringstream out, err;
+  ASSERT_EQ(storeExportCommand({s.dir / "a.db"}, s.dir / "a.json", out, err), 0) << err.str();
+  EXPECT_THAT(out.str(), HasSubstr("4 keys of the store this game does not know were left out of the export."));
+  EXPECT_THAT(out.str(), HasSubstr("exported 2 keys from"));
+  // A known key of the other type is kept, as its own type.
+  const nlohmann::json file = nlohmann::json::parse(std::ifstream(s.dir / "a.json"));
+  EXPECT_EQ(file["records"].size(), 2u);
+  EXPECT_EQ(file["records"]["history171Value"], nlohmann::json({{"t", "f"}, {"v", 4.0}}));
+}
+
+// What the import made of each hostile store's export, where the game's content decides it.
+TEST(SaveCommands, AnImportCountsTheRecordsPresentAndChecksPendingOpeningsAgainstTheContent) {
+  const auto importOf = [](const HostileStore& hostile, std::string& said) {
+    Scratch s;
+    writeStore(s.dir / "a.db", hostile.fill);
+    std::ostringstream out, err;
+    EXPECT_EQ(storeExportCommand({s.dir / "a.db"}, s.dir / "a.json", out, err), 0) << err.str();
+    out.str("");
+    EXPECT_EQ(storeImportCommand({s.dir / "b.db"}, s.dir / "a.json", out, err), 0) << err.str();
+    said = out.str();
+    return stateOf(s.dir / "b.db");
+  };
+  std::string said;
+  const State counted = importOf(hostileStores()[3], said);
+  EXPECT_EQ(counted.at("itemCount"), PrefValue::ofInt(3)) << "never below the records present";
+
+  const State skins = importOf(hostileStores()[4], said);
+  EXPECT_EQ(skins.count("item2"), 0u);
+  EXPECT_EQ(skins.count("item2Value"), 0u);
+  EXPECT_EQ(skins.count("item3"), 0u);
+  EXPECT_EQ(skins.at("item1"), PrefValue::ofInt(pack(2, 0)));
+  EXPECT_EQ(skins.at("itemCount"), PrefValue::ofInt(1));
+  EXPECT_THAT(said, HasSubstr("2 items were of a skin this game does not have and left out: 'item2' (99999), "
+                              "'item3' (-5)."));
+
+  const State noCase = importOf(hostileStores()[5], said);
+  EXPECT_EQ(noCase.at("pendingCase"), PrefValue::ofInt(-1));
+  EXPECT_EQ(noCase.at("pendingPrice"), PrefValue::ofFloat(0.0f));
+  EXPECT_THAT(said, HasSubstr("'pendingCase'"));
+
+  const State noKind = importOf(hostileStores()[6], said);
+  const float firstCasePrice = static_cast<float>(loadContent().content.cases.caseCosts[0]);
+  EXPECT_EQ(noKind.at("pendingCase"), PrefValue::ofInt(0));
+  EXPECT_EQ(noKind.at("pendingPrice"), PrefValue::ofFloat(firstCasePrice));
+  EXPECT_EQ(noKind.at("pendingKind"), PrefValue::ofInt(-1));
+  EXPECT_THAT(said, HasSubstr("'pendingKind', 'pendingPrice'"));
 }
 
 TEST(HistoryCommand, PrintsTheLuckPagesReportAndItsJson) {

@@ -581,9 +581,13 @@ TEST(InventoryManager, TheLargestFiniteValuesMakeAFiniteOfferAndTheSaleKeepsTheW
   for (const Text* label : {inv.offerText, inv.offerMaxText, inv.offerMinText, inv.valueText})
     EXPECT_EQ(label->text.find("Infinity"), std::string::npos) << label->text;
 
+  // The stored amounts read as the largest amount the game keeps, and the sale adds to that.
   run(game, &InventoryManager::SellInventory);
-  EXPECT_EQ(game.store.findFloat(keys::moneyValue), std::numeric_limits<float>::max());
-  EXPECT_EQ(game.store.findFloat(keys::totalEarnedMoney), std::numeric_limits<float>::max());
+  for (std::string_view key : {keys::moneyValue, keys::totalEarnedMoney}) {
+    const float after = game.store.findFloat(key).value_or(0.0f);
+    EXPECT_TRUE(std::isfinite(after)) << key;
+    EXPECT_GT(after, keys::kMaxAmount) << key;
+  }
 }
 
 TEST(InventoryManager, NegativeValuesAndOffersNeverMakeTheSaleTakeMoney) {
@@ -598,6 +602,20 @@ TEST(InventoryManager, NegativeValuesAndOffersNeverMakeTheSaleTakeMoney) {
   EXPECT_EQ(game.live<InventoryManager>().offer, 0.0f);
   run(game, &InventoryManager::SellInventory);
   EXPECT_EQ(game.store.findFloat(keys::moneyValue), 10.0f);
+}
+
+// One tampered record counts as nothing, as a NaN does: the good cards keep their worth in the
+// total and in the offer, so confirming the sale never sells them for nothing.
+TEST(InventoryManager, ATamperedNegativeValueCountsAsZeroAndTheGoodCardsKeepTheirWorth) {
+  for (const float tampered : {-2147483648.0f, -3.4e38f, std::numeric_limits<float>::quiet_NaN()}) {
+    TestGame game(testing::inventoryRig(catalogue()));
+    storeRecords(game.store, {{0, tampered}, {1000, 5.0f}, {11005, 7.5f}});
+    game.load(testing::kInventoryRigScene);
+    const auto& inv = game.live<InventoryManager>();
+    EXPECT_EQ(inv.inventoryValue, 12.5f) << tampered;
+    EXPECT_GT(inv.offer, 0.0f) << tampered;
+    EXPECT_EQ(inv.valueText->text.find('-'), std::string::npos) << inv.valueText->text;
+  }
 }
 
 // The case scene wires the catalogue only; the listing, the pages and the sale panel are not there.

@@ -83,8 +83,9 @@ test('an exported save imported into a fresh profile restores the game', async (
   try {
     const page = await openGame(source.context, site.url);
     await playALittle(page);
-    // Values a damaged or old store may hold travel exactly too, but for the non-finite ones,
-    // which the export writes as the game reads them: 0.
+    // Values a damaged or old store may hold travel exactly too, but for those out of their key's
+    // range, which the export writes as the game reads them: 0 for the non-finite ones, the largest
+    // amount a save keeps (1e12) for a total beyond it.
     await page.evaluate(() => {
       const c = window.casesim;
       c.setpref('float', 'offer', 'nan');
@@ -115,7 +116,7 @@ test('an exported save imported into a fresh profile restores the game', async (
       ['float', 'scrollXPos', '-0'],
       ['float', 'item7Value', '1.40129846e-45'],
       ['float', 'item8Value', '0'],
-      ['float', 'totalEarnedMoney', '3.40282347e+38'],
+      ['float', 'totalEarnedMoney', '9.99999996e+11'],
       ['int', 'caseCount', '-2147483648'],
     ])
       assert.equal(await pref(fresh, type, key), value, key);

@@ -213,6 +213,11 @@ export class Game {
     return this.m.UTF8ToString(this.m._casesim_export());
   }
 
+  // What the last exportSave() left out (keys this game does not know), for the player; '' when none.
+  exportNotice() {
+    return this.m.UTF8ToString(this.m._casesim_export_notice());
+  }
+
   // The largest save file the module takes, in bytes.
   maxImportBytes() {
     return this.m._casesim_max_import_bytes();

@@ -470,6 +470,8 @@ class App {
     const day = new Date().toISOString().slice(0, 10);
     downloadText(this.game.exportSave(), `casesim-save-${day}.json`);
     this.keeping.exported();
+    const notice = this.game.exportNotice();
+    if (notice) this.menu.notify(notice, 'info');
   }
 
   // A file the player chose: one over the size limit is refused before it is read.

@@ -101,6 +101,13 @@ void WeaponRoll::showOnGunScreens() {
 }
 
 void WeaponRoll::GetRandomSkin() {
+  // A reveal called before its roll had a skin to give refunded the opening; the roll's own reveal
+  // must not then give the skin as well.
+  if (openingGivenUp_ && !pending::read(engine().store())) {
+    engine().log().write("Nothing to reveal: this opening was given up and refunded");
+    return;
+  }
+  openingGivenUp_ = false;
   if (CaseOpener* opener = engine().find<CaseOpener>()) opener->GetSkin();
   const reveal::Display shown = display();
   reveal::playSounds(shown.sounds, weaponNumber);
@@ -110,8 +117,10 @@ void WeaponRoll::GetRandomSkin() {
     // Content changed under an old save can leave a kind with nothing this case may draw. The
     // reveal then records nothing; the reveal screen is up, so the player can reload and go on.
     reveal::logNothingToReveal(engine().log(), weaponNumber);
-    if (const std::optional<pending::Opening> opening = pending::read(engine().store()))
+    if (const std::optional<pending::Opening> opening = pending::read(engine().store())) {
       pending::abandon(engine().store(), engine().log(), *opening, "no skin of the won kind to give");
+      openingGivenUp_ = true;
+    }
     return;
   }
   const reveal::WonSkin won = reveal::showSkin(shown, *ItemManagerScript, weaponNumber, *s);

@@ -112,6 +112,9 @@ class WeaponRoll : public Component, public RollTiming {
   std::int32_t markedCase() const;
 
   std::vector<std::int32_t> otherList_;  // the candidate list of each further opening, fresh each time
+  // The opening being revealed was given up and refunded: its roll records nothing when it ends,
+  // until a new opening is pending.
+  bool openingGivenUp_ = false;
 };
 
 }  // namespace casesim

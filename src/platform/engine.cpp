@@ -15,6 +15,8 @@ namespace {
 
 // Fixed steps and delayed calls compare sums of float frame times; this absorbs their rounding.
 constexpr double kTimeEpsilon = 1e-6;
+// 250 fixed steps.
+constexpr double kMaxOwedTime = 5.0;
 constexpr float kDragThreshold = 12.0f;
 
 // Rewrites references that point into a template so that they point into its copy.
@@ -590,8 +592,10 @@ void Engine::dispatchPointer(const PointerEvent& e) {
 }
 
 void Engine::runFixedSteps(float dt) {
-  // FIXME: nothing caps the steps owed after a very long frame; they all run at once.
-  accumulator_ += dt;
+  // The steps owed stop at kMaxOwedTime: after a stall (a page in the background, a frame of 1e30 s
+  // in a script) the game catches up on a few seconds of fixed steps and no more, and a frame so long
+  // that taking a step off the accumulator would leave it as it was still ends.
+  accumulator_ = std::min(accumulator_ + dt, kMaxOwedTime);
   // Inside a fixed step the frame's elapsed time is the step, as code written for either expects.
   deltaTime_ = kFixedStep;
   while (accumulator_ + kTimeEpsilon >= kFixedStep) {

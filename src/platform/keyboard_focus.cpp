@@ -58,6 +58,14 @@ bool endsWith(const std::string& name, std::string_view tail) {
 
 }  // namespace
 
+bool isKeyName(std::string_view name) {
+  static constexpr std::string_view kNamed[] = {"Tab",       "Shift+Tab", "Enter",     "Space",     "Escape",
+                                                "Backspace", "Delete",    "Home",      "End",       "PageUp",
+                                                "PageDown",  "ArrowUp",   "ArrowDown", "ArrowLeft", "ArrowRight"};
+  if (name.size() == 1) return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+  return std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+}
+
 bool coversCanvas(const DrawItem& item, Vec2 canvas) {
   if (item.kind != DrawItem::Kind::Image || item.clip.w > 0 || !item.object) return false;
   const Image* image = item.object->getComponent<Image>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/color.h"
@@ -29,6 +30,13 @@ std::vector<FocusTarget> focusTargets(const DrawList& list);
 std::size_t reachableFrom(const DrawList& list);
 // Whether the item is such a picture over the whole canvas.
 bool coversCanvas(const DrawItem& item, Vec2 canvas);
+
+// Whether `name` is a key as the engine names keys: a letter or digit in capitals ("H"), or a key
+// the browser names ("Escape", "ArrowUp"; the space bar "Space", and "Shift+Tab").
+bool isKeyName(std::string_view name);
+inline constexpr std::string_view kKeyNamesExpected =
+    "a letter or digit in capitals, Tab, Shift+Tab, Enter, Space, Escape, Backspace, Delete, Home, End, PageUp, "
+    "PageDown, ArrowUp, ArrowDown, ArrowLeft or ArrowRight";
 
 // The keyboard's way through a scene: Tab and Shift+Tab move a focus through the buttons, Enter
 // and Space press the focused one as a finger would, Escape presses the close or cancel button

@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/quoted_text.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
 
@@ -253,7 +254,9 @@ bool isIdentifier(std::string_view s) {
   return true;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Script lines come from outside: a message quotes them escaped and cut.
+constexpr std::size_t kQuotedLimit = 60;
+std::string quoted(std::string_view s) { return quotedExcerpt(s, kQuotedLimit); }
 
 int parseIndex(std::string_view text) {
   int value = 0;

@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <version>
 
+#include "platform/keyboard_focus.h"
+#include "platform/quoted_text.h"
+
 namespace casesim {
 
 namespace {
@@ -59,8 +62,9 @@ constexpr std::array kCommands = {
     CommandForm{"scene", CommandKind::Scene, 0, 0, "scene", Dialect::Hook},
 };
 
-// The wait loop must end in reasonable time; nobody scripts more frames than this.
-constexpr std::int64_t kMaxFrames = std::numeric_limits<std::int32_t>::max();
+// One line runs its frames in minutes at most: nobody scripts more than this (over five hours of
+// game time at the default frame time).
+constexpr std::int64_t kMaxFrames = 1'000'000;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -82,7 +86,9 @@ std::vector<std::string_view> words(std::string_view s) {
   return out;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Script lines come from outside: a message quotes them escaped and cut.
+constexpr std::size_t kQuotedLimit = 60;
+std::string quoted(std::string_view s) { return quotedExcerpt(s, kQuotedLimit); }
 
 [[noreturn]] void rejectNumber(std::string_view text, std::string_view what) {
   throw LineRejected("bad number " + quoted(text) + " (expected " + std::string(what) + ")");
@@ -129,6 +135,9 @@ double parseSeconds(std::string_view text, bool allowZero) {
   if (!std::isfinite(value) || value < 0 || (!allowZero && value == 0))
     throw LineRejected("bad number " + quoted(text) +
                        (allowZero ? " (expected seconds, 0 or more)" : " (expected seconds, more than 0)"));
+  // A frame's time is a float; a length beyond every float has no frame to run.
+  if (value > std::numeric_limits<float>::max())
+    throw LineRejected("bad number " + quoted(text) + " (expected seconds, at most 3.4e38)");
   return value;
 }
 
@@ -189,6 +198,7 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
       return;
     case CommandKind::Frames:
       c.number = parseCount(args[0], "a frame count");
+      if (c.number > kMaxFrames) throw LineRejected("too many frames (more than " + std::to_string(kMaxFrames) + ")");
       c.seconds = frameTime(1, true);
       return;
     case CommandKind::Wait: {
@@ -224,6 +234,10 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
       c.seed = parseWhole<std::uint64_t>(args[0], "a whole number, 0 or more");
       return;
     case CommandKind::Key:
+      if (!isKeyName(args[0]))
+        throw LineRejected("unknown key " + quoted(args[0]) + " (expected " + std::string(kKeyNamesExpected) + ")");
+      c.word = std::string(args[0]);
+      return;
     case CommandKind::PrefInt:
     case CommandKind::PrefFloat:
     case CommandKind::Has:

@@ -224,5 +224,28 @@ TEST(PendingOpening, AnOpeningThisContentCannotFinishIsRefundedAndCleared) {
   }
 }
 
+// A reveal called before the roll had a skin to give refunds the opening; the roll's own reveal
+// then gives nothing, so the player never keeps both the KP and the skin.
+TEST(PendingOpening, ARevealAfterItsOpeningWasRefundedAddsNothing) {
+  CaseRig rig;
+  readyToOpen(rig, 0);
+  open(rig, true);
+  rig.act([&rig] { rig.roll().GetRandomSkin(); });
+  EXPECT_EQ(rig.logCount("An unfinished opening could not be finished"), 1);
+  ASSERT_EQ(rig.store().findFloat(keys::kestrinPoint), kBalance);
+  rig.seconds(12.0f);
+  EXPECT_EQ(rig.store().findFloat(keys::kestrinPoint), kBalance);
+  EXPECT_FALSE(rig.store().hasKey(keys::itemCount));
+  EXPECT_EQ(rig.store().findInt(keys::historyCount), std::nullopt);
+
+  // The next opening is revealed and recorded as ever.
+  rig.act([&rig] { rig.opener().ReloadCase(); });
+  rig.frames(2);
+  open(rig, true);
+  rig.seconds(12.0f);
+  EXPECT_EQ(rig.store().findInt(keys::itemCount), 1);
+  EXPECT_EQ(rig.store().findFloat(keys::kestrinPoint), kBalance - costOf(0));
+}
+
 }  // namespace
 }  // namespace casesim

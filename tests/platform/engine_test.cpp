@@ -148,6 +148,22 @@ TEST(Engine, CopiesSpawnedDuringUpdateAwakeAtOnceAndRunAfterTheOlderComponents) 
                                           "A.update", "C.update", "copy1.update", "copy2.update"}));
 }
 
+// A frame of any length ends: the steps owed after it stop at five seconds' worth (250), however
+// long the frame, and the next ordinary frame runs its one step as before.
+TEST(Engine, TheFixedStepsOwedAfterALongFrameStopAtFiveSeconds) {
+  CallLog log;
+  BuildList build;
+  build.scenes = {[&log](Scene& s) { addProbe(s, log, "A"); }};
+  TestGame game(std::move(build));
+  game.engine->loadScene(0);
+  game.frame();
+  for (const float dt : {1.0f, 5.0f, 60.0f, 1e30f, 3.4e38f, std::numeric_limits<float>::max()}) {
+    const std::size_t expected = dt < 5.0f ? static_cast<std::size_t>(std::lround(dt / 0.02f)) : 250u;
+    EXPECT_EQ(callsOf(frameLog(game, log, dt), "fixedUpdate").size(), expected) << dt;
+    EXPECT_EQ(callsOf(frameLog(game, log), "fixedUpdate").size(), 1u) << "after " << dt;
+  }
+}
+
 TEST(Engine, CopiesSpawnedDuringAFixedStepStartBeforeTheirFirstFixedStep) {
   CallLog log;
   int copies = 0;

@@ -21,7 +21,22 @@ TEST(ParseScript, RejectsABadLineWithItsFileAndLineNumber) {
       {"frame 1s\n", "t.casesim:1: bad number '1s' (expected a number of seconds)"},
       {"frame inf\n", "t.casesim:1: bad number 'inf' (expected seconds, 0 or more)"},
       {"wait 1 0\n", "t.casesim:1: bad number '0' (expected seconds, more than 0)"},
-      {"wait 1e9 0.0001\n", "t.casesim:1: too many frames to wait (more than 2147483647)"},
+      {"wait 1e9 0.0001\n", "t.casesim:1: too many frames to wait (more than 1000000)"},
+      {"frames 2147483647 0\n", "t.casesim:1: too many frames (more than 1000000)"},
+      {"frame 1e39\n", "t.casesim:1: bad number '1e39' (expected seconds, at most 3.4e38)"},
+      {"key NOPE\nframe\n",
+       "t.casesim:1: unknown key 'NOPE' (expected a letter or digit in capitals, Tab, Shift+Tab, Enter, Space, "
+       "Escape, Backspace, Delete, Home, End, PageUp, PageDown, ArrowUp, ArrowDown, ArrowLeft or ArrowRight)"},
+      {"key h\nframe\n",
+       "t.casesim:1: unknown key 'h' (expected a letter or digit in capitals, Tab, Shift+Tab, "
+       "Enter, Space, Escape, Backspace, Delete, Home, End, PageUp, PageDown, ArrowUp, ArrowDown, "
+       "ArrowLeft or ArrowRight)"},
+      // Bad input is quoted escaped and cut: no NUL, no invalid UTF-8, no megabyte in a message.
+      {std::string("fl\0y 3\n", 7), "t.casesim:1: unknown command 'fl\\x00y'"},
+      {"\xff\xfe\x01 3\n", "t.casesim:1: unknown command '\\xff\\xfe\\x01'"},
+      {std::string(1 << 20, 'x') + "\n", "t.casesim:1: unknown command '" + std::string(60, 'x') + "…'"},
+      {"frames " + std::string(1 << 20, '9') + "\n",
+       "t.casesim:1: bad number '" + std::string(60, '9') + "…' (expected a frame count)"},
       {"load 2\nframe\n", "t.casesim:1: no scene 2 in this build (its scenes are 0 to 1)"},
       {"load one\nframe\n", "t.casesim:1: bad number 'one' (expected a scene index)"},
       {"show Counter\n", "t.casesim:1: bad name 'Counter' (expected Type.field or Type.field[i])"},

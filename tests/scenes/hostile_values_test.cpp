@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -26,36 +29,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-struct StoredKey {
-  std::string_view name;
-  PrefValue::Type type;
-};
-
 constexpr auto kInt = PrefValue::Type::Int;
 constexpr auto kFloat = PrefValue::Type::Float;
-
-const std::vector<StoredKey>& fixedKeys() {
-  static const std::vector<StoredKey> all = {{keys::moneyValue, kFloat},
-                                             {keys::moneyUpdateLvl, kFloat},
-                                             {keys::moneyUpdateAutoLvl, kFloat},
-                                             {keys::clickCount, kInt},
-                                             {keys::totalClick, kInt},
-                                             {keys::totalCollectedMoney, kFloat},
-                                             {keys::totalSpendedMoney, kFloat},
-                                             {keys::totalEarnedMoney, kFloat},
-                                             {keys::totalCaseOpened, kInt},
-                                             {keys::kestrinPoint, kFloat},
-                                             {keys::rankNumber, kInt},
-                                             {keys::rankPoint, kInt},
-                                             {keys::activeCase, kInt},
-                                             {keys::scrollXPos, kFloat},
-                                             {keys::adsPlayTime, kInt},
-                                             {keys::offer, kFloat},
-                                             {keys::offerNumber, kInt},
-                                             {keys::itemCount, kInt},
-                                             {keys::caseCount, kInt}};
-  return all;
-}
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 
 // One hostile value as an int key and as a float key receive it; a value the key's type cannot
 // hold arrives as the other type, which the store reads as absent.
@@ -75,6 +51,9 @@ const std::vector<Hostile>& hostileValues() {
       {"MinusOne", PrefValue::ofInt(-1), PrefValue::ofFloat(-1.0f)},
       {"IntMax", PrefValue::ofInt(kIntMax), PrefValue::ofFloat(static_cast<float>(kIntMax))},
       {"LargestFloat", PrefValue::ofFloat(3.4e38f), PrefValue::ofFloat(3.4e38f)},
+      {"IntMin", PrefValue::ofInt(kIntMin), PrefValue::ofFloat(-2147483648.0f)},
+      {"LowestFloat", PrefValue::ofInt(kIntMin), PrefValue::ofFloat(-3.4e38f)},
+      {"HugeFinite", PrefValue::ofInt(kIntMax - 1), PrefValue::ofFloat(1e30f)},
       {"WrongType", PrefValue::ofFloat(1.5f), PrefValue::ofInt(7)},
   };
   return all;
@@ -99,10 +78,10 @@ void storeHonestRecords(PreferenceStore& store) {
   store.setInt(keys::itemCount, kRecords);
 }
 
-// Every fixed key holds the value; the records are honest (but the count is not).
+// Every fixed key of the save holds the value; the records are honest (but the count is not).
 void hostileKeys(PreferenceStore& store, const Hostile& h) {
   storeHonestRecords(store);
-  for (const StoredKey& key : fixedKeys()) put(store, key.name, h.forType(key.type));
+  for (const keys::KeySchema& key : keys::kFixedKeys) put(store, key.key, h.forType(key.type));
 }
 
 // The count and every other key are honest; the records themselves hold the value.
@@ -135,6 +114,22 @@ bool showsANonNumber(std::string_view text) {
   return std::regex_search(text.begin(), text.end(), word);
 }
 
+// More digits than any amount the save keeps (keys::kMaxAmount, 13 digits) shows with: a stored
+// 3.4e38 printed as it is.
+bool showsAnAmountTooLong(std::string_view text) {
+  static const std::regex digits(R"([0-9]{14,})");
+  return std::regex_search(text.begin(), text.end(), digits);
+}
+
+// The balances as the game last wrote them: untouched as the store first held them, or finite and
+// not below zero.
+constexpr std::string_view kWallets[] = {keys::moneyValue, keys::kestrinPoint};
+
+bool sameBits(std::optional<float> a, std::optional<float> b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return std::memcmp(&*a, &*b, sizeof(float)) == 0;
+}
+
 // The operations bound to the scene's buttons, in hierarchy order; navigation is left out, since
 // every scene is visited on its own.
 std::vector<std::pair<std::string, std::string>> buttonOperations(Scene& scene) {
@@ -160,12 +155,28 @@ class HostileStore : public ::testing::TestWithParam<std::tuple<Layout, Hostile>
  protected:
   void SetUp() override { ASSERT_TRUE(loadedContent().ok()); }
 
-  // Runs a few seconds of frames and says where a label shows a word for a number.
+  void keepWallets(const PreferenceStore& store) {
+    for (std::size_t k = 0; k < std::size(kWallets); ++k) wallets_[k] = store.findFloat(kWallets[k]);
+  }
+
+  // Runs a few seconds of frames and says where a label shows a word for a number or more digits
+  // than an amount has, or where the game wrote a wallet below zero or beyond every float.
   void play(TestGame& game, const std::string& step) {
     game.frames(32, 0.25f);
-    for (const DrawItem& item : game.engine->drawList().items)
+    for (const DrawItem& item : game.engine->drawList().items) {
       EXPECT_FALSE(showsANonNumber(item.text)) << step << ": \"" << item.text << "\"";
+      EXPECT_FALSE(showsAnAmountTooLong(item.text)) << step << ": \"" << item.text << "\"";
+    }
+    for (std::size_t k = 0; k < std::size(kWallets); ++k) {
+      const std::optional<float> now = game.store.findFloat(kWallets[k]);
+      if (sameBits(now, wallets_[k])) continue;
+      EXPECT_TRUE(now && std::isfinite(*now) && *now >= 0.0f)
+          << step << ": " << kWallets[k] << " = " << now.value_or(0);
+    }
   }
+
+ private:
+  std::optional<float> wallets_[std::size(kWallets)];
 };
 
 TEST_P(HostileStore, EveryScenePlaysOnAndShowsOnlyNumbers) {
@@ -174,6 +185,7 @@ TEST_P(HostileStore, EveryScenePlaysOnAndShowsOnlyNumbers) {
     const std::string& name = where.name;
     TestGame game(makeBuild(where.build, gameContent()));
     layout.apply(game.store, hostile);
+    keepWallets(game.store);
     const AllocationCounter allocations;
     game.load(where.index);
     play(game, name + " at start");
@@ -194,6 +206,27 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HostileStore,
                                                               Layout{"Records", hostileRecords}),
                                             ::testing::ValuesIn(hostileValues())),
                          [](const auto& info) { return std::get<0>(info.param).name + std::get<1>(info.param).name; });
+
+// A frame of any length that a float holds ends, in every scene, and the game plays on from it
+// showing only numbers (a phone woken after days, a script's `frame 1e30`).
+TEST(LongFrames, EveryScenePlaysOnAfterAFrameOfAnyLength) {
+  ASSERT_TRUE(loadedContent().ok());
+  for (const SceneOf& where : everyScene()) {
+    TestGame game(makeBuild(where.build, gameContent()));
+    storeHonestRecords(game.store);
+    game.load(where.index);
+    for (const float dt : {1e30f, 3.4e38f, std::numeric_limits<float>::max()}) game.frame(dt);
+    game.frames(32, 0.25f);
+    for (const DrawItem& item : game.engine->drawList().items) {
+      EXPECT_FALSE(showsANonNumber(item.text)) << where.name << ": \"" << item.text << "\"";
+      EXPECT_FALSE(showsAnAmountTooLong(item.text)) << where.name << ": \"" << item.text << "\"";
+    }
+    for (std::string_view wallet : kWallets) {
+      const float now = game.store.findFloat(wallet).value_or(0.0f);
+      EXPECT_TRUE(std::isfinite(now) && now >= 0.0f) << where.name << ": " << wallet << " = " << now;
+    }
+  }
+}
 
 class VariantCounter : public ::testing::TestWithParam<BuildKind> {};
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/color.h"
@@ -118,6 +119,12 @@ struct MarketTuning {
   std::vector<Color> tierColors;
   std::vector<std::int32_t> tierPrices;
 };
+
+// The roles of tuning.json's uiSprites the scenes paint with; the checker refuses content that
+// leaves one out, which would show as a blank icon.
+inline constexpr std::array<std::string_view, 15> kUiSpriteRoles = {
+    "coin",       "kp",     "tapButton", "navClicker", "navCases", "navStore", "navInventory", "navStats",
+    "background", "reload", "sell",      "dropRates",  "lock",     "adUnlock", "fastUnlock"};
 
 struct Tuning {
   std::vector<Color> tierColors;

@@ -2,12 +2,22 @@
 
 #include <set>
 
+#include "platform/quoted_text.h"
+
 namespace casesim::content_detail {
 
 namespace {
 
 // Walks a document as the parser reads it, keeping the JSON path of the current value. The
 // walk needs no recursion, so it can refuse a hostile depth before anything recurses on it.
+// Keys name members and sprites: a line of a message at most.
+constexpr std::size_t kMaxKeyBytes = 64;
+constexpr std::size_t kKeyShown = 40;
+
+// The parser's message quotes what it last read, which may be a whole line of the file: it is cut
+// and escaped.
+constexpr std::size_t kMaxParseMessage = 200;
+
 class DocumentCheck {
  public:
   DocumentCheck(const std::string& file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
@@ -29,6 +39,13 @@ class DocumentCheck {
 
   bool key(std::string& name) {
     Level& level = levels_.back();
+    if (name.size() > kMaxKeyBytes) {
+      // Named by its start alone: a message holding the whole key could be megabytes long.
+      const std::string start = name.substr(0, kKeyShown) + "...";
+      report(childPath(level.path, start), "a key of at most " + std::to_string(kMaxKeyBytes) + " bytes",
+             std::to_string(name.size()) + " bytes");
+      name = start;
+    }
     key_ = name;
     if (!level.keys.insert(name).second) {
       // Later copies would silently win; every repeated key is named, and the walk goes on.
@@ -38,7 +55,8 @@ class DocumentCheck {
   }
 
   bool parse_error(std::size_t at, const std::string&, const auto& error) {
-    report("", "a JSON document", "invalid JSON at byte " + std::to_string(at) + " (" + error.what() + ")");
+    report("", "a JSON document",
+           "invalid JSON at byte " + std::to_string(at) + " (" + escapedExcerpt(error.what(), kMaxParseMessage) + ")");
     return false;
   }
   // NOLINTEND(readability-identifier-naming)

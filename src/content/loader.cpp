@@ -437,12 +437,18 @@ LoadResult loadSources(const std::vector<SourceFile>& files) {
       [](const Json& d, JsonReader& in, Content& c) { readArt(d, in, c.art); },
       [](const Json& d, JsonReader& in, Content& c) { readSkins(d, in, c.art); },
   };
+  // Skin finishes paint art.json's shapes: when art.json could not be read, every finish would be
+  // blamed for a shape that is only missing with it, so the finishes are checked as JSON alone.
+  const std::size_t skinArt = files.size() - 1;
+  bool artRead = true;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::size_t before = result.errors.size();
     Json doc;
-    if (parseFile(files[i], doc, result.errors)) {
+    if (parseFile(files[i], doc, result.errors) && (i != skinArt || artRead)) {
       JsonReader in(files[i].name, result.errors);
       kReaders[i](doc, in, result.content);
     }
+    if (i + 1 == skinArt) artRead = result.errors.size() == before;
   }
   // Rules across values only make sense once every value could be read.
   if (result.errors.empty()) {

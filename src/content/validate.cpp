@@ -1,5 +1,6 @@
 #include "content/validate.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,12 @@ std::string num(double value) {
   return text;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A text of the content as a message shows it: as JSON writes it (control characters escaped), cut
+// after 60 characters.
+std::string quoted(const std::string& text) {
+  const content_detail::Json value = text;
+  return content_detail::describe(&value);
+}
 
 std::string pair(std::int32_t from, std::int32_t to) {
   return "[" + std::to_string(from) + ", " + std::to_string(to) + "]";
@@ -56,6 +62,44 @@ constexpr const char* kCasesFile = "cases.json";
 constexpr const char* kTuningFile = "tuning.json";
 constexpr const char* kArtFile = "art.json";
 constexpr const char* kSkinArtFile = "skin_art.json";
+
+// The largest numbers the game multiplies or allocates by. A tier weight is a count of copies of
+// each skin in the list a reveal draws from (up to 1000 skins a kind), and every price, cost and
+// pay is an amount of money or KP that sums and labels must hold.
+constexpr std::int32_t kMaxTierWeight = 1000;
+constexpr double kMaxPrice = 1e6;
+constexpr std::int32_t kMaxRollSteps = 1000;
+constexpr float kMaxRollRate = 10.0f;
+constexpr float kMaxPayPerTap = 1000.0f;
+
+// Names are short lines of printable text; longer texts (a case's info) may break lines.
+constexpr std::size_t kMaxNameBytes = 64;
+constexpr std::size_t kMaxTextBytes = 500;
+enum class TextKind { Name, Text };
+
+void checkText(Errors& errors, const char* file, const std::string& path, const std::string& text, TextKind kind,
+               const char* what) {
+  const std::size_t most = kind == TextKind::Name ? kMaxNameBytes : kMaxTextBytes;
+  if (text.empty()) {
+    errors.add(file, path, what, "\"\"");
+  } else if (text.size() > most) {
+    errors.add(file, path, std::string(what) + " of at most " + std::to_string(most) + " bytes",
+               std::to_string(text.size()) + " bytes");
+  } else if (std::any_of(text.begin(), text.end(), [kind](char ch) {
+               const auto c = static_cast<unsigned char>(ch);
+               return (c < 0x20 && !(kind == TextKind::Text && c == '\n')) || c == 0x7F;
+             })) {
+    errors.add(file, path,
+               std::string(what) + (kind == TextKind::Name ? " without control characters or line breaks"
+                                                           : " without control characters"),
+               quoted(text));
+  }
+}
+
+void checkTexts(Errors& errors, const char* file, const std::string& path, const std::vector<std::string>& texts,
+                TextKind kind, const char* what) {
+  for (std::size_t i = 0; i < texts.size(); ++i) checkText(errors, file, at(path, i), texts[i], kind, what);
+}
 
 void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
                     const std::string& id) {
@@ -99,14 +143,15 @@ void checkSkins(Errors& errors, const CatalogueKind& kind, const std::string& pa
   for (std::size_t s = 0; s < kind.sprites.size(); ++s) {
     std::string skin = at(skins, s);
     checkSpriteRef(errors, art, kCatalogue, skin + "/sprite", kind.sprites[s]);
-    if (s < kind.names.size() && kind.names[s].empty()) {
-      errors.add(kCatalogue, skin + "/name", "a display name", "\"\"");
+    if (s < kind.names.size()) {
+      checkText(errors, kCatalogue, skin + "/name", kind.names[s], TextKind::Name, "a display name");
     }
     if (s < kind.tiers.size() && (kind.tiers[s] < 1 || kind.tiers[s] > kTierCount)) {
       errors.add(kCatalogue, skin + "/tier", "an integer 1..5", std::to_string(kind.tiers[s]));
     }
-    if (s < kind.prices.size() && !(std::isfinite(kind.prices[s]) && kind.prices[s] >= 0.0f)) {
-      errors.add(kCatalogue, skin + "/price", "a price of 0 or more", num(kind.prices[s]));
+    if (s < kind.prices.size() &&
+        !(std::isfinite(kind.prices[s]) && kind.prices[s] >= 0.0f && kind.prices[s] <= kMaxPrice)) {
+      errors.add(kCatalogue, skin + "/price", "a price of 0 to " + num(kMaxPrice), num(kind.prices[s]));
     }
   }
 }
@@ -123,6 +168,7 @@ void checkCatalogue(Errors& errors, const Catalogue& catalogue, const ArtBook& a
     if (kind.stem != kKindStems[k]) {
       errors.add(kCatalogue, path + "/stem", quoted(kKindStems[k]), quoted(kind.stem));
     }
+    checkText(errors, kCatalogue, path + "/label", kind.label, TextKind::Name, "a label");
     checkKindArrays(errors, kind, path);
     checkSkins(errors, kind, path, art);
     if (kind.sprites.empty()) {
@@ -139,18 +185,17 @@ void checkRanks(Errors& errors, const std::vector<RankDef>& ranks, const ArtBook
     errors.add(kRanksFile, "/ranks", std::to_string(kRankCount) + " ranks", std::to_string(ranks.size()));
   }
   for (std::size_t r = 0; r < ranks.size(); ++r) {
-    if (ranks[r].name.empty()) {
-      errors.add(kRanksFile, at("/ranks", r) + "/name", "a rank name", "\"\"");
-    }
+    checkText(errors, kRanksFile, at("/ranks", r) + "/name", ranks[r].name, TextKind::Name, "a rank name");
     checkSpriteRef(errors, art, kRanksFile, at("/ranks", r) + "/badge", ranks[r].badge);
   }
 }
 
-bool positiveWhole(float v) { return std::isfinite(v) && v >= 1.0f && std::floor(v) == v; }
+bool positiveWhole(float v) { return std::isfinite(v) && v >= 1.0f && v <= kMaxPrice && std::floor(v) == v; }
 
 void checkEconomy(Errors& errors, const Economy& economy) {
-  if (!(std::isfinite(economy.moneyDefInc) && economy.moneyDefInc > 0.0f)) {
-    errors.add(kEconomyFile, "/moneyDefInc", "a pay per tap above 0", num(economy.moneyDefInc));
+  if (!(std::isfinite(economy.moneyDefInc) && economy.moneyDefInc > 0.0f && economy.moneyDefInc <= kMaxPayPerTap)) {
+    errors.add(kEconomyFile, "/moneyDefInc", "a pay per tap above 0, at most " + num(kMaxPayPerTap),
+               num(economy.moneyDefInc));
   }
   if (economy.packs.empty()) {
     errors.add(kEconomyFile, "/packs", "at least one store pack", "none");
@@ -158,11 +203,13 @@ void checkEconomy(Errors& errors, const Economy& economy) {
   for (std::size_t p = 0; p < economy.packs.size(); ++p) {
     const StorePack& pack = economy.packs[p];
     std::string path = at("/packs", p);
+    checkText(errors, kEconomyFile, path + "/label", pack.label, TextKind::Name, "a label");
+    const std::string whole = "a whole number 1 to " + num(kMaxPrice);
     if (!positiveWhole(pack.kpCost)) {
-      errors.add(kEconomyFile, path + "/kpCost", "a positive whole number", num(pack.kpCost));
+      errors.add(kEconomyFile, path + "/kpCost", whole, num(pack.kpCost));
     }
     if (!positiveWhole(pack.kpValue)) {
-      errors.add(kEconomyFile, path + "/kpValue", "a positive whole number", num(pack.kpValue));
+      errors.add(kEconomyFile, path + "/kpValue", whole, num(pack.kpValue));
     }
   }
 }
@@ -222,8 +269,9 @@ bool checkTierWeights(Errors& errors, const TierWeights& weights, const std::str
   }
   bool ok = true;
   for (std::size_t t = 0; t < weights.size(); ++t) {
-    if (weights[t] < 0) {
-      errors.add(kCasesFile, at(path, t), "a weight of 0 or more", std::to_string(weights[t]));
+    if (weights[t] < 0 || weights[t] > kMaxTierWeight) {
+      errors.add(kCasesFile, at(path, t), "a weight of 0 to " + std::to_string(kMaxTierWeight),
+                 std::to_string(weights[t]));
       ok = false;
     }
   }
@@ -277,11 +325,11 @@ void checkRankRequires(Errors& errors, const std::vector<std::int32_t>& rankRequ
   }
 }
 
-void checkNonNegative(Errors& errors, const std::string& path, const std::vector<std::int32_t>& values,
-                      const std::string& what) {
+void checkAmounts(Errors& errors, const char* file, const std::string& path, const std::vector<std::int32_t>& values,
+                  const std::string& what) {
   for (std::size_t c = 0; c < values.size(); ++c) {
-    if (values[c] < 0) {
-      errors.add(kCasesFile, at(path, c), what + " of 0 or more", std::to_string(values[c]));
+    if (values[c] < 0 || values[c] > kMaxPrice) {
+      errors.add(file, at(path, c), what + " of 0 to " + num(kMaxPrice), std::to_string(values[c]));
     }
   }
 }
@@ -304,8 +352,14 @@ void checkCases(Errors& errors, const CaseContent& cases, const Catalogue& catal
   checkPerCase(errors, "/materialSets", cases.materialSets);
   checkPerCase(errors, "/caseModels", cases.caseModels);
   checkPerCase(errors, "/caseScreens", cases.caseScreens);
-  checkNonNegative(errors, "/caseCosts", cases.caseCosts, "a price");
-  checkNonNegative(errors, "/caseRankPoints", cases.caseRankPoints, "a number of points");
+  checkAmounts(errors, kCasesFile, "/caseCosts", cases.caseCosts, "a price");
+  checkAmounts(errors, kCasesFile, "/caseRankPoints", cases.caseRankPoints, "a number of points");
+  checkTexts(errors, kCasesFile, "/names", cases.names, TextKind::Name, "a name");
+  checkTexts(errors, kCasesFile, "/titles", cases.titles, TextKind::Name, "a title");
+  checkTexts(errors, kCasesFile, "/caseInfoTexts", cases.caseInfoTexts, TextKind::Text, "a text");
+  checkTexts(errors, kCasesFile, "/caseRankInfoTexts", cases.caseRankInfoTexts, TextKind::Text, "a text");
+  checkTexts(errors, kCasesFile, "/desktop/names", cases.desktop.names, TextKind::Name, "a name");
+  checkTexts(errors, kCasesFile, "/streaming/names", cases.streaming.names, TextKind::Name, "a name");
   checkRankRequires(errors, cases.caseRankRequires);
   checkSpriteList(errors, art, kCasesFile, "/caseModels", cases.caseModels);
   checkSpriteList(errors, art, kCasesFile, "/caseScreens", cases.caseScreens);
@@ -337,11 +391,12 @@ void checkTuning(Errors& errors, const Tuning& tuning, const ArtBook& art) {
   checkPerTier(errors, "/tierColors", tuning.tierColors, "colours");
   checkPerTier(errors, "/weaponTierSymbols", tuning.weaponTierSymbols, "sprite ids");
   checkSpriteList(errors, art, kTuningFile, "/weaponTierSymbols", tuning.weaponTierSymbols);
-  if (!(std::isfinite(tuning.rollRate) && tuning.rollRate > 0.0f)) {
-    errors.add(kTuningFile, "/rollRate", "seconds above 0", num(tuning.rollRate));
+  if (!(std::isfinite(tuning.rollRate) && tuning.rollRate > 0.0f && tuning.rollRate <= kMaxRollRate)) {
+    errors.add(kTuningFile, "/rollRate", "seconds above 0, at most " + num(kMaxRollRate), num(tuning.rollRate));
   }
-  if (tuning.maxRoll < 1) {
-    errors.add(kTuningFile, "/maxRoll", "at least 1 roll step", std::to_string(tuning.maxRoll));
+  if (tuning.maxRoll < 1 || tuning.maxRoll > kMaxRollSteps) {
+    errors.add(kTuningFile, "/maxRoll", "1 to " + std::to_string(kMaxRollSteps) + " roll steps",
+               std::to_string(tuning.maxRoll));
   }
   checkSpriteRef(errors, art, kTuningFile, "/lockedMaterial", tuning.lockedMaterial);
   checkSpriteRef(errors, art, kTuningFile, "/unlockedMaterial", tuning.unlockedMaterial);
@@ -356,6 +411,13 @@ void checkTuning(Errors& errors, const Tuning& tuning, const ArtBook& art) {
   }
   checkPerTier(errors, "/market/tierColors", tuning.market.tierColors, "colours");
   checkPerTier(errors, "/market/tierPrices", tuning.market.tierPrices, "prices");
+  checkAmounts(errors, kTuningFile, "/market/tierPrices", tuning.market.tierPrices, "a price");
+  // A role the scenes paint with and the content leaves out would be a blank icon.
+  for (std::string_view role : kUiSpriteRoles) {
+    if (tuning.uiSprites.count(std::string(role)) == 0) {
+      errors.add(kTuningFile, content_detail::childPath("/uiSprites", role), "a sprite id", "nothing");
+    }
+  }
   for (const auto& [role, id] : tuning.uiSprites) {
     checkSpriteRef(errors, art, kTuningFile, content_detail::childPath("/uiSprites", role), id);
   }

@@ -129,7 +129,72 @@ INSTANTIATE_TEST_SUITE_P(
         CheckerCase{"an emptied kind",
                     "catalogue.json",
                     editing([](json& d) { d["kinds"][3]["skins"] = json::array(); }),
-                    {"catalogue.json: /kinds/3/skins: expected at least one skin, got none"}}),
+                    {"catalogue.json: /kinds/3/skins: expected at least one skin, got none"}},
+        // Numbers the game multiplies or allocates by: a weight near the largest int asked a reveal
+        // for 8 GiB of candidates.
+        CheckerCase{"tier weights near the largest int",
+                    "cases.json",
+                    editing([](json& d) {
+                      d["tierWeights"][2] = {2147483647, 2147483647, 1, 1};
+                    }),
+                    {"cases.json: /tierWeights/2/0: expected a weight of 0 to 1000, got 2147483647",
+                     "cases.json: /tierWeights/2/1: expected a weight of 0 to 1000, got 2147483647"}},
+        CheckerCase{"a streaming tier weight of 1001",
+                    "cases.json",
+                    editing([](json& d) { d["streaming"]["tierWeights"][8][3] = 1001; }),
+                    {"cases.json: /streaming/tierWeights/8/3: expected a weight of 0 to 1000, got 1001"}},
+        CheckerCase{"a skin price of 1.8e19",
+                    "catalogue.json",
+                    editing([](json& d) { d["kinds"][0]["skins"][0]["price"] = 1.8e19; }),
+                    {"catalogue.json: /kinds/0/skins/0/price: expected a price of 0 to 1000000, got 1.8e+19"}},
+        CheckerCase{"a pack of 2147483648 KP",
+                    "economy.json",
+                    editing([](json& d) { d["packs"][0]["kpValue"] = 2147483648LL; }),
+                    {"economy.json: /packs/0/kpValue: expected a whole number 1 to 1000000, got 2.147484e+09"}},
+        CheckerCase{"a case price near the largest int",
+                    "cases.json",
+                    editing([](json& d) { d["caseCosts"][0] = 2147483647; }),
+                    {"cases.json: /caseCosts/0: expected a price of 0 to 1000000, got 2147483647"}},
+        CheckerCase{"a billion roll steps",
+                    "tuning.json",
+                    editing([](json& d) { d["maxRoll"] = 1000000000; }),
+                    {"tuning.json: /maxRoll: expected 1 to 1000 roll steps, got 1000000000"}},
+        // Names: present, a line long, printable.
+        CheckerCase{"an empty case title",
+                    "cases.json",
+                    editing([](json& d) { d["titles"][3] = ""; }),
+                    {"cases.json: /titles/3: expected a title, got \"\""}},
+        CheckerCase{"an empty pack label",
+                    "economy.json",
+                    editing([](json& d) { d["packs"][2]["label"] = ""; }),
+                    {"economy.json: /packs/2/label: expected a label, got \"\""}},
+        CheckerCase{"a skin name holding a NUL",
+                    "catalogue.json",
+                    editing([](json& d) { d["kinds"][1]["skins"][2]["name"] = std::string("Plume |\0 Dusk", 13); }),
+                    {"catalogue.json: /kinds/1/skins/2/name: expected a display name without control characters "
+                     "or line breaks, got \"Plume |\\u0000 Dusk\""}},
+        CheckerCase{"a rank name of 200,000 characters",
+                    "ranks.json",
+                    editing([](json& d) { d["ranks"][0]["name"] = std::string(200000, 'W'); }),
+                    {"ranks.json: /ranks/0/name: expected a rank name of at most 64 bytes, got 200000 bytes"}},
+        CheckerCase{"a case text with a line break and a tab",
+                    "cases.json",
+                    editing([](json& d) { d["caseInfoTexts"][0] = "Two lines\nand a\ttab"; }),
+                    {"cases.json: /caseInfoTexts/0: expected a text without control characters, got "
+                     "\"Two lines\\nand a\\ttab\""}},
+        CheckerCase{"a missing icon role",
+                    "tuning.json",
+                    editing([](json& d) { d["uiSprites"].erase("coin"); }),
+                    {"tuning.json: /uiSprites/coin: expected a sprite id, got nothing"}},
+        CheckerCase{"an empty icon role",
+                    "tuning.json",
+                    editing([](json& d) { d["uiSprites"]["kp"] = ""; }),
+                    {"tuning.json: /uiSprites/kp: expected a sprite id of art.json, got \"\""}},
+        CheckerCase{
+            "an unknown key of a megabyte",
+            "tuning.json",
+            editing([](json& d) { d[std::string(1 << 20, 'k')] = 1; }),
+            {"tuning.json: /" + std::string(40, 'k') + "...: expected a key of at most 64 bytes, got 1048576 bytes"}}),
     [](const ::testing::TestParamInfo<CheckerCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
@@ -137,6 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// A file that cannot be read is one error, never the consequences of its loss in the files that
+// build on it: the skin finishes paint art.json's shapes.
+TEST(ContentCheckerFiles, ABrokenArtFileIsOneErrorAndTheSkinFinishesAreNotBlamed) {
+  ContentFolder folder;
+  folder.write("art.json", "{" + folder.text("art.json"));
+  const std::vector<std::string> errors = loadContentDir(folder.dir()).errors;
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_THAT(errors[0], ::testing::StartsWith("art.json: /: expected a JSON document, got invalid JSON at byte"));
+  EXPECT_LT(errors[0].size(), 320u);
+}
 
 }  // namespace
 }  // namespace casesim

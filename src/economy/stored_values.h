@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,12 +23,10 @@ inline float finiteFloat(const PreferenceStore& store, std::string_view key) {
   return keys::inRange(key, PrefValue::ofFloat(store.getFloat(key))).f;
 }
 
-// Money sums stop at the largest float instead of overflowing to infinity, which the guard above
-// would then read back as 0 and so wipe a wallet or a total.
-inline float add(float a, float b) {
-  const float sum = finite(a) + finite(b);
-  return std::isfinite(sum) ? sum : std::copysign(std::numeric_limits<float>::max(), sum);
-}
+// Money sums stop at the largest amount a save keeps (keys::kMaxAmount) instead of running on to
+// infinity, which the guard above would then read back as 0 and so wipe a wallet or a total; the
+// game so never writes an amount its own save would refuse (a salvage keeps only rows in range).
+inline float add(float a, float b) { return std::clamp(finite(a) + finite(b), -keys::kMaxAmount, keys::kMaxAmount); }
 
 // Counters stop at the largest int instead of wrapping to a negative count.
 inline std::int32_t increment(std::int32_t count) {

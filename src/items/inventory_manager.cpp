@@ -181,8 +181,9 @@ void InventoryManager::setUpOffer() {
 
 void InventoryManager::drawOffer(float lowerFactor) {
   const float v = inventoryValue;
-  // Item values below 0 only come from a damaged store; they must not make the sale take money.
-  offer = std::max(engine().random().range(rangeEnd(v, lowerFactor), rangeEnd(v, kOfferUpper)), 0.0f);
+  // Item values below 0 only come from a damaged store; they must not make the sale take money. An
+  // offer above the largest amount would be a value the save itself refuses.
+  offer = keys::amountInRange(engine().random().range(rangeEnd(v, lowerFactor), rangeEnd(v, kOfferUpper)));
   engine().store().setFloat(keys::offer, offer);
 }
 

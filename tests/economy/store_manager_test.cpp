@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 #include "economy/economy_rig.h"
@@ -121,16 +120,14 @@ TEST(StoreManager, APurchaseRepairsADamagedPremiumBalanceAndTotal) {
 }
 
 // A stored balance at the top of the float range reads as the largest amount a save keeps; a
-// purchase on top of it stays finite.
-TEST(StoreManager, APremiumBalanceAtTheTopOfTheFloatRangeStaysFinite) {
+// purchase on top of it stays there.
+TEST(StoreManager, APremiumBalanceAtTheTopOfTheFloatRangeStaysAtTheLargestAmount) {
   TestGame game(storeScene({10.0f, 3.4e38f}));
   game.store.setFloat(keys::moneyValue, 25.0f);
   game.store.setFloat(keys::kestrinPoint, 3.4e38f);
   game.load(0);
   buy(game);
-  const float after = game.store.findFloat(keys::kestrinPoint).value_or(0.0f);
-  EXPECT_TRUE(std::isfinite(after));
-  EXPECT_GE(after, keys::kMaxAmount);
+  EXPECT_EQ(game.store.findFloat(keys::kestrinPoint), keys::kMaxAmount);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 constexpr float kMax = std::numeric_limits<float>::max();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kMaxAmount = keys::kMaxAmount;
 
 struct SumCase {
   const char* name;
@@ -27,10 +28,13 @@ TEST_P(StoredSum, IsTheFloatSumStoppedAtTheEndsOfTheRange) {
 INSTANTIATE_TEST_SUITE_P(
     Stored, StoredSum,
     ::testing::Values(SumCase{"Tenths", 0.1f, 0.2f, 0.1f + 0.2f}, SumCase{"BelowZero", 10.0f, -25.5f, -15.5f},
-                      SumCase{"PastTheLargest", 3.4e38f, 3.4e38f, kMax},
-                      SumCase{"TheLargestAndMore", kMax, 1e32f, kMax},
-                      SumCase{"PastTheLowest", -3.4e38f, -3.4e38f, -kMax}, SumCase{"NotANumber", kNaN, 2.0f, 2.0f},
-                      SumCase{"Infinity", kInf, 2.0f, 2.0f}, SumCase{"BothInfinities", -kInf, kInf, 0.0f}),
+                      // Sums stop at the largest amount a save keeps, whatever the floats could hold.
+                      SumCase{"PastTheLargest", 3.4e38f, 3.4e38f, kMaxAmount},
+                      SumCase{"TheLargestAndMore", kMax, 1e32f, kMaxAmount},
+                      SumCase{"TheLargestAmountAndMore", kMaxAmount, 1.0e6f, kMaxAmount},
+                      SumCase{"PastTheLowest", -3.4e38f, -3.4e38f, -kMaxAmount},
+                      SumCase{"NotANumber", kNaN, 2.0f, 2.0f}, SumCase{"Infinity", kInf, 2.0f, 2.0f},
+                      SumCase{"BothInfinities", -kInf, kInf, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stored, NonFiniteValuesCountAsZero) {

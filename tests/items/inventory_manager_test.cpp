@@ -581,13 +581,10 @@ TEST(InventoryManager, TheLargestFiniteValuesMakeAFiniteOfferAndTheSaleKeepsTheW
   for (const Text* label : {inv.offerText, inv.offerMaxText, inv.offerMinText, inv.valueText})
     EXPECT_EQ(label->text.find("Infinity"), std::string::npos) << label->text;
 
-  // The stored amounts read as the largest amount the game keeps, and the sale adds to that.
+  // The stored amounts read as the largest amount the game keeps, and the sale stops there.
   run(game, &InventoryManager::SellInventory);
-  for (std::string_view key : {keys::moneyValue, keys::totalEarnedMoney}) {
-    const float after = game.store.findFloat(key).value_or(0.0f);
-    EXPECT_TRUE(std::isfinite(after)) << key;
-    EXPECT_GT(after, keys::kMaxAmount) << key;
-  }
+  EXPECT_EQ(game.store.findFloat(keys::moneyValue), keys::kMaxAmount);
+  EXPECT_EQ(game.store.findFloat(keys::totalEarnedMoney), keys::kMaxAmount);
 }
 
 TEST(InventoryManager, NegativeValuesAndOffersNeverMakeTheSaleTakeMoney) {

@@ -9,6 +9,7 @@
 #include "cases/case_opener.h"
 #include "cases/odds.h"
 #include "cases/opening_history.h"
+#include "cases/save_rules.h"
 #include "cases/skin_wins.h"
 #include "economy/keys.h"
 #include "economy/save_file.h"
@@ -89,7 +90,7 @@ TEST_F(AlbumPlay, CountsEveryWinOfASeededPlayAsTheInventoryAndHistoryHoldIt) {
 
 TEST_F(AlbumPlay, CountsSurviveAnExportAndImport) {
   openCases(12);
-  const saves::ParsedSave parsed = saves::parseSave(saves::exportSave(game.store));
+  const saves::ParsedSave parsed = saves::parseSave(saves::exportSave(game.store).text, saveRules(gameContent()));
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
   MemoryStore imported;
   for (const auto& [key, value] : parsed.records) {

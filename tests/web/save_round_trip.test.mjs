@@ -19,6 +19,7 @@ const hostileStores = [
   ['records of skins the catalogue lacks', [['int', 'item1', '2000'], ['int', 'item2', '99999'], ['float', 'item2Value', '5'], ['int', 'item3', '-5'], ['int', 'itemCount', '3']]],
   ['an opening of a case the game lacks', [['int', 'pendingCase', '99'], ['float', 'pendingPrice', '1e30'], ['int', 'pendingKind', '-1']]],
   ['an opening won in a kind the game lacks', [['int', 'pendingCase', '0'], ['float', 'pendingPrice', '1e30'], ['int', 'pendingKind', '9999']]],
+  ['ten openings charged beyond ten cases', [['int', 'pendingCase', '0'], ['float', 'pendingPrice', '1e30'], ['int', 'pendingKind', '-1'], ['int', 'pendingCount', '10']]],
 ];
 
 const recordsOf = (checked) => {
@@ -63,6 +64,7 @@ test('every export of a hostile save imports again, and imports once more with n
   assert.deepEqual(imported['an opening of a case the game lacks'].pendingPrice, { t: 'f', v: 0 });
   assert.deepEqual(imported['an opening won in a kind the game lacks'].pendingKind, { t: 'i', v: -1 });
   assert.deepEqual(imported['an opening won in a kind the game lacks'].pendingPrice, { t: 'f', v: 115 });
+  assert.deepEqual(imported['ten openings charged beyond ten cases'].pendingPrice, { t: 'f', v: 1150 });
 });
 
 test('an export counts the keys it left out, and an import names the records it left out', async () => {

@@ -1,6 +1,7 @@
 #include "platform/sqlite_backups.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -207,6 +208,8 @@ BackupCopy::~BackupCopy() {
 }
 
 void BackupCopy::copy() {
+  // Behind the game's own frames when the machine is busy.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   removeUnfinished(fresh_);
   const std::optional<std::string> image = imageWithLog(store_, logFrames_);
   if (!image) {

@@ -425,12 +425,17 @@ SqliteStore::SqliteStore(std::filesystem::path path, std::unique_ptr<Connection>
 SqliteStore::~SqliteStore() { finishBackup(); }
 
 void SqliteStore::startBackup(std::size_t logFrames) {
-  // The copy reads the file and the log's first frames as they are now; a checkpoint would change them.
+  // The copy reads the file and the log's first frames as they are now; a checkpoint would change
+  // them. It begins after the first frame, so that the start and the copy never share the disk.
   sqlite3_exec(connection_->db.get(), "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
-  startUpBackup_ = std::make_unique<BackupCopy>(path_, logFrames);
+  backupFrames_ = logFrames;
 }
 
 void SqliteStore::finishBackup() {
+  if (backupFrames_) {
+    startUpBackup_ = std::make_unique<BackupCopy>(path_, *backupFrames_);
+    backupFrames_.reset();
+  }
   if (!startUpBackup_) return;
   backupProblem_ = startUpBackup_->finish();
   startUpBackup_.reset();
@@ -440,7 +445,12 @@ void SqliteStore::finishBackup() {
 
 bool SqliteStore::commit() {
   const bool saved = MapStore::commit();
-  if (startUpBackup_ && startUpBackup_->done()) finishBackup();
+  if (backupFrames_) {
+    startUpBackup_ = std::make_unique<BackupCopy>(path_, *backupFrames_);
+    backupFrames_.reset();
+  } else if (startUpBackup_ && startUpBackup_->done()) {
+    finishBackup();
+  }
   return saved;
 }
 

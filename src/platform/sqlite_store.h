@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ class SqliteStore final : public MapStore {
   using RowCheck = std::function<bool(std::string_view key, const PrefValue& value)>;
 
   // Whether a clean open of a store that changed since its last backup backs it up. The backup is
-  // taken as the store lay at the open, by a thread of its own, so the start never waits for it;
-  // it is moved in as backup 1 by the first commit after it is done, or at the latest at flush().
+  // the store as it lay at the open, copied by a thread of its own that the first frame's commit
+  // starts, so the start never waits for it; it is moved in as backup 1 by the first commit after
+  // it is done, or at the latest at flush() or close.
   enum class Backups { Rotate, Leave };
 
   // Figures SQLite itself keeps, so tests can see what a commit really wrote.
@@ -113,6 +115,8 @@ class SqliteStore final : public MapStore {
   // Set while commits fail for want of room, so the first one that lands hands the log's space back.
   bool shortOfSpace_ = false;
   bool readOnly_ = false;
+  // A start-up backup due (the log frames it copies), until the first frame starts it.
+  std::optional<std::size_t> backupFrames_;
   std::unique_ptr<BackupCopy> startUpBackup_;
   std::string backupProblem_;
   // The runs that saved something, as the store counts them; this run's first commit adds itself.

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -350,7 +353,30 @@ std::string quoted(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The store's own lock, beside SQLite's: taken before SQLite opens the file, so that of two starts
+// exactly one goes on, and the other is refused at once instead of both taking SQLite's read lock
+// and waiting for each other until both give up.
+struct StartLock {
+  int fd = -1;
+  StartLock() = default;
+  StartLock(const StartLock&) = delete;
+  StartLock& operator=(const StartLock&) = delete;
+  ~StartLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  void take(const fs::path& path) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw OpenError(false, std::strerror(errno));
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) throw OpenError(false, "it is in use by another program", true);
+  }
+};
+
+}  // namespace
+
 struct SqliteStore::Connection {
+  StartLock lock;  // released last, after the database has closed
   Database db;
   bool needsSchema = false;
   Statement begin;
@@ -362,6 +388,7 @@ struct SqliteStore::Connection {
   // Opens and checks the file without writing to it.
   static std::unique_ptr<Connection> open(const fs::path& path) {
     auto connection = std::make_unique<Connection>();
+    connection->lock.take(path);
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

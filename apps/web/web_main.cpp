@@ -11,6 +11,7 @@
 #include "cases/case_opener.h"
 #include "cases/save_rules.h"
 #include "economy/save_file.h"
+#include "platform/keyboard_focus.h"
 #include "protocol/scene_query.h"
 #include "save_blocks.h"
 #include "variants/pc_case_opener.h"
@@ -115,6 +116,20 @@ EMSCRIPTEN_KEEPALIVE void casesim_wheel(float x, float y, float dx, float dy) {
   game->engine().wheel({x, y}, {dx, dy});
 }
 EMSCRIPTEN_KEEPALIVE void casesim_key(const char* name) { game->engine().keyDown(name); }
+// Whether Tab (1) or Shift+Tab (-1) would wrap round the game's buttons: the page's own menu
+// button comes there instead, and the game's focus is let go (casesim_focus_release).
+EMSCRIPTEN_KEEPALIVE int casesim_focus_at_end(int step) {
+  casesim::Engine& engine = game->engine();
+  return engine.focus().atEnd(engine.drawList(), step) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void casesim_focus_release() { game->engine().focus().release(); }
+// The open dialog's rectangle on the canvas (x, y, w, h), w == 0 when none shows: the page's
+// menu button dims with the game under it and never lies over it.
+EMSCRIPTEN_KEEPALIVE const float* casesim_dialog_rect() {
+  static casesim::Rect rect;
+  rect = casesim::dialogBounds(game->engine().drawList());
+  return &rect.x;
+}
 
 // 0 leaves the scenes' backdrop out of the draw list, for a page used as a stream overlay.
 EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackdrop(painted != 0); }

@@ -39,6 +39,14 @@ struct Rect {
 
   bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
   bool intersects(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+  // The part inside `clip` (a viewport; w <= 0: none, the whole rect).
+  Rect within(const Rect& clip) const {
+    if (clip.w <= 0) return *this;
+    const float left = x > clip.x ? x : clip.x, top = y > clip.y ? y : clip.y;
+    const float right = x + w < clip.x + clip.w ? x + w : clip.x + clip.w;
+    const float bottom = y + h < clip.y + clip.h ? y + h : clip.y + clip.h;
+    return {left, top, right > left ? right - left : 0.0f, bottom > top ? bottom - top : 0.0f};
+  }
   bool operator==(const Rect&) const = default;
 };
 

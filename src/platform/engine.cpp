@@ -18,6 +18,9 @@ constexpr double kTimeEpsilon = 1e-6;
 // 250 fixed steps.
 constexpr double kMaxOwedTime = 5.0;
 constexpr float kDragThreshold = 12.0f;
+// A finger held still this long stands for the secondary button, where there is none to press.
+constexpr double kLongPressSeconds = 0.5;
+constexpr int kSecondaryButton = 1;
 
 // Rewrites references that point into a template so that they point into its copy.
 class RemapVisitor final : public FieldVisitor {
@@ -461,6 +464,8 @@ void Engine::tick(float dt) {
   runFixedSteps(dt);
   runUpdates();
   runDelayedCalls();
+  // The keyboard's focus follows a dialog or scene that came up this frame.
+  if (scene_ && focus_.inUse()) focus_.follow(drawList());
   finishAudio();
   commitStore();
 }
@@ -488,7 +493,7 @@ void Engine::applySceneLoad() {
   delayed_.clear();
   pressed_ = nullptr;
   dragging_ = nullptr;
-  focus_.clear();
+  focus_.sceneChanging();
   scene_.reset();
   scene_ = std::make_unique<Scene>(*this, index, buildList_.canvas);
   static std::atomic<std::uint64_t> serials{0};
@@ -538,6 +543,14 @@ void Engine::dispatchInput() {
   for (auto& action : actions)
     if (scene_) action();
   if (scene_ && !keysDown_.empty() && !(overlay_ && overlay_->visible())) focus_.handleKeys(*this, keysDown_);
+  noteLongPress();
+}
+
+void Engine::noteLongPress() {
+  if (!holding_ || time_ - holdSince_ < kLongPressSeconds) return;
+  holding_ = false;
+  if (std::hypot(pointer_.x - pressAt_.x, pointer_.y - pressAt_.y) < kDragThreshold && !dragMoved_)
+    buttonsDown_.push_back(kSecondaryButton);
 }
 
 void Engine::dispatchPointer(const PointerEvent& e) {
@@ -552,6 +565,8 @@ void Engine::dispatchPointer(const PointerEvent& e) {
         return;
       }
       pressAt_ = e.at;
+      holding_ = e.button == 0;
+      holdSince_ = time_;
       // A finger in play hides the keyboard's ring.
       focus_.clear();
       pressed_ = e.button == 0 ? buttonAt(e.at) : nullptr;
@@ -573,6 +588,7 @@ void Engine::dispatchPointer(const PointerEvent& e) {
     }
     case PointerEvent::Type::Up: {
       pointer_ = e.at;
+      holding_ = false;
       Button* pressed = std::exchange(pressed_, nullptr);
       dragging_ = nullptr;
       if (!pressed || dragMoved_ || buttonAt(e.at) != pressed) return;
@@ -706,9 +722,36 @@ bool hits(const DrawItem& item, Vec2 at) {
 
 }  // namespace
 
+Rect Engine::touchArea(Rect drawn, Rect clip) const {
+  const float side = buildList_.minTouchSide;
+  Rect area = drawn;
+  if (area.w < side) area = {area.x - (side - area.w) / 2, area.y, side, area.h};
+  if (area.h < side) area = {area.x, area.y - (side - area.h) / 2, area.w, side};
+  return area.within(clip);
+}
+
+namespace {
+
+Button* buttonAbove(const GameObject* o) {
+  for (; o; o = o->parent())
+    if (auto* b = o->getComponent<Button>()) return b;
+  return nullptr;
+}
+
+float distanceOutside(const Rect& r, Vec2 at) {
+  const float dx = std::max({r.x - at.x, 0.0f, at.x - (r.x + r.w)});
+  const float dy = std::max({r.y - at.y, 0.0f, at.y - (r.y + r.h)});
+  return std::hypot(dx, dy);
+}
+
+}  // namespace
+
 Button* Engine::buttonAt(Vec2 at) const {
   auto& self = const_cast<Engine&>(*this);
   const DrawList& list = self.drawList();
+  // The picture a tap lands on exactly, topmost first; what lies under it is covered.
+  auto under = list.items.rend();
+  Button* exact = nullptr;
   for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
     if (it->kind != DrawItem::Kind::Image || !it->object || !hits(*it, at)) continue;
     const Image* image = it->object->getComponent<Image>();
@@ -717,11 +760,27 @@ Button* Engine::buttonAt(Vec2 at) const {
       const float u = (at.x - it->rect.x) / it->rect.w, v = (at.y - it->rect.y) / it->rect.h;
       if (spriteAlpha(image->sprite, u, v) < image->alphaHitTestMinimumThreshold) continue;
     }
-    for (const GameObject* o = it->object; o; o = o->parent())
-      if (auto* b = o->getComponent<Button>()) return b;
-    return nullptr;
+    under = it;
+    exact = buttonAbove(it->object);
+    break;
   }
-  return nullptr;
+  // A dialog's scrim takes what misses its buttons, so its buttons' touch areas come first.
+  if (exact && !coversCanvas(*under, canvas_)) return exact;
+  if (buildList_.minTouchSide <= 0) return exact;
+  Button* nearest = nullptr;
+  float best = 0.0f;
+  for (auto it = list.items.rbegin(); it != under; ++it) {
+    if (it->kind != DrawItem::Kind::Image || !it->object || it->rect.contains(at.x, at.y)) continue;
+    auto* button = it->object->getComponent<Button>();
+    const Image* image = it->object->getComponent<Image>();
+    if (!button || !image || !image->raycastTarget || !touchArea(it->rect, it->clip).contains(at.x, at.y)) continue;
+    const float distance = distanceOutside(it->rect, at);
+    if (!nearest || distance < best) {
+      nearest = button;
+      best = distance;
+    }
+  }
+  return nearest ? nearest : exact;
 }
 
 ScrollView* Engine::scrollViewAt(Vec2 at) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ads_service.h"
@@ -97,6 +98,9 @@ struct BuildList {
   // A build laid out for screens of any height takes the screen's aspect up to this height;
   // 0 keeps `canvas` on every screen (a wider screen is always letterboxed).
   float tallestCanvas = 0.0f;
+  // A finger's least target, each way: a button drawn smaller takes taps this far around its
+  // middle (where nothing drawn over it or pressed exactly is in the way). 0: its drawing only.
+  float minTouchSide = 0.0f;
 };
 
 // Something drawn above the scene that takes the taps while it shows (the house advertisement).
@@ -169,10 +173,12 @@ class Engine {
   double time() const { return time_; }
   long frameCount() const { return frameCount_; }
   bool keyWentDown(std::string_view key) const;
+  // A finger held still for half a second counts as the secondary button (1) going down.
   bool pointerButtonWentDown(int button) const;
   Vec2 pointerPosition() const { return pointer_; }
   Random& random() { return *services_.random; }
   PreferenceStore& store() { return *services_.store; }
+  const PreferenceStore& store() const { return *services_.store; }
   const NumberCulture& culture() const { return services_.culture; }
   RuntimePlatform platform() const { return services_.platform; }
   const PlayerOptions& playerOptions() const { return playerOptions_; }
@@ -225,9 +231,15 @@ class Engine {
   void notePress(const class Button& button, bool refused) { presses_.push_back({&button, refused}); }
   KeyboardFocus& focus() { return focus_; }
   const KeyboardFocus& focus() const { return focus_; }
+  // A line a scene leaves for the next one it loads (what a press did, told after the reload).
+  void leaveForNextScene(std::string line) { leftLine_ = std::move(line); }
+  std::string takeLeftLine() { return std::exchange(leftLine_, {}); }
 
   // The button a tap at `at` would reach (topmost raycast target, alpha test passed); null if none.
+  // A tap beside every drawn button reaches the nearest one whose touch area holds it.
   class Button* buttonAt(Vec2 at) const;
+  // Where a finger reaches a button drawn at `drawn` (in a viewport `clip`, w == 0: none).
+  Rect touchArea(Rect drawn, Rect clip) const;
 
  private:
   struct PointerEvent {
@@ -250,6 +262,7 @@ class Engine {
   void applySceneLoad();
   void dispatchInput();
   void dispatchPointer(const PointerEvent& e);
+  void noteLongPress();
   void runFixedSteps(float dt);
   void runUpdates();
   void runDelayedCalls();
@@ -273,8 +286,11 @@ class Engine {
   std::vector<std::function<void()>> actions_;
   std::vector<std::string> keysQueued_, keysDown_;
   std::vector<int> buttonsQueued_, buttonsDown_;
+  std::string leftLine_;
   Vec2 pointer_;
   Vec2 pressAt_;
+  bool holding_ = false;  // the primary pointer is down
+  double holdSince_ = 0.0;
   class Button* pressed_ = nullptr;
   class ScrollView* dragging_ = nullptr;
   bool dragMoved_ = false;

@@ -80,6 +80,27 @@ std::size_t reachableFrom(const DrawList& list) {
   return start;
 }
 
+const GameObject* dialogOf(const DrawList& list) {
+  const std::size_t start = reachableFrom(list);
+  for (std::size_t i = 0; i < start; ++i)
+    if (coversCanvas(list.items[i], list.canvas)) return list.items[start].object;
+  return nullptr;
+}
+
+Rect dialogBounds(const DrawList& list) {
+  if (!dialogOf(list)) return {};
+  float left = list.canvas.x, top = list.canvas.y, right = 0, bottom = 0;
+  for (std::size_t i = reachableFrom(list) + 1; i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
+    if (item.kind != DrawItem::Kind::Image || item.rect.w <= 0 || item.rect.h <= 0) continue;
+    left = std::min(left, item.rect.x);
+    top = std::min(top, item.rect.y);
+    right = std::max(right, item.rect.x + item.rect.w);
+    bottom = std::max(bottom, item.rect.y + item.rect.h);
+  }
+  return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
+}
+
 std::vector<FocusTarget> focusTargets(const DrawList& list) {
   std::vector<FocusTarget> targets;
   const std::size_t start = reachableFrom(list);
@@ -99,6 +120,7 @@ std::vector<FocusTarget> focusTargets(const DrawList& list) {
 
 void KeyboardFocus::handleKeys(Engine& engine, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
+    inUse_ = true;
     if (key == "Tab")
       move(engine, 1);
     else if (key == "Shift+Tab")
@@ -131,6 +153,7 @@ bool KeyboardFocus::press(Engine& engine, const GameObject* object) {
   for (const FocusTarget& target : focusTargets(engine.drawList()))
     if (target.object == object) {
       focused_ = object;
+      inUse_ = true;
       pressTarget(engine, target);
       return true;
     }
@@ -150,6 +173,50 @@ void KeyboardFocus::cancel(Engine& engine) {
       pressTarget(engine, *it);
       return;
     }
+  // A dialog with a single way out (the reveal) is left by it.
+  if (targets.size() == 1 && dialogOf(engine.drawList())) pressTarget(engine, targets.front());
+}
+
+bool KeyboardFocus::atEnd(const DrawList& list, int step) const {
+  if (!focused_) return false;
+  const std::vector<FocusTarget> targets = focusTargets(list);
+  if (targets.empty()) return false;
+  const FocusTarget& end = step > 0 ? targets.back() : targets.front();
+  return end.object == focused_;
+}
+
+void KeyboardFocus::sceneChanging() {
+  carried_ = inUse_ && focused_ ? focused_->name : std::string();
+  focused_ = dialog_ = opener_ = nullptr;
+}
+
+void KeyboardFocus::follow(const DrawList& list) {
+  if (!inUse_) return;
+  const GameObject* dialog = dialogOf(list);
+  // Nothing to follow: the same dialog (or none) with its focus, and no scene just loaded.
+  if (dialog == dialog_ && carried_.empty() && (focused_ || !dialog)) return;
+  const std::vector<FocusTarget> targets = focusTargets(list);
+  const GameObject* first = targets.empty() ? nullptr : targets.front().object;
+  const auto find = [&](auto accept) -> const GameObject* {
+    const auto at = std::find_if(targets.begin(), targets.end(), accept);
+    return at == targets.end() ? nullptr : at->object;
+  };
+  if (!carried_.empty()) {
+    const GameObject* same = find([&](const FocusTarget& t) { return t.object->name == carried_; });
+    focused_ = same ? same : first;
+    carried_.clear();
+  } else if (dialog && dialog != dialog_) {
+    if (!dialog_) opener_ = focused_;
+    focused_ = first;
+  } else if (dialog) {
+    // The dialog's buttons came after it (the reveal's, once the roll stops).
+    focused_ = first;
+  } else {
+    const GameObject* opener = find([&](const FocusTarget& t) { return t.object == opener_; });
+    focused_ = opener ? opener : focused_;
+    opener_ = nullptr;
+  }
+  dialog_ = dialog;
 }
 
 void KeyboardFocus::appendRing(DrawList& list) const {

@@ -10,11 +10,13 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "cases/active_case.h"
 #include "cases/case_opener.h"
 #include "cases/reveal_grid.h"
 #include "cases/weapon_roll.h"
 #include "economy/clicker_manager.h"
 #include "economy/rank_manager.h"
+#include "items/inventory_filter.h"
 #include "items/inventory_manager.h"
 #include "items/item_card.h"
 #include "platform/draw_list.h"
@@ -22,6 +24,7 @@
 #include "platform/game_object.h"
 #include "platform/keyboard_focus.h"
 #include "platform/ui.h"
+#include "scenes/press_note.h"
 #include "variants/pc_case_opener.h"
 #include "variants/pc_weapon_roll.h"
 #include "variants/twitch_case_opener.h"
@@ -59,6 +62,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kButtonNa
     {"SortSortByValueReverse", "Sort by price, lowest first"},
     {"SortSortByDate", "Sort oldest first"},
 }};
+// The navigation bar's operations, by the build index of the scene each opens.
+constexpr std::array<std::string_view, 5> kSceneOperations = {"Open_ClickerScene", "Open_CaseScene", "Open_StoreScene",
+                                                              "Open_InventoryScene", "Open_InfoScene"};
 constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kSliderNames = {{
     {"RankSlider", "Rank progress"},
     {"OfferSlider", "Offer"},
@@ -86,6 +92,8 @@ bool endsWith(std::string_view name, std::string_view tail) {
 
 std::uint32_t idOf(const void* object) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object)); }
 
+std::string wholeNumber(float v) { return std::to_string(std::lround(v)); }
+
 // A label's lines read as one line.
 std::string spoken(std::string_view text) {
   std::string out(text);
@@ -110,6 +118,8 @@ struct SceneParts {
   const ClickerManager* clicker = nullptr;
   const InventoryManager* inventory = nullptr;
   const RankManager* rank = nullptr;
+  const PressNote* notes = nullptr;
+  const InventoryFilter* filter = nullptr;
 };
 
 template <class T, class Base = T>
@@ -134,6 +144,8 @@ const SceneParts& partsOf(const Engine& engine) {
     keepFirst<ClickerManager>(c, name, "ClickerManager", parts.clicker);
     keepFirst<InventoryManager>(c, name, "InventoryManager", parts.inventory);
     keepFirst<RankManager>(c, name, "RankManager", parts.rank);
+    keepFirst<PressNote>(c, name, "PressNote", parts.notes);
+    keepFirst<InventoryFilter>(c, name, "InventoryFilter", parts.filter);
   }
   return parts;
 }
@@ -228,10 +240,34 @@ std::string buttonName(const Button& button) {
   return name.empty() ? "Button" : name;
 }
 
+bool isPurchase(const Button& button) {
+  return std::any_of(button.onClick.begin(), button.onClick.end(), [](const ButtonBinding& b) {
+    return std::find(kPurchases.begin(), kPurchases.end(), b.operation) != kPurchases.end();
+  });
+}
+
+bool bindsTo(const Button& button, std::string_view operation) {
+  return std::any_of(button.onClick.begin(), button.onClick.end(),
+                     [&](const ButtonBinding& b) { return b.operation == operation; });
+}
+
 // The section of the screen (a child of the canvas root) that `o` lies in.
 const GameObject* sectionOf(const GameObject* o) {
   while (o && o->parent() && o->parent()->parent()) o = o->parent();
   return o;
+}
+
+// The block of its section that `o` belongs to: its outermost holder narrower than the section
+// (a card, a bar, a list), or `o` itself.
+const GameObject& blockOf(const GameObject& o) {
+  const GameObject* section = sectionOf(&o);
+  const Rect whole = section->canvasRect();
+  const GameObject* block = &o;
+  for (const GameObject* p = &o; p && p != section; p = p->parent()) {
+    const Rect r = p->canvasRect();
+    if (r.w < whole.w - 1) block = p;
+  }
+  return *block;
 }
 
 class TreeBuilder {
@@ -248,9 +284,11 @@ class TreeBuilder {
     if (item.kind == DrawItem::Kind::Text) addText(item);
   }
 
+  // Section by section from the top, in each block by block from the top (what lies side by side
+  // is read block after block), and in a block in paint order.
   void finish() {
     std::stable_sort(nodes_.begin(), nodes_.end(),
-                     [&](const AccessibleNode& a, const AccessibleNode& b) { return sectionTop(a) < sectionTop(b); });
+                     [&](const AccessibleNode& a, const AccessibleNode& b) { return placeOf(a) < placeOf(b); });
   }
 
  private:
@@ -272,15 +310,17 @@ class TreeBuilder {
   }
   AccessibleNode& make(const void* key, Role role, const GameObject& section) {
     index_.emplace(key, nodes_.size());
-    sections_.emplace(idOf(key), sectionOf(&section)->canvasRect().y);
+    sections_.emplace(idOf(key), Place{sectionOf(&section)->canvasRect().y, blockOf(section).canvasRect().y});
     AccessibleNode& node = nodes_.emplace_back();
     node.role = role;
     node.id = idOf(key);
     return node;
   }
-  float sectionTop(const AccessibleNode& node) const {
+  // Where a node is read: its section's top, then its block's.
+  using Place = std::pair<float, float>;
+  Place placeOf(const AccessibleNode& node) const {
     const auto at = sections_.find(node.id);
-    return at == sections_.end() ? -1.0f : at->second;
+    return at == sections_.end() ? Place{-1.0f, -1.0f} : at->second;
   }
 
   // Only the cards in view are drawn, so the card is looked for among those first: a list of
@@ -319,6 +359,8 @@ class TreeBuilder {
       list.setSize = static_cast<int>(shownCount(grid));
     }
     AccessibleNode& node = make(&card, Role::ListItem, card);
+    // Where it is drawn, inside its viewport, so touch exploration finds it there.
+    node.rect = card.canvasRect().within(clip);
     // Read from what is drawn, so the tree never makes the parts of the cards it names.
     const GameObject& shown = engine_.scene()->standIns().childrenOf(card);
     node.name = cardName(partsOf(engine_).inventory, shown);
@@ -335,16 +377,39 @@ class TreeBuilder {
     node.disabled = !button.interactable || !button.enabled;
     node.focused = engine_.focus().focused() == &object;
     node.name = buttonName(button);
+    describeChoice(button, node);
+  }
+
+  // A case of the strip is the chosen one, or locked until a rank; the sort in force is chosen
+  // too; a navigation button leads to the scene on screen.
+  void describeChoice(const Button& button, AccessibleNode& node) const {
+    const int scene = engine_.activeSceneBuildIndex();
+    if (engine_.sceneCount() == static_cast<int>(kSceneOperations.size()) && scene >= 0)
+      node.current = bindsTo(button, kSceneOperations[static_cast<std::size_t>(scene)]);
+    if (const InventoryFilter* filter = partsOf(engine_).filter)
+      for (const GameObject* mark : filter->sortMarks)
+        if (mark && mark->activeSelf() && mark->parent() == &button.gameObject()) node.selected = true;
+    const CaseOpener* opener = partsOf(engine_).opener;
+    if (!opener) return;
+    const auto& choices = opener->caseSelectButtons;
+    const auto at = std::find(choices.begin(), choices.end(), &button);
+    if (at == choices.end()) return;
+    const auto c = static_cast<std::size_t>(at - choices.begin());
+    node.selected = static_cast<std::size_t>(storedActiveCase(engine_.store())) == c;
+    if (c < opener->caseRankRequires.size() && opener->RankManagerScript &&
+        opener->RankManagerScript->rankNumber < opener->caseRankRequires[c])
+      node.name += ", locked: reach rank " + std::to_string(opener->caseRankRequires[c]);
   }
 
   void addSlider(const DrawItem& item) {
-    AccessibleNode& node = make(item.object, Role::Slider, *item.object);
+    AccessibleNode& node = make(item.object, Role::Progress, *item.object);
     const std::string_view name = lookUp(kSliderNames, item.object->name);
     node.name = name.empty() ? item.object->name : std::string(name);
     node.rect = item.rect;
     node.min = item.sliderMin;
     node.max = item.sliderMax;
     node.value = item.sliderValue;
+    node.label = wholeNumber(item.sliderValue - item.sliderMin) + " of " + wholeNumber(item.sliderMax - item.sliderMin);
   }
 
   void addText(const DrawItem& item) {
@@ -362,7 +427,7 @@ class TreeBuilder {
   const Engine& engine_;
   std::vector<AccessibleNode>& nodes_;
   std::unordered_map<const void*, std::size_t> index_;
-  std::unordered_map<std::uint32_t, float> sections_;
+  std::unordered_map<std::uint32_t, Place> sections_;
 };
 
 void appendFloat(std::string& out, float v) {
@@ -374,17 +439,6 @@ void appendFloat(std::string& out, float v) {
 // Tabs and line breaks delimit the encoding, so none may stand in a text.
 void appendField(std::string& out, std::string_view text) {
   for (char c : text) out += (c == '\t' || c == '\n') ? ' ' : c;
-}
-
-bool isPurchase(const Button& button) {
-  return std::any_of(button.onClick.begin(), button.onClick.end(), [](const ButtonBinding& b) {
-    return std::find(kPurchases.begin(), kPurchases.end(), b.operation) != kPurchases.end();
-  });
-}
-
-bool bindsTo(const Button& button, std::string_view operation) {
-  return std::any_of(button.onClick.begin(), button.onClick.end(),
-                     [&](const ButtonBinding& b) { return b.operation == operation; });
 }
 
 }  // namespace
@@ -435,7 +489,7 @@ std::uint64_t accessibleSignature(const Engine& engine, const DrawList& list) {
     if (item.kind == DrawItem::Kind::Mesh) continue;
     h.add(item.object);
     h.add(item.rect);
-    h.add(item.color.a);
+    h.add(item.color);
     h.add(item.sliderValue);
     h.bytes(item.text.data(), item.text.size());
   }
@@ -461,7 +515,7 @@ void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out) {
     }
     for (float v : {n.min, n.max, n.value}) {
       out += '\t';
-      if (n.role == Role::Slider)
+      if (n.role == Role::Progress)
         appendFloat(out, v);
       else
         out += '0';
@@ -470,6 +524,8 @@ void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out) {
       out += '\t';
       out += std::to_string(v);
     }
+    out += n.selected ? "\t1" : "\t0";
+    out += n.current ? "\t1" : "\t0";
     out += '\n';
   }
 }
@@ -478,6 +534,7 @@ void Announcer::observe(const Engine& engine) {
   observeReveal(engine);
   observePresses(engine);
   observeRank(engine);
+  observeNote(engine);
 }
 
 std::vector<std::string> Announcer::take() { return std::exchange(said_, {}); }
@@ -539,7 +596,8 @@ void Announcer::observePresses(const Engine& engine) {
     // The clicker's upgrade buttons stay pressable; a press that buys no level found too little money.
     const bool upgradeFailed = (bindsTo(button, "MoneyUpdate") && tapLevel == tapLevel_) ||
                                (bindsTo(button, "MoneyAutoUpdate") && autoLevel == autoLevel_);
-    if (isPurchase(button) && (press.refused || (!press.refused && upgradeFailed)))
+    const bool explained = partsOf(engine).notes && partsOf(engine).notes->explains(button);
+    if (isPurchase(button) && !explained && (press.refused || upgradeFailed))
       said_.push_back("Not enough money: " + buttonName(button));
     const InventoryManager* inventory = partsOf(engine).inventory;
     if (!press.refused && bindsTo(button, "SellInventory") && inventory && inventory->offerText)
@@ -547,6 +605,17 @@ void Announcer::observePresses(const Engine& engine) {
   }
   tapLevel_ = tapLevel;
   autoLevel_ = autoLevel;
+}
+
+// A note beside a control is said as it shows, unless the page tells it in its own words.
+void Announcer::observeNote(const Engine& engine) {
+  const PressNote* notes = partsOf(engine).notes;
+  const std::uint64_t scene = engine.sceneSerial();
+  const std::uint64_t shown = notes ? notes->shown() : 0;
+  if (scene == noteScene_ && shown != notesShown_ && notes->spoken() && notes->noteText)
+    said_.push_back(spoken(notes->noteText->text));
+  noteScene_ = scene;
+  notesShown_ = shown;
 }
 
 void Announcer::observeRank(const Engine& engine) {

@@ -14,15 +14,18 @@ struct DrawList;
 
 // What a screen reader is told about one thing on the screen.
 struct AccessibleNode {
-  enum class Role : std::uint8_t { Text, Heading, Button, Slider, Value, List, ListItem };
+  // Progress: a bar that shows how far something has come (min, max, value).
+  enum class Role : std::uint8_t { Text, Heading, Button, Progress, Value, List, ListItem };
   Role role = Role::Text;
   std::uint32_t id = 0;  // stable while its scene object lives
   std::string name;
-  std::string label;  // Value: what the value is ("Cash"); List: what it lists
+  std::string label;  // Value: what the value is ("Cash"); List: what it lists; Progress: the value said
   bool disabled = false;
   bool focused = false;
+  bool selected = false;  // Button: the choice in force among its kind (the chosen case, the sort)
+  bool current = false;   // Button: leads to the scene on screen
   Rect rect;
-  float min = 0.0f, max = 0.0f, value = 0.0f;  // Slider
+  float min = 0.0f, max = 0.0f, value = 0.0f;  // Progress
   int position = 0, setSize = 0;               // ListItem, 1-based; List: setSize
   int level = 0;                               // Heading
   std::uint32_t list = 0;                      // ListItem: the id of its list
@@ -38,11 +41,12 @@ std::vector<AccessibleNode> accessibleNodes(const Engine& engine, const DrawList
 std::uint64_t accessibleSignature(const Engine& engine, const DrawList& list);
 
 // One line a node, fields joined by tabs (id, role, name, label, disabled, focused, x, y, w, h,
-// min, max, value, position, setSize, level, list), for the page to compare line by line.
+// min, max, value, position, setSize, level, list, selected, current), for the page to compare
+// line by line.
 void encodeNodes(const std::vector<AccessibleNode>& nodes, std::string& out);
 
 // What a sighted player notices as it happens, said in words: a reveal, a sale, a rank up, a
-// purchase refused for lack of money.
+// purchase refused for lack of money, a note beside a control.
 class Announcer {
  public:
   // After each frame.
@@ -56,12 +60,15 @@ class Announcer {
   void tell(std::string line);
   void observePresses(const Engine& engine);
   void observeRank(const Engine& engine);
+  void observeNote(const Engine& engine);
 
   std::vector<std::string> said_;
   std::string revealed_;
   const GameObject* rankScene_ = nullptr;
   int rank_ = -1;
   std::string tapLevel_, autoLevel_;
+  std::uint64_t noteScene_ = 0;
+  std::uint64_t notesShown_ = 0;
 };
 
 }  // namespace casesim

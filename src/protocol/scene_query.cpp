@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/quoted_text.h"
+#include "platform/keyboard_focus.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
 
@@ -357,6 +358,15 @@ std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path
 
 std::string describeRect(const Engine& engine, const FieldPath& path) {
   return rectText(objectOf(selectOne(engine, path), fieldName(path)).canvasRect());
+}
+
+std::string describeTouchAreas(Engine& engine) {
+  std::string out;
+  for (const FocusTarget& target : focusTargets(engine.drawList())) {
+    if (!out.empty()) out += '\n';
+    out += target.object->name + " " + rectText(engine.touchArea(target.rect, {}));
+  }
+  return out;
 }
 
 std::string describeNamedObject(const Engine& engine, std::string_view name) {

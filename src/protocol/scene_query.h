@@ -69,6 +69,9 @@ std::vector<std::string> childLabels(const Engine& engine, const FieldPath& path
 
 // Where the object a field holds lies on the reference canvas: "x y w h".
 std::string describeRect(const Engine& engine, const FieldPath& path);
+// Every button a finger can reach now, a line each: its object's name and where a finger
+// reaches it once it is scrolled into view ("NAME X Y W H", canvas units).
+std::string describeTouchAreas(Engine& engine);
 // The object of that name (one active in the hierarchy first): "x y w h active".
 std::string describeNamedObject(const Engine& engine, std::string_view name);
 // One audio event: "CLIP pitch=F delay=F".

@@ -60,6 +60,7 @@ constexpr std::array kCommands = {
     CommandForm{"rect", CommandKind::Rect, 1, 1, "rect Type.field", Dialect::Hook},
     CommandForm{"object", CommandKind::Object, 1, 1, "object NAME", Dialect::Hook},
     CommandForm{"scene", CommandKind::Scene, 0, 0, "scene", Dialect::Hook},
+    CommandForm{"buttons", CommandKind::Buttons, 0, 0, "buttons", Dialect::Hook},
 };
 
 // One line runs its frames in minutes at most: nobody scripts more than this (over five hours of
@@ -268,6 +269,7 @@ void readArguments(ScriptCommand& c, const std::vector<std::string_view>& args, 
     case CommandKind::Log:
     case CommandKind::Sounds:
     case CommandKind::Scene:
+    case CommandKind::Buttons:
       return;
   }
 }

@@ -38,7 +38,8 @@ enum class CommandKind : std::uint8_t {
   // Questions only the browser's test hook asks, about where things lie on the page.
   Rect,
   Object,
-  Scene
+  Scene,
+  Buttons
 };
 
 // Who reads the lines: a script file, or the browser's test hook, which also asks where things

@@ -124,6 +124,9 @@ void ScriptRunner::execute(const ScriptCommand& c) {
     case CommandKind::Scene:
       print(c.text, std::to_string(engine.activeSceneBuildIndex()));
       return;
+    case CommandKind::Buttons:
+      print(c.text, describeTouchAreas(engine));
+      return;
   }
 }
 

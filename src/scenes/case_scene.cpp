@@ -23,6 +23,7 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/press_reasons.h"
 #include "scenes/sound_clips.h"
 
 namespace casesim {
@@ -498,6 +499,7 @@ void buildCaseScene(Scene& scene, const Content& content) {
   reel.CaseOpenerScript = &opener;
   addStage(area, content, opener, roll, rates, reel);
   addOpeningControls(area, content, opener);
+  press_reasons::watchOpening(addPressNote(frame), opener);
   addRevealScreen(frame.overlay, content, opener, roll);
 }
 

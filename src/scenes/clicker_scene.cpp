@@ -9,6 +9,7 @@
 #include "scenes/panel_toggle.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/press_reasons.h"
 #include "scenes/sound_clips.h"
 
 namespace casesim {
@@ -35,6 +36,7 @@ struct UpgradeCard {
   Text* level;
   Text* info;
   Text* price;
+  Button* buy;
 };
 
 UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x, std::string title,
@@ -60,7 +62,7 @@ UpgradeCard addUpgradeCard(GameObject& parent, const std::string& name, float x,
   buy.image.color = palette.inset;
   addLabel(buy.object, name + "BuyCaption", buttonLabelRect(buy.object), "UPGRADE",
            {font.caption, palette.textMuted, TextAlign::Left, true});
-  return {&level, &info, &buy.label};
+  return {&level, &info, &buy.label, &buy.button};
 }
 
 AudioSource& addSound(GameObject& parent, const char* name, const char* clip) {
@@ -102,6 +104,10 @@ void buildClickerScene(Scene& scene, const Content& content) {
   clicker.moneyUpdateAutoLvlTxt = passive.level;
   clicker.moneyUpdateAutoLvlInfoTxt = passive.info;
   clicker.moneyAutoUpgradeLvlCostTxt = passive.price;
+
+  PressNote& notes = addPressNote(frame);
+  press_reasons::watchUpgrade(notes, *perTap.buy, clicker, clicker.moneyUpgradeLvl);
+  press_reasons::watchUpgrade(notes, *passive.buy, clicker, clicker.moneyAutoUpgradeLvl);
 
   ConfirmDialog reset =
       addConfirmDialog(frame, "ResetDialog", "Reset progress?",

@@ -3,6 +3,7 @@
 
 #include "content/content.h"
 #include "economy/rank_manager.h"
+#include "economy/scene_changer.h"
 #include "items/collection_manager.h"
 #include "items/inventory_filter.h"
 #include "items/inventory_manager.h"
@@ -17,6 +18,8 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/press_reasons.h"
+#include "scenes/shown_when_empty.h"
 #include "scenes/sound_clips.h"
 
 namespace casesim {
@@ -91,6 +94,21 @@ GameObject& addCardList(GameObject& page, Rect rect) {
   return grid;
 }
 
+// Over the empty list: what fills it, and the way there.
+void addEmptyNote(GameObject& page, GameObject& cards, SceneChanger& changer) {
+  constexpr float kNoteHeight = 360.0f;
+  GameObject& note = addObject(page, "EmptyNote", {kListRect.x, kListRect.y + 80, kListRect.w, kNoteHeight});
+  addLabel(note, "EmptyNoteText", {kPadding, 0, kListRect.w - 2 * kPadding, 120}, "Open a case to fill your inventory",
+           {font.label, palette.textMuted, TextAlign::Center, true});
+  const float buttonWidth = 480.0f;
+  addButton(note, "EmptyNoteButton", {(kListRect.w - buttonWidth) / 2, 160, buttonWidth, kTouchHeight + 20},
+            ButtonStyle::Primary, "GO TO CASES", changer, "Open_CaseScene");
+  auto& shown = page.addComponent<ShownWhenEmpty>();
+  shown.list = &cards;
+  shown.shown = &note;
+  note.setActive(false);
+}
+
 // Four buttons over the list: highest value first, lowest value first, oldest first, newest
 // first; a bar under the one in force.
 InventorySortManager& addSortBar(GameObject& page, GameObject& cards, InventoryFilter& filter) {
@@ -162,7 +180,7 @@ void addSummary(GameObject& page, InventoryManager& inventory) {
   const float buttonTop = (kSummaryRect.h - kTouchHeight) / 2;
   const float collectionLeft = kPadding + kSummaryValueWidth + kGap;
   addButton(card, "CollectionButton", {collectionLeft, buttonTop, kSummaryButtonWidth, kTouchHeight},
-            ButtonStyle::Quiet, "COLLECTION", inventory, "OpenCollection")
+            ButtonStyle::Secondary, "COLLECTION", inventory, "OpenCollection")
       .label.fontSize = font.caption;
   PhoneButton sell = addButton(
       card, "SellButton", {collectionLeft + kSummaryButtonWidth + kGap, buttonTop, kSummaryButtonWidth, kTouchHeight},
@@ -171,7 +189,8 @@ void addSummary(GameObject& page, InventoryManager& inventory) {
   inventory.sellUIButton = &sell.object;
 }
 
-void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory, InventoryFilter& filter) {
+// Returns the button that sells.
+Button& addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory, InventoryFilter& filter) {
   GameObject& root = addObject(frame.overlay, "SellPanel", {0, 0, kWidth, kHeight});
   inventory.sellUI = &root;
   Image& scrim = addPanel(root, "SellScrim", {0, 0, kWidth, kHeight}, palette.scrim);
@@ -215,12 +234,14 @@ void addSalePanel(PhoneSceneFrame& frame, InventoryManager& inventory, Inventory
   inventory.offerNumberText = &addLabel(draws, "DrawsCount", {0, 44, drawsWidth, 70}, "",
                                         shrinking({font.label, palette.text, TextAlign::Center, true}));
 
-  addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20}, ButtonStyle::Primary,
-            "SELL FOR THIS OFFER", inventory, "SellInventory");
+  Button& sell = addButton(card, "SellConfirm", {left, rowTop + kTouchHeight + 60, inner, kTouchHeight + 20},
+                           ButtonStyle::Primary, "SELL FOR THIS OFFER", inventory, "SellInventory")
+                     .button;
   auto& click = addObject(card, "ClickSound", {}).addComponent<AudioSource>();
   click.clip = clips::kClick;
   inventory.clickSound = &click;
   root.setActive(false);
+  return sell;
 }
 
 // The buy screen the market opens on the secondary pointer button. No trade stands behind it,
@@ -272,7 +293,11 @@ GameObject& addCollectionPage(PhoneSceneFrame& frame, const Content& content, In
             lineName(MarketLoader::kTarnKind), market, "LoadTarns");
   addButton(page, "CorvelsButton", {kMargin + half + kGap, kMarketTop, half, kTouchHeight}, ButtonStyle::Primary,
             lineName(MarketLoader::kCorvelKind), market, "LoadCorvels");
-  addLabel(page, "MarketHint", kMarketHintRect, "Market prices go by tier. Right-click to buy.",
+  // On a touch screen a long press stands for the secondary button.
+  const RuntimePlatform platform = page.scene().engine().platform();
+  const bool touch = platform == RuntimePlatform::Android || platform == RuntimePlatform::IOS;
+  addLabel(page, "MarketHint", kMarketHintRect,
+           touch ? "Market prices go by tier. Long-press to buy." : "Market prices go by tier. Right-click to buy.",
            {font.caption, palette.textMuted, TextAlign::Center, true});
   market.itemSpawnLocation = &addCardList(page, kMarketListRect);
   market.buyScreen = &addBuyScreen(frame);
@@ -301,6 +326,7 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   inventory.RankManagerScript = &addRankBadge(page, kBadgeRect, content, false);
   addSummary(page, inventory);
   inventory.parentTransform = &addCardList(page, kListRect);
+  addEmptyNote(page, *inventory.parentTransform, frame.nav.changer);
   auto& filter = addObject(page, "InventoryFilter", {}).addComponent<InventoryFilter>();
   InventorySortManager& sorter = addSortBar(page, *inventory.parentTransform, filter);
   inventory.InventorySortManagerScript = &sorter;
@@ -311,7 +337,8 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   // What lies above the list keeps to the top.
   theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
-  addSalePanel(frame, inventory, filter);
+  Button& sell = addSalePanel(frame, inventory, filter);
+  press_reasons::watchSale(addPressNote(frame), sell, inventory, *inventory.sellUIButton);
 }
 
 }  // namespace casesim

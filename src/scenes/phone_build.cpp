@@ -28,6 +28,7 @@ BuildList makePhoneBuild(const Content& content) {
   BuildList build;
   build.canvas = {phone::kWidth, phone::kHeight};
   build.tallestCanvas = phone::kTallestHeight;
+  build.minTouchSide = phone::kMinTouchSide;
   auto started = std::make_shared<bool>(false);
   for (SceneBuild builder :
        {&buildClickerScene, &buildCaseScene, &buildStoreScene, &buildInventoryScene, &buildStatisticsScene})

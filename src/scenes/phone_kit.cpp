@@ -7,7 +7,9 @@
 #include "economy/rank_manager.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/rendering.h"
 #include "scenes/panel_toggle.h"
+#include "scenes/press_note.h"
 
 namespace casesim::phone {
 
@@ -138,6 +140,22 @@ ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, 
 
   root.setActive(false);
   return {root, toggle, confirm, cancel};
+}
+
+PressNote& addPressNote(PhoneSceneFrame& frame) {
+  constexpr Rect kNoteRect{0, 0, 760, 112};
+  auto& notes = addObject(frame.overlay, "PressNote", {}).addComponent<PressNote>();
+  GameObject& note = addPicture(frame.overlay, "Note", kNoteRect, {}, palette.inset).gameObject();
+  GameObject& edge = addPicture(note, "NoteEdge", {0, 0, 10, kNoteRect.h}, {}, palette.accent).gameObject();
+  Text& text = addLabel(note, "NoteText", {kPadding, 0, kNoteRect.w - 2 * kPadding, kNoteRect.h}, "",
+                        shrinking({font.body, palette.text, TextAlign::Center, true}));
+  for (GameObject* part : {&note, &edge, &text.gameObject()}) notes.shakers.push_back(&part->addComponent<Animator>());
+  // Placed by the note itself wherever it shows; a taller canvas leaves it where it was put.
+  anchor(note, anchors::kTopLeft);
+  notes.note = &note;
+  notes.noteText = &text;
+  note.setActive(false);
+  return notes;
 }
 
 void buildComingSoonScene(Scene& scene, const Content& content, std::string title) {

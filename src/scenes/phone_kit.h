@@ -15,6 +15,7 @@ namespace casesim {
 struct Content;
 class GameObject;
 class PanelToggle;
+class PressNote;
 class RankManager;
 class Scene;
 
@@ -42,6 +43,8 @@ inline constexpr float kMargin = look.margin;
 inline constexpr float kGap = look.gap;
 inline constexpr float kPadding = look.padding;
 inline constexpr float kTouchHeight = look.touchHeight;
+// 44 CSS px, a finger's least target, on a phone 360 px wide (the canvas is always 1080 wide).
+inline constexpr float kMinTouchSide = 132.0f;
 // The top bar's right end, kept free for the page's menu button.
 inline constexpr Rect kMenuSlotRect{kWidth - kMargin - 104.0f, 28.0f, 104.0f, 104.0f};
 
@@ -107,6 +110,10 @@ struct ConfirmDialog {
 };
 ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, std::string title, std::string body,
                                std::string confirmText, Component& target, std::string_view operation);
+
+// The note a press may leave beside its control (scenes/press_note.h), above everything else the
+// scene has so far: builders watch their buttons with it.
+PressNote& addPressNote(PhoneSceneFrame& frame);
 
 // A scene that is not built yet: the frame and a notice.
 void buildComingSoonScene(Scene& scene, const Content& content, std::string title);

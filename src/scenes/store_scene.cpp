@@ -9,6 +9,7 @@
 #include "scenes/phone_bars.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scenes.h"
+#include "scenes/press_reasons.h"
 #include "scenes/sound_clips.h"
 
 namespace casesim {
@@ -38,7 +39,7 @@ std::size_t bestPack(const std::vector<StorePack>& packs) {
 }
 
 void addPackCard(GameObject& area, const Content& content, const StorePack& pack, std::size_t index, bool best,
-                 AudioSource& buySound, const NumberCulture& culture) {
+                 AudioSource& buySound, const NumberCulture& culture, PressNote& notes) {
   const std::string name = "Pack" + std::to_string(index);
   const float x = kMargin + static_cast<float>(index % kPackColumns) * (kPackWidth + kGap);
   const float y = kPackTop + static_cast<float>(index / kPackColumns) * (kPackHeight + kGap);
@@ -64,7 +65,9 @@ void addPackCard(GameObject& area, const Content& content, const StorePack& pack
   store.kpCost = pack.kpCost;
   store.kpValue = pack.kpValue;
   store.buySoundEffect = &buySound;
-  bindOperation(buy.addComponent<Button>(), store, "BuyKestrinPoint");
+  auto& button = buy.addComponent<Button>();
+  bindOperation(button, store, "BuyKestrinPoint");
+  press_reasons::watchPack(notes, button, store);
   addLabel(buy, name + "Price", buttonLabelRect(buy), priceText(pack.kpCost, culture),
            shrinking({font.label, palette.onAccent, TextAlign::Center, true}));
 }
@@ -85,7 +88,9 @@ void buildStoreScene(Scene& scene, const Content& content) {
   buySound.clip = clips::kBuy;
   const auto& packs = content.economy.packs;
   const std::size_t best = bestPack(packs);
-  for (std::size_t i = 0; i < packs.size(); ++i) addPackCard(area, content, packs[i], i, i == best, buySound, culture);
+  PressNote& notes = addPressNote(frame);
+  for (std::size_t i = 0; i < packs.size(); ++i)
+    addPackCard(area, content, packs[i], i, i == best, buySound, culture, notes);
 }
 
 }  // namespace casesim

@@ -26,7 +26,7 @@ using Role = AccessibleNode::Role;
 
 // "role:name" of every node, in the order a screen reader reads them.
 std::vector<std::string> spoken(const std::vector<AccessibleNode>& nodes) {
-  static const char* roles[] = {"text", "heading", "button", "slider", "value", "list", "item"};
+  static const char* roles[] = {"text", "heading", "button", "progress", "value", "list", "item"};
   std::vector<std::string> out;
   for (const AccessibleNode& n : nodes)
     out.push_back(std::string(roles[static_cast<int>(n.role)]) + ":" + (n.label.empty() ? "" : n.label + "=") + n.name);
@@ -54,7 +54,7 @@ TEST_F(AccessibleScene, TheClickerReadsAsHeadingValuesAndNamedButtons) {
                                              "value:KP=5000",
                                              "text:RANK PROGRESS",
                                              "text:0 / 100",
-                                             "slider:Rank progress",
+                                             "progress:0 of 100=Rank progress",
                                              "value:Wallet=$0.00",
                                              "button:Coin",
                                              "text:TAP THE COIN TO EARN",
@@ -73,8 +73,36 @@ TEST_F(AccessibleScene, TheClickerReadsAsHeadingValuesAndNamedButtons) {
                                              "button:ITEMS",
                                              "button:STATS"};
   EXPECT_EQ(read, expected);
-  const AccessibleNode& slider = node(Role::Slider, "Rank progress");
-  EXPECT_EQ(slider.max, 100.0f);
+  const AccessibleNode& progress = node(Role::Progress, "Rank progress");
+  EXPECT_EQ(progress.max, 100.0f);
+  EXPECT_EQ(progress.label, "0 of 100");
+}
+
+TEST_F(AccessibleScene, TheChosenCaseALockedOneWithItsRankAndTheSceneOnScreenAreMarked) {
+  game.store.setInt(keys::rankNumber, 1);
+  game.store.setInt(keys::activeCase, 0);
+  game.load(SceneChanger::kCaseScene);
+  std::vector<std::string> chosen, current;
+  for (const AccessibleNode& n : nodes()) {
+    if (n.selected) chosen.push_back(n.name);
+    if (n.current) current.push_back(n.name);
+  }
+  EXPECT_EQ(chosen, std::vector<std::string>{"Kingdom"});
+  EXPECT_EQ(current, std::vector<std::string>{"CASES"});
+  EXPECT_NO_THROW(node(Role::Button, "Elit, locked: reach rank 2"));
+}
+
+TEST_F(AccessibleScene, TheSortButtonsAreReadBeforeTheListUnderThemAndTheSortInForceIsChosen) {
+  game.store.setInt("item1", 2001);
+  game.store.setFloat("item1Value", 0.5f);
+  game.store.setInt(keys::itemCount, 1);
+  game.load(SceneChanger::kInventoryScene);
+  const std::vector<AccessibleNode> read = nodes();
+  const auto at = [&](auto accept) { return std::find_if(read.begin(), read.end(), accept) - read.begin(); };
+  const auto sort = at([](const AccessibleNode& n) { return n.name == "Sort by price, highest first"; });
+  const auto list = at([](const AccessibleNode& n) { return n.role == Role::List; });
+  EXPECT_LT(sort, list);
+  EXPECT_TRUE(node(Role::Button, "Sort oldest first").selected);
 }
 
 TEST_F(AccessibleScene, ADialogHidesWhatLiesUnderIt) {
@@ -105,7 +133,13 @@ TEST_F(AccessibleScene, InventoryCardsAreAListOfTheVisibleCardsWithTheirPlaceInI
     if (n.role == Role::ListItem) cards.push_back(&n);
   ASSERT_GT(cards.size(), 3u);
   EXPECT_LT(cards.size(), 40u) << "only the cards on screen";
+  const Rect view = list->rect;
   for (const AccessibleNode* card : cards) {
+    // Where it is drawn, inside the list's viewport, for touch exploration to find.
+    EXPECT_GT(card->rect.w, 100.0f);
+    EXPECT_GT(card->rect.h, 0.0f);
+    EXPECT_GE(card->rect.y, view.y);
+    EXPECT_LE(card->rect.y + card->rect.h, view.y + view.h + 0.5f);
     EXPECT_EQ(card->setSize, list->setSize);
     EXPECT_EQ(card->list, list->id);
     EXPECT_NE(card->name.find(", tier "), std::string::npos) << card->name;
@@ -134,7 +168,7 @@ TEST_F(AccessibleScene, TheEncodingHasOneLineANodeAndNoStrayDelimiters) {
   std::string encoded;
   encodeNodes(read, encoded);
   EXPECT_EQ(static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '\n')), read.size());
-  EXPECT_EQ(static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '\t')), read.size() * 16);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '\t')), read.size() * 18);
   EXPECT_NE(encoded.find("\t$0.010 per click\t"), std::string::npos);
 }
 
@@ -198,7 +232,8 @@ TEST_F(Announcements, AnUpgradeWithoutTheMoneyIsToldAndOneBoughtIsNot) {
   const Vec2 at = testing::centreOf(upgrade);
   game.engine->pointerDown(at);
   game.engine->pointerUp(at);
-  EXPECT_EQ(framesSaid(1), (std::vector<std::string>{"Not enough money: TAP POWER UPGRADE 1.00$"}));
+  // Said as the note beside the button shows it, with the money missing.
+  EXPECT_EQ(framesSaid(1), (std::vector<std::string>{"Not enough money: $1.00 more needed"}));
   game.store.setFloat(keys::moneyValue, 50.0f);
   game.load(SceneChanger::kClickerScene);
   framesSaid(1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/case_opener.h"
 #include "economy/keys.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
@@ -117,6 +118,61 @@ TEST_F(KeyboardFocusScene, APressOfAButtonThatCannotBePressedIsNotedAsRefused) {
   ASSERT_EQ(game.engine->presses().size(), 1u);
   EXPECT_TRUE(game.engine->presses()[0].refused);
   EXPECT_EQ(game.store.getFloat(keys::totalSpendedMoney), 0.0f);
+}
+
+TEST_F(KeyboardFocusScene, ADialogOpenedByKeyTakesTheFocusAndGivesItBackWhenItCloses) {
+  game.load(kClicker);
+  while (focusedName() != "ResetButton") key("Tab");
+  key("Enter");
+  game.frame();
+  EXPECT_EQ(focusedName(), "ResetDialogCancel");
+  key("Escape");
+  game.frame();
+  EXPECT_EQ(focusedName(), "ResetButton");
+}
+
+TEST_F(KeyboardFocusScene, AFingerOpeningADialogLeavesTheFocusAlone) {
+  game.load(kClicker);
+  touch("PanelToggle", "Open");
+  game.frame();
+  EXPECT_EQ(focusedName(), "");
+}
+
+TEST_F(KeyboardFocusScene, ANewSceneKeepsTheFocusOnItsOwnNavigationButton) {
+  game.load(kClicker);
+  while (focusedName() != "NavCases") key("Tab");
+  key("Enter");
+  game.frames(2);
+  ASSERT_EQ(game.engine->activeSceneBuildIndex(), kCases);
+  EXPECT_EQ(focusedName(), "NavCases");
+}
+
+TEST_F(KeyboardFocusScene, TabSaysWhenItWouldWrapRound) {
+  game.load(kClicker);
+  const DrawList& list = game.engine->drawList();
+  EXPECT_FALSE(game.engine->focus().atEnd(list, 1)) << "nothing focused: Tab starts at the first button";
+  key("Tab");
+  EXPECT_TRUE(game.engine->focus().atEnd(game.engine->drawList(), -1));
+  EXPECT_FALSE(game.engine->focus().atEnd(game.engine->drawList(), 1));
+  key("Shift+Tab");
+  EXPECT_EQ(focusedName(), "NavStats");
+  EXPECT_TRUE(game.engine->focus().atEnd(game.engine->drawList(), 1));
+}
+
+TEST_F(KeyboardFocusScene, EscapeLeavesTheRevealByItsOnlyButton) {
+  game.store.setInt(keys::activeCase, 0);
+  game.load(kCases);
+  touch("CaseOpener", "OpenCase");
+  const auto revealed = [&] { return game.engine->find<CaseOpener>()->weaponScreen->activeInHierarchy(); };
+  for (int i = 0; i < 1000 && !revealed(); ++i) game.frame();
+  ASSERT_TRUE(revealed());
+  game.frames(400);
+  ASSERT_EQ(stops(), std::vector<std::string>{"ReloadButton"});
+  const std::uint64_t scene = game.engine->sceneSerial();
+  key("Escape");
+  game.frames(2);
+  EXPECT_NE(game.engine->sceneSerial(), scene) << "the reveal's button reloads the case scene";
+  EXPECT_FALSE(revealed());
 }
 
 }  // namespace

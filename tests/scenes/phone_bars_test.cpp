@@ -26,7 +26,9 @@ TEST_F(PhoneBars, EveryPhoneSceneShowsTheWalletAndFiveSceneButtons) {
     EXPECT_EQ(game.live<MoneyManager>().kestrinPointText->text, "5000") << "scene " << index;
     EXPECT_EQ(testing::componentsOf<SceneChanger>(scene()).size(), 1u) << "scene " << index;
     for (const char* operation : kOpenOperations) {
-      const auto buttons = testing::buttonsBoundTo(scene(), "SceneChanger", operation);
+      auto buttons = testing::buttonsBoundTo(scene(), "SceneChanger", operation);
+      // Others may lead there too (the empty inventory's way to the cases); the bar has one.
+      std::erase_if(buttons, [](const Button* b) { return b->gameObject().parent()->name != "NavBar"; });
       ASSERT_EQ(buttons.size(), 1u) << "scene " << index << " " << operation;
       EXPECT_TRUE(buttons[0]->gameObject().activeInHierarchy()) << "scene " << index << " " << operation;
     }

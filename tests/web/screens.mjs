@@ -1,7 +1,8 @@
 // Screenshots of the phone game on phones and a tablet, for a person to look at: the clicker, the
 // case scene, a reveal, the inventory and the store at each screen size; on the first phone the
 // menu's line on where the save lives and the reminder to export; on two phones the reel at three
-// moments of a roll, a tier 5 reveal, ten at once and the album. Not a test: it asserts
+// moments of a roll, a tier 5 reveal, ten at once and the album; the request to turn a phone
+// held sideways; and the notes a press leaves beside its control. Not a test: it asserts
 // nothing and ./run test does not run it.
 //
 //   node tests/web/screens.mjs [FOLDER]      (after ./run test or a web build; default artifacts/web/screens)
@@ -138,6 +139,97 @@ async function savingNotices(page, shot) {
   await shot('export-reminder');
 }
 
+const ANDROID_UA =
+  'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
+
+// A phone held sideways, at two common sizes: the turn screen over the paused game.
+async function sideways() {
+  for (const viewport of [{ width: 844, height: 390 }, { width: 932, height: 430 }]) {
+    const profile = await freshProfile({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    try {
+      const page = await openGame(profile.context, site.url, '?nosw&seed=4');
+      await page.setViewportSize(viewport);
+      await page.locator('#turn').waitFor();
+      await page.evaluate(() => document.getAnimations().forEach((a) => a.finish?.()));
+      await page.screenshot({ path: path.join(folder, `turn-${viewport.width}x${viewport.height}.png`) });
+    } finally {
+      await profile.close();
+    }
+  }
+}
+
+// A finger on the middle of the object of that name, through the page's own input.
+async function tapObject(page, name) {
+  const found = await page.evaluate((n) => window.casesim.object(n), name);
+  await page.touchscreen.tap(found.center.x, found.center.y);
+}
+
+// Runs the paused game's frames after a tap, so what it leaves shows.
+function run(page, n = 3) {
+  return page.evaluate((n) => window.casesim.frames(n), n);
+}
+
+// Each note a press leaves beside its control, on a 390x844 phone.
+async function notes() {
+  const profile = await freshProfile({
+    viewport: { width: 390, height: 844 },
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+    userAgent: ANDROID_UA,
+  });
+  try {
+    const page = await openGame(profile.context, site.url, '?paused&nosw&seed=4');
+    const shot = (name) => page.screenshot({ path: path.join(folder, `note-${name}-390x844.png`) });
+    await page.evaluate(() => {
+      const c = window.casesim;
+      c.setpref('float', 'moneyValue', 0.4);
+      c.setpref('float', 'kestrinPoint', 5055);
+      c.setpref('int', 'rankNumber', 1);
+      c.setpref('int', 'activeCase', 1);
+    });
+    await show(page, 0);
+    await tapObject(page, 'TapUpgradeBuy');
+    await run(page);
+    await shot('money');
+    await show(page, 1);
+    await tapObject(page, 'UnlockButton');
+    await run(page);
+    await shot('locked-case');
+    await page.evaluate(() => {
+      window.casesim.setpref('float', 'kestrinPoint', 300);
+      window.casesim.setpref('int', 'activeCase', 0);
+    });
+    await show(page, 1);
+    await tapObject(page, 'UnlockButton');
+    await run(page);
+    await shot('kp');
+    await show(page, 2);
+    await tapObject(page, 'Pack0Buy');
+    await run(page);
+    await shot('pack');
+    await show(page, 3);
+    await shot('empty-inventory');
+    await seedPlayer(page);
+    await show(page, 3);
+    await tapObject(page, 'SortSortByValue');
+    await run(page);
+    await shot('sort');
+    await tapObject(page, 'SellButton');
+    await run(page);
+    await tapObject(page, 'SellConfirm');
+    await run(page, 4);
+    await shot('sale');
+    await seedPlayer(page);
+    await show(page, 3);
+    await tapObject(page, 'CollectionButton');
+    await run(page);
+    await shot('collection');
+  } finally {
+    await profile.close();
+  }
+}
+
 mkdirSync(folder, { recursive: true });
 const site = await serveSite();
 try {
@@ -180,6 +272,8 @@ try {
       await profile.close();
     }
   }
+  await sideways();
+  await notes();
   console.log(`screenshots in ${folder}`);
 } finally {
   site.stop();

@@ -61,12 +61,14 @@ test('the platform comes from the user agent', async () => {
 });
 
 test('the canvas keeps its shape inside the safe area of any screen', async () => {
-  for (const viewport of [
-    { width: 390, height: 844 },
-    { width: 844, height: 390 },
-    { width: 768, height: 1024 },
+  // A phone held sideways asks to be turned upright (sideways.test.mjs); a short desktop window
+  // of its shape keeps the game's column.
+  for (const [viewport, touch] of [
+    [{ width: 390, height: 844 }, true],
+    [{ width: 844, height: 390 }, false],
+    [{ width: 768, height: 1024 }, true],
   ]) {
-    await withProfile({ viewport }, async ({ context }) => {
+    await withProfile({ viewport, hasTouch: touch, isMobile: touch }, async ({ context }) => {
       const page = await openGame(context, site.url);
       const box = await page.locator('#game').boundingBox();
       assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width + 0.5 && box.y + box.height <= viewport.height + 0.5);
@@ -76,7 +78,11 @@ test('the canvas keeps its shape inside the safe area of any screen', async () =
       // It fills the screen along one side.
       assert.ok(viewport.width - box.width <= 1 || viewport.height - box.height <= 1);
       // A tap lands where the draw list has the button, whatever the scale.
-      await tapObject(page, 'TapButton');
+      if (touch) await tapObject(page, 'TapButton');
+      else {
+        const coin = await page.evaluate(() => window.casesim.object('TapButton'));
+        await page.mouse.click(coin.center.x, coin.center.y);
+      }
       await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'one tap' });
       await screenshot(page, `layout-${viewport.width}x${viewport.height}`);
     });

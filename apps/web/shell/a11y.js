@@ -3,8 +3,8 @@
 // finds them), invisible to the eye and letting pointers through; a polite live region that
 // tells what a sighted player would notice; and the keys that move the engine's focus.
 
-const ROLES = ['text', 'heading', 'button', 'slider', 'value', 'list', 'item'];
-const FIELDS = 17;
+const ROLES = ['text', 'heading', 'button', 'progress', 'value', 'list', 'item'];
+const FIELDS = 19;
 const LIVE_LINES_KEPT = 4;
 // Keys the engine's focus answers; from the page, the mirror or the canvas they go to it.
 const FOCUS_KEYS = new Set(['Tab', 'Enter', ' ', 'Escape']);
@@ -27,6 +27,8 @@ function parse(line) {
     setSize: f[14],
     level: Number(f[15]),
     list: f[16],
+    selected: f[17] === '1',
+    current: f[18] === '1',
   };
 }
 
@@ -39,6 +41,12 @@ function hide(el) {
   s.padding = '0';
   s.overflow = 'hidden';
   s.whiteSpace = 'nowrap';
+}
+
+// Sets the attribute to `value`, or takes it away when `value` is false.
+function toggle(el, name, value) {
+  if (value) el.setAttribute(name, value);
+  else el.removeAttribute(name);
 }
 
 function tagOf(node) {
@@ -119,7 +127,7 @@ export class AccessibilityMirror {
     hide(el);
     el.dataset.id = node.id;
     if (node.role === 'button') el.type = 'button';
-    if (node.role === 'slider') el.setAttribute('role', 'slider');
+    if (node.role === 'progress') el.setAttribute('role', 'progressbar');
     if (node.role === 'value') el.setAttribute('role', 'group');
     return el;
   }
@@ -132,17 +140,19 @@ export class AccessibilityMirror {
     } else if (node.role === 'value') {
       if (changed('label')) el.setAttribute('aria-label', node.label);
       if (changed('name')) el.textContent = node.name;
-    } else if (node.role === 'slider') {
+    } else if (node.role === 'progress') {
       el.setAttribute('aria-label', node.name);
       el.setAttribute('aria-valuemin', node.min);
       el.setAttribute('aria-valuemax', node.max);
       el.setAttribute('aria-valuenow', node.value);
+      el.setAttribute('aria-valuetext', node.label);
     } else if (changed('name')) {
       el.textContent = node.name;
     }
     if (node.role === 'button') {
-      if (node.disabled) el.setAttribute('aria-disabled', 'true');
-      else el.removeAttribute('aria-disabled');
+      toggle(el, 'aria-disabled', node.disabled && 'true');
+      toggle(el, 'aria-pressed', node.selected && 'true');
+      toggle(el, 'aria-current', node.current && 'page');
     }
     if (node.role === 'item') {
       el.setAttribute('aria-setsize', node.setSize);
@@ -176,6 +186,19 @@ export class AccessibilityMirror {
     if (!active || active === document.body || active.id === 'game' || this.root.contains(active)) el.focus({ preventScroll: true });
   }
 
+  // Tab from the page's stop `at` of `stops`: to the next one, or past either end back into the
+  // game, at its first (Tab) or last (Shift+Tab) button.
+  leavePageStop(stops, at, step, active) {
+    const next = at + step;
+    if (next >= 0 && next < stops.length) {
+      stops[next].focus();
+      return;
+    }
+    stops[at].blur();
+    this.focused = undefined;
+    if (active) this.game.key(step > 0 ? 'Tab' : 'Shift+Tab');
+  }
+
   announce(text) {
     const line = document.createElement('p');
     line.textContent = text;
@@ -184,19 +207,33 @@ export class AccessibilityMirror {
   }
 
   // Tab, Shift+Tab, Enter, Space and Escape from the page, the canvas or the mirror move and
-  // press the engine's focus; elsewhere (the page's menu) they keep their own meaning.
-  attachKeys({ isActive, onGesture }) {
+  // press the engine's focus; elsewhere (the page's menu) they keep their own meaning. The page's
+  // own stops (`pageStops()`, in order) follow the game's last button, before Tab wraps round.
+  attachKeys({ isActive, onGesture, pageStops = () => [] }) {
     window.addEventListener(
       'keydown',
       (e) => {
         if (!FOCUS_KEYS.has(e.key) || e.ctrlKey || e.metaKey || e.altKey) return;
         const target = e.target;
+        const stops = pageStops();
+        if (e.key === 'Tab' && stops.includes(target)) {
+          e.preventDefault();
+          e.stopImmediatePropagation();
+          this.leavePageStop(stops, stops.indexOf(target), e.shiftKey ? -1 : 1, isActive());
+          return;
+        }
         const ours = target === document.body || target === document.documentElement || target?.id === 'game' || this.root.contains(target);
         if (!ours) return;
         e.preventDefault();
         e.stopImmediatePropagation();
         onGesture();
         if (!isActive() || e.repeat) return;
+        const step = e.shiftKey ? -1 : 1;
+        if (e.key === 'Tab' && stops.length > 0 && this.game.focusAtEnd(step)) {
+          this.game.releaseFocus();
+          (step > 0 ? stops[0] : stops[stops.length - 1]).focus();
+          return;
+        }
         const mirrored = target instanceof HTMLElement && target.dataset.id && (e.key === 'Enter' || e.key === ' ');
         if (mirrored) this.game.pressAccessible(Number(target.dataset.id));
         else this.game.key(e.key === 'Tab' && e.shiftKey ? 'Shift+Tab' : e.key === ' ' ? 'Space' : e.key);

@@ -100,6 +100,20 @@ export class Game {
     this.beforeInput();
     this.fn.key(name);
   }
+  // Whether Tab (1) or Shift+Tab (-1) would wrap round the game's buttons.
+  focusAtEnd(step) {
+    return this.m._casesim_focus_at_end(step) !== 0;
+  }
+  // The page's own controls take the keyboard from the game.
+  releaseFocus() {
+    this.m._casesim_focus_release();
+  }
+  // The open dialog's rectangle on the canvas, or undefined when none shows.
+  dialogRect() {
+    const at = this.m._casesim_dialog_rect() >>> 2;
+    const [x, y, w, h] = this.m.HEAPF32.subarray(at, at + 4);
+    return w > 0 ? { x, y, w, h } : undefined;
+  }
 
   // Reads the current frame's draw list into `this.items[0 .. this.itemCount)` when it differs
   // from the one read last, or the frame made a sound: true then, and the page paints it. False

@@ -81,6 +81,11 @@ export function installHook(app) {
       const [cx, cy] = app.painter.toClient(Number(x) + Number(w) / 2, Number(y) + Number(h) / 2);
       return { x: Number(x), y: Number(y), w: Number(w), h: Number(h), active: active === 'true', center: { x: cx, y: cy } };
     },
+    // Every button a finger can reach now: "NAME X Y W H", where a finger reaches it on the canvas.
+    buttons: () => {
+      const lines = game.answer('buttons');
+      return lines === '' ? [] : lines.split('\n');
+    },
     toClient: (x, y) => {
       const [cx, cy] = app.painter.toClient(x, y);
       return { x: cx, y: cy };
@@ -116,6 +121,8 @@ export function installHook(app) {
       readOnly: app.readOnly,
       message: app.menu.message(),
       muted: app.sound.muted,
+      hushed: app.sound.hushed,
+      sideways: app.sideways,
       sound: app.sound.context ? app.sound.context.state : 'locked',
       played: app.sound.played,
       vibrations: app.haptics?.given ?? [],

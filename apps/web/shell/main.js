@@ -46,6 +46,12 @@ const saveName = build === 'phone' ? 'casesim' : `casesim-${build}`;
 // Where the phone's top bar leaves room for the menu button, on its canvas (kMenuSlotRect in
 // src/scenes/phone_kit.h). The landscape pages keep the button in the page's corner.
 const MENU_SLOT = build === 'phone' ? {x: 936, y: 28, w: 104, h: 104} : undefined;
+// A phone held sideways is too short for the portrait game: it waits under a request to turn
+// the phone upright. Tablets and desktops (no touch, or 500 px high and more) keep the column.
+const SIDEWAYS = window.matchMedia('(orientation: landscape) and (max-height: 499.98px)');
+const COARSE_POINTER = window.matchMedia('(pointer: coarse)');
+const TURN_NOTICE = 'Turn your phone upright. The game plays in portrait. It is paused and silent until you turn back.';
+const IMPORTED_NOTICE = 'Your save is imported. The game as it was before is kept among the backups.';
 // Tests only: ?migration=hold stops the move of an older save half-way (saves.js).
 const openOptions = { holdMigration: params.get('migration') === 'hold' };
 
@@ -138,6 +144,7 @@ class App {
   constructor() {
     this.paused = params.has('paused');
     this.frozen = false;
+    this.sideways = false;
     this.readOnly = false;
     this.frameWaiters = [];
     this.frameTimes = { tick: [], paint: [], a11y: [] };
@@ -213,8 +220,9 @@ class App {
       painter: this.painter,
       game: this.game,
       onGesture: () => this.sound.unlock(),
-      isActive: () => !this.frozen,
+      isActive: () => this.playing(),
     });
+    this.watchSideways();
     // The last frame's changes are handed to storage before the page goes away.
     document.addEventListener('visibilitychange', () => this.saves.flush());
     window.addEventListener('pagehide', () => this.saves.flush());
@@ -235,7 +243,40 @@ class App {
     this.reducedMotion = reducedMotion;
     if (params.has('noa11y')) return;
     this.mirror = new AccessibilityMirror({ game: this.game, painter: this.painter });
-    this.mirror.attachKeys({ isActive: () => !this.frozen, onGesture: () => this.sound.unlock() });
+    this.mirror.attachKeys({
+      isActive: () => this.playing(),
+      onGesture: () => this.sound.unlock(),
+      pageStops: () => this.menu.stops(),
+    });
+  }
+
+  // Input reaches the game: no import or restore is under way and the phone is upright.
+  playing() {
+    return !this.frozen && !this.sideways;
+  }
+
+  watchSideways() {
+    if (build !== 'phone') return;
+    const check = () => this.showSideways(SIDEWAYS.matches && (COARSE_POINTER.matches || navigator.maxTouchPoints > 0));
+    SIDEWAYS.addEventListener('change', check);
+    COARSE_POINTER.addEventListener('change', check);
+    check();
+  }
+
+  // While the phone is held sideways no time passes for the game, its sounds are silent and only
+  // the request to turn it shows, to the eye and to a screen reader.
+  showSideways(sideways) {
+    if (sideways === this.sideways) return;
+    this.sideways = sideways;
+    const turn = document.getElementById('turn');
+    document.documentElement.toggleAttribute('data-sideways', sideways);
+    turn.hidden = !sideways;
+    this.sound.hush(sideways);
+    for (const id of ['game', 'a11y-tree', 'menu-button']) document.getElementById(id)?.toggleAttribute('inert', sideways);
+    if (!sideways) return;
+    this.menu.close();
+    turn.focus();
+    this.announce(TURN_NOTICE);
   }
 
   updateAccessibility() {
@@ -349,6 +390,7 @@ class App {
     this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
     this.dockMenuButton();
     this.mirror?.relayout();
+    this.dimMenuButton();
     this.repaint = true;
     this.paintIfChanged();
     this.wake();
@@ -370,7 +412,7 @@ class App {
     // Only a frame that follows a frame tells how long the screen's frames are.
     if (this.stillFrames > 0 && seconds > 0) this.frameStep = Math.min(LONGEST_STEP, Math.max(SHORTEST_STEP, seconds));
     this.lastTime = now;
-    if (!this.paused && !this.frozen) this.step(seconds);
+    if (!this.paused && this.playing()) this.step(seconds);
     const painted = this.paintIfChanged(now);
     if (!this.firstPainted) {
       this.firstPainted = true;
@@ -394,7 +436,7 @@ class App {
   // would have run them; what is left over goes to the next frame.
   catchUp(now) {
     let seconds = Math.min(MAX_FRAME_SECONDS, (now - this.lastTime) / 1000);
-    for (; seconds >= this.frameStep; seconds -= this.frameStep) if (!this.paused && !this.frozen) this.step(this.frameStep);
+    for (; seconds >= this.frameStep; seconds -= this.frameStep) if (!this.paused && this.playing()) this.step(this.frameStep);
     this.lastTime = now - seconds * 1000;
   }
 
@@ -457,8 +499,29 @@ class App {
     this.repaint = this.painter.paint(this.game.items, this.game.itemCount, now);
     this.paints += 1;
     this.record(this.frameTimes.paint, performance.now() - t0);
-    if (changed) this.updateAccessibility();
+    if (changed) {
+      this.dimMenuButton();
+      this.updateAccessibility();
+    }
     return true;
+  }
+
+  // Under a dialog of the game the menu button dims with the game; where the dialog reaches it,
+  // it gives way altogether.
+  dimMenuButton() {
+    const button = document.getElementById('menu-button');
+    const dialog = this.game.dialogRect();
+    let state;
+    if (dialog) {
+      const [left, top] = this.painter.toClient(dialog.x, dialog.y);
+      const [right, bottom] = this.painter.toClient(dialog.x + dialog.w, dialog.y + dialog.h);
+      const b = button.getBoundingClientRect();
+      const meets = b.left < right && left < b.right && b.top < bottom && top < b.bottom;
+      state = meets ? 'covered' : 'dim';
+    }
+    if (button.dataset.underDialog === state) return;
+    if (state) button.dataset.underDialog = state;
+    else delete button.dataset.underDialog;
   }
 
   record(list, ms) {
@@ -491,7 +554,8 @@ class App {
     const checked = this.game.checkImport(text);
     if (checked.error) return this.refuseImport(checked.error);
     if (confirmWith && !window.confirm(`Replace your game with the save in ${confirmWith}?`)) return { ok: false, error: 'cancelled' };
-    return this.replaceSave(checked.records, { reason: 'import', doing: 'Importing the save…', done: checked.notice, failed: 'imported' });
+    const done = [IMPORTED_NOTICE, checked.notice].filter((n) => n).join(' ');
+    return this.replaceSave(checked.records, { reason: 'import', doing: 'Importing the save…', done, failed: 'imported' });
   }
 
   // Puts backup `backup` (from SaveStore.backups) back; the game as it is goes among the

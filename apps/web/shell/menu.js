@@ -1,6 +1,8 @@
 // The page's own controls beside the game: sound on or off, export and import of the save,
 // and a line of news for the player (a save that cannot be read, an import refused).
 
+const shows = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+
 export class Menu {
   constructor({ sound, onExport, onImport }) {
     this.root = document.getElementById('menu');
@@ -14,6 +16,8 @@ export class Menu {
 
     this.button.addEventListener('click', () => this.toggle());
     document.getElementById('menu-close').addEventListener('click', () => this.close());
+    this.root.addEventListener('keydown', (e) => this.keepKeys(e));
+    document.getElementById('import-save').addEventListener('click', () => this.fileInput.click());
     this.soundButton.addEventListener('click', () => {
       this.sound.unlock();
       this.sound.setMuted(!this.sound.muted);
@@ -44,8 +48,31 @@ export class Menu {
     this.soundButton.focus();
   }
   close() {
+    const hadFocus = this.root.contains(document.activeElement) || document.activeElement === document.body;
     this.root.hidden = true;
     this.button.setAttribute('aria-expanded', 'false');
+    if (hadFocus) this.button.focus();
+  }
+
+  // Escape closes the menu; Tab and Shift+Tab go round its buttons.
+  keepKeys(e) {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      this.close();
+      return;
+    }
+    if (e.key !== 'Tab') return;
+    const stops = [...this.root.querySelectorAll('button')].filter(shows);
+    const at = stops.indexOf(document.activeElement);
+    const next = at < 0 ? 0 : (at + (e.shiftKey ? -1 : 1) + stops.length) % stops.length;
+    e.preventDefault();
+    stops[next]?.focus();
+  }
+
+  // The page's own stops of the keyboard beside the game's, in order: the menu button, and the
+  // notice's dismiss button while a notice shows.
+  stops() {
+    return [this.button, document.getElementById('notice-close')].filter(shows);
   }
 
   showSound() {

@@ -25,6 +25,9 @@ const REVEAL_START_SCALE = 0.9;
 // settle to a soft glow that stays. Not painted under reduced motion.
 const BURST_SECONDS = 1.6;
 const BURST_RAYS = 14;
+// A note beside a control shakes as it appears (its "Shake" flag), unless motion is reduced.
+const SHAKE_UNITS = 10;
+const SHAKE_HZ = 9;
 
 function unpack(packed) {
   return [(packed & 255) / 255, ((packed >>> 8) & 255) / 255, ((packed >>> 16) & 255) / 255, (packed >>> 24) / 255];
@@ -198,6 +201,13 @@ export class Painter {
   paintItem(it, now) {
     const ctx = this.ctx;
     const rotated = it.rotation !== 0;
+    const shaken = it.flags !== '' && !this.reducedMotion() && it.flags.split(',').includes('Shake');
+    if (shaken) {
+      // A shake runs on the painter's clock, so the still list is painted again while it lasts.
+      this.moving = true;
+      ctx.save();
+      ctx.translate(SHAKE_UNITS * Math.sin((now / 1000) * SHAKE_HZ * 2 * Math.PI), 0);
+    }
     if (rotated) {
       ctx.save();
       ctx.translate(it.x + it.w / 2, it.y + it.h / 2);
@@ -224,6 +234,7 @@ export class Painter {
         break;
     }
     if (rotated) ctx.restore();
+    if (shaken) ctx.restore();
   }
 
   // The keyboard's focus: a light ring inside a dark one, seen on any ground.

@@ -18,6 +18,7 @@ export class Sound {
     this.master = null;
     this.noise = null;
     this.muted = readMuted();
+    this.hushed = false; // silent for a while without changing the player's choice
     this.played = 0; // voices started, for the test hook
   }
 
@@ -31,7 +32,7 @@ export class Sound {
     if (!AudioContext) return;
     this.context = new AudioContext();
     this.master = this.context.createGain();
-    this.master.gain.value = this.muted ? 0 : 0.5;
+    this.master.gain.value = this.muted || this.hushed ? 0 : 0.5;
     this.master.connect(this.context.destination);
     this.noise = this.makeNoise();
   }
@@ -43,11 +44,17 @@ export class Sound {
     } catch {
       // Private modes may refuse storage; the choice then lasts for this visit.
     }
-    if (this.master) this.master.gain.setTargetAtTime(muted ? 0 : 0.5, this.context.currentTime, 0.02);
+    if (this.master) this.master.gain.setTargetAtTime(muted || this.hushed ? 0 : 0.5, this.context.currentTime, 0.02);
+  }
+
+  // Silences the game (or lets it sound again) while it cannot be played.
+  hush(hushed) {
+    this.hushed = hushed;
+    if (this.master) this.master.gain.setTargetAtTime(this.muted || hushed ? 0 : 0.5, this.context.currentTime, 0.02);
   }
 
   play(events) {
-    if (!this.context || this.muted || this.context.state !== 'running') return;
+    if (!this.context || this.muted || this.hushed || this.context.state !== 'running') return;
     for (const e of events) {
       const at = this.context.currentTime + Math.max(0, e.delay || 0);
       const pitch = e.pitch > 0 && Number.isFinite(e.pitch) ? e.pitch : 1;

@@ -143,9 +143,10 @@ ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, 
 }
 
 PressNote& addPressNote(PhoneSceneFrame& frame) {
-  constexpr Rect kNoteRect{0, 0, 760, 112};
+  // As wide as the cards, so it lies cleanly over whatever it briefly covers.
+  constexpr Rect kNoteRect{0, 0, kWidth - 2 * kMargin, 112};
   auto& notes = addObject(frame.overlay, "PressNote", {}).addComponent<PressNote>();
-  GameObject& note = addPicture(frame.overlay, "Note", kNoteRect, {}, palette.inset).gameObject();
+  GameObject& note = addPicture(frame.overlay, "Note", kNoteRect, {}, palette.cardRaised).gameObject();
   GameObject& edge = addPicture(note, "NoteEdge", {0, 0, 10, kNoteRect.h}, {}, palette.accent).gameObject();
   Text& text = addLabel(note, "NoteText", {kPadding, 0, kNoteRect.w - 2 * kPadding, kNoteRect.h}, "",
                         shrinking({font.body, palette.text, TextAlign::Center, true}));

@@ -38,8 +38,7 @@ class PressNote : public Component {
 
   // A press of `button` may say something; the note goes beside `near` (null: the button).
   // `spoken`: the live region reads it (false where the page already tells it in other words).
-  void watch(const Button& button, Say say, Witness witness = {}, const GameObject* near = nullptr,
-             bool spoken = true);
+  void watch(const Button& button, Say say, Witness witness = {}, const GameObject* near = nullptr, bool spoken = true);
   // A press of `button` reloads the scene: what it says is told beside leftLineNear in the next.
   void watchAcrossReload(const Button& button, Say say);
   // Whether a press of `button` is explained by a note of its own.

@@ -1,3 +1,5 @@
+#include "scenes/press_note.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +20,8 @@ namespace casesim {
 namespace {
 
 using testing::buttonBoundTo;
-using testing::gameContent;
 using testing::centreOf;
+using testing::gameContent;
 
 constexpr int kClicker = 0;
 constexpr int kCases = 1;

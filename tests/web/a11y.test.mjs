@@ -95,7 +95,8 @@ test('a store pack out of reach is shown disabled and a press of it told as too 
     await pack.dispatchEvent('click');
     const told = page.getByRole('status').filter({ hasText: 'Not enough money' });
     await told.waitFor();
-    assert.equal(await told.textContent(), `Not enough money: ${name}`);
+    // The wallet is empty: the whole price is missing.
+    assert.equal(await told.textContent(), `Not enough money: ${name} more needed`);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();
@@ -275,6 +276,9 @@ test('the keyboard reaches the page menu after the game: sound off, export and i
   const file = path.join(tmpdir(), `casesim-keys-${process.pid}.json`);
   try {
     const page = await openGame(profile.context, site.url, '?seed=3');
+    // Listening from the start: the driver takes file choosers over only once it listens.
+    const choosers = [];
+    page.on('filechooser', (c) => choosers.push(c));
     await tabTo(page, 'Coin');
     await page.keyboard.press('Enter');
     await until(() => pref(page, 'int', 'totalClick'), (v) => v === '1', { what: 'a press of the coin' });
@@ -304,7 +308,8 @@ test('the keyboard reaches the page menu after the game: sound off, export and i
     await page.keyboard.press('Enter');
     await tabToElement(page, page.locator('#import-save'));
     page.once('dialog', (d) => d.accept());
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press(' ')]);
+    await page.keyboard.press('Enter');
+    const chooser = await until(() => choosers[0], (c) => c !== undefined, { what: 'the file chooser' });
     const reloaded = page.waitForEvent('load');
     await chooser.setFiles(file);
     await reloaded;

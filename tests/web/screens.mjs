@@ -150,7 +150,11 @@ async function sideways() {
       const page = await openGame(profile.context, site.url, '?nosw&seed=4');
       await page.setViewportSize(viewport);
       await page.locator('#turn').waitFor();
-      await page.evaluate(() => document.getAnimations().forEach((a) => a.finish?.()));
+      // The phone in the picture held where it stands upright.
+      await page.evaluate(() => document.getAnimations().forEach((a) => {
+        a.pause();
+        a.currentTime = 1800;
+      }));
       await page.screenshot({ path: path.join(folder, `turn-${viewport.width}x${viewport.height}.png`) });
     } finally {
       await profile.close();
@@ -197,7 +201,7 @@ async function notes() {
     await run(page);
     await shot('locked-case');
     await page.evaluate(() => {
-      window.casesim.setpref('float', 'kestrinPoint', 300);
+      window.casesim.setpref('float', 'kestrinPoint', 50);
       window.casesim.setpref('int', 'activeCase', 0);
     });
     await show(page, 1);

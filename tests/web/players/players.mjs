@@ -341,7 +341,7 @@ export function playerTests(engine) {
         ['div', 'group', 'KP', '5000'],
         ['button', '', '', 'Coin'],
         ['button', '', '', 'TAP POWER UPGRADE 1.00$'],
-        ['div', 'slider', 'Rank progress', ''],
+        ['div', 'progressbar', 'Rank progress', ''],
       ])
         assert.ok(has(row), `${JSON.stringify(row)} in ${JSON.stringify(seen)}`);
       await page.evaluate(() => [...document.querySelectorAll('#a11y-tree button')].find((b) => b.textContent === 'Coin').click());
@@ -357,6 +357,15 @@ export function playerTests(engine) {
         [844, 390],
       ]) {
         await page.resize(width, height);
+        // An engine with a touch screen is a phone held sideways there: the game waits under the
+        // request to turn it upright (sideways.test.mjs); one without keeps the column.
+        // A media query's change is told before the next animation frames run.
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        if ((await status(page)).sideways) {
+          assert.equal(await page.evaluate(() => document.getElementById('turn').hidden), false);
+          await page.screenshot(`turn-${width}x${height}`);
+          continue;
+        }
         const fits = (s) => s.box.x >= -0.5 && s.box.y >= -0.5 && s.box.x + s.box.w <= s.view.w + 0.5 && s.box.y + s.box.h <= s.view.h + 0.5;
         // From 9:16 to 9:21 the canvas is as tall as the screen; a wider screen keeps 9:16. It
         // fills the screen along one side. (The layout may follow the window a frame later.)

@@ -70,9 +70,9 @@ export class Menu {
   }
 
   // The page's own stops of the keyboard beside the game's, in order: the menu button, and the
-  // notice's dismiss button while a notice shows.
+  // notice's buttons while a notice shows.
   stops() {
-    return [this.button, document.getElementById('notice-close')].filter(shows);
+    return [this.button, this.noticeAction, document.getElementById('notice-close')].filter(shows);
   }
 
   showSound() {

@@ -9,8 +9,8 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/quoted_text.h"
 #include "platform/keyboard_focus.h"
+#include "platform/quoted_text.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
 

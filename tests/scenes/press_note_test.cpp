@@ -12,7 +12,6 @@
 #include "platform/ui.h"
 #include "protocol/accessibility.h"
 #include "scenes/phone_scene_support.h"
-#include "scenes/press_note.h"
 
 // What a finger finds on the phone: touch areas of a finger's size around small buttons, a
 // long press for the secondary button, and a note beside a control whose press cannot act.

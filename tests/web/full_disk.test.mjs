@@ -7,7 +7,7 @@
 // Storage.overrideQuotaForOrigin, even to one byte) does not make Chromium refuse these writes.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, statfsSync, unlinkSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, statfsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -31,16 +31,27 @@ function tryMount(folder) {
   }
 }
 
-// Fills what is left of the disk at `folder`; resolves with what gives the room back.
+// Fills what is left of the disk at `folder` and keeps it full, as the browser's own clean-up
+// (a database it closes and reopens) gives room back as it goes; returns what gives the room back.
 function fillDisk(folder) {
-  const filler = path.join(folder, 'filler');
-  const { bavail, bsize } = statfsSync(folder);
-  try {
-    writeFileSync(filler, Buffer.alloc(bavail * bsize));
-  } catch (error) {
-    if (error.code !== 'ENOSPC') throw error;
-  }
-  return () => unlinkSync(filler);
+  const fillers = [];
+  const topUp = () => {
+    const { bavail, bsize } = statfsSync(folder);
+    if (bavail === 0) return;
+    const filler = path.join(folder, `filler${fillers.length}`);
+    fillers.push(filler);
+    try {
+      writeFileSync(filler, Buffer.alloc(bavail * bsize));
+    } catch (error) {
+      if (error.code !== 'ENOSPC') throw error;
+    }
+  };
+  topUp();
+  const timer = setInterval(topUp, 50);
+  return () => {
+    clearInterval(timer);
+    for (const filler of fillers) rmSync(filler, { force: true });
+  };
 }
 
 async function openOn(context, query) {

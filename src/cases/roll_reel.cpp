@@ -15,6 +15,8 @@ namespace casesim {
 namespace {
 
 constexpr float kGrowSeconds = 0.35f;
+// Steps through the case's rates out of order, so neighbouring tiles rarely repeat a kind.
+constexpr std::int64_t kRepeatStride = 37;
 
 float easeOut(float t) {
   const float u = 1.0f - std::clamp(t, 0.0f, 1.0f);
@@ -44,7 +46,9 @@ void RollReel::update() {
 
 // A new flip moves every picture one tile to the left; the newest goes under the marker. The
 // centre tile is set from the gun screen at every frame, so it shows what the screen shows even
-// when a replay after a restart ends the roll on the kind it had kept.
+// when a replay after a restart ends the roll on the kind it had kept. A tile no flip has filled
+// shows a repeat of the case's kinds, numbered by its place on the strip, so a repeat keeps its
+// picture as the strip moves on and only the tile that reaches the marker changes.
 void RollReel::takeFlips(std::int32_t caseIndex) {
   const MeshRenderer& screen = *WeaponRollScript->gunScreenRenderers[static_cast<std::size_t>(caseIndex)];
   const std::int32_t flips = WeaponRollScript->rollCount;
@@ -53,13 +57,37 @@ void RollReel::takeFlips(std::int32_t caseIndex) {
     sinceFlip_ = 0.0f;
   }
   if (drawn_.empty()) return;
+  learnKinds(caseIndex);
   drawn_.back() = screen.material();
+  const auto drawnCount = static_cast<std::int64_t>(drawn_.size());
   for (std::size_t i = 0; i < tiles.size(); ++i) {
-    const std::size_t back = kCentre - std::min(i, kCentre);
-    const bool shown = i <= kCentre && back < drawn_.size();
-    tiles[i]->enabled = shown;
-    if (shown) tiles[i]->setMaterial(drawn_[drawn_.size() - 1 - back]);
+    const std::int64_t back = static_cast<std::int64_t>(kCentre) - static_cast<std::int64_t>(i);
+    Material* picture = back >= 0 && back < drawnCount ? drawn_[static_cast<std::size_t>(drawnCount - 1 - back)]
+                                                       : repeated(drawnCount - back);
+    tiles[i]->enabled = picture != nullptr;
+    if (picture) tiles[i]->setMaterial(picture);
   }
+}
+
+// No draw is made for the repeats: the case's kind table, read rate by rate, says which kinds it
+// holds and how often, so a rare kind is rare on the strip too.
+void RollReel::learnKinds(std::int32_t caseIndex) {
+  if (kindsOf_ == caseIndex) return;
+  kindsOf_ = caseIndex;
+  kinds_.clear();
+  const auto c = static_cast<std::size_t>(caseIndex);
+  const std::vector<Material*>& pictures = WeaponRollScript->picturesOf(c);
+  for (const KindRow& row : WeaponRollScript->kindTables[c]) {
+    const std::int32_t span = row.kindTo - row.kindFrom + 1;
+    for (std::int32_t rate = row.rateFrom; rate <= row.rateTo; ++rate)
+      kinds_.push_back(pictures[static_cast<std::size_t>(row.kindFrom + rate % span)]);
+  }
+}
+
+Material* RollReel::repeated(std::int64_t at) const {
+  if (kinds_.empty()) return nullptr;
+  const auto n = static_cast<std::int64_t>(kinds_.size());
+  return kinds_[static_cast<std::size_t>(((at * kRepeatStride) % n + n) % n)];
 }
 
 // The window grows from the gun screen to the block's width; the strip's slide eases out over

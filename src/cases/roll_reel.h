@@ -16,7 +16,8 @@ class Text;
 class WeaponRoll;
 
 // The roll shown as a reel: every kind the roll has drawn stands as a tile on a strip, the newest
-// under the marker in the middle. At each flip the strip moves on by one tile, eased over the pace
+// under the marker in the middle; the tiles no flip has filled yet show the case's own kinds. At
+// each flip the strip moves on by one tile, eased over the pace
 // of the roll, so it slows as the flips do; with reduced motion the tiles step. While the roll
 // runs the reel takes the case block's whole width, and the case's name and odds stand where the
 // opening buttons were. It only shows: the roll and its draws are WeaponRoll's.
@@ -26,7 +27,7 @@ class RollReel : public Component {
 
   GameObject* reel = nullptr;        // the window, hidden until the first flip
   GameObject* strip = nullptr;       // holds the tiles; slides inside the window
-  std::vector<MeshRenderer*> tiles;  // left to right; those right of the centre stay dark
+  std::vector<MeshRenderer*> tiles;  // left to right
   GameObject* marker = nullptr;      // the frame over the centre tile
   GameObject* caseNote = nullptr;    // the case's name and odds, where the buttons were
   Text* caseNoteTxt = nullptr;
@@ -47,9 +48,13 @@ class RollReel : public Component {
 
  private:
   void takeFlips(std::int32_t caseIndex);
+  void learnKinds(std::int32_t caseIndex);
+  Material* repeated(std::int64_t at) const;
   void place(float dt);
 
   std::vector<Material*> drawn_;  // every flip's picture, oldest first
+  std::vector<Material*> kinds_;  // the opened case's pictures, one per rate of its kind table
+  std::int32_t kindsOf_ = -1;     // the case kinds_ was learnt from
   std::int32_t flipsSeen_ = 0;
   float sinceFlip_ = 0.0f;
   float grown_ = 0.0f;  // seconds since the reel first showed

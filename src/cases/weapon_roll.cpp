@@ -95,9 +95,12 @@ void WeaponRoll::showOnGunScreens() {
   for (std::size_t c = 0; c < activeCase.size(); ++c) {
     if (!activeCase[c]) continue;
     tierRates = &tierWeightsOf(static_cast<std::int32_t>(c));
-    const auto& pictures = materialSets[c] == MaterialSet::Elite ? elitGunScreenMaterials : gunScreenMaterials;
-    gunScreenRenderers[c]->setMaterial(pictures[static_cast<std::size_t>(weaponNumber)]);
+    gunScreenRenderers[c]->setMaterial(picturesOf(c)[static_cast<std::size_t>(weaponNumber)]);
   }
+}
+
+const std::vector<Material*>& WeaponRoll::picturesOf(std::size_t c) const {
+  return materialSets[c] == MaterialSet::Elite ? elitGunScreenMaterials : gunScreenMaterials;
 }
 
 void WeaponRoll::GetRandomSkin() {

@@ -92,6 +92,8 @@ class WeaponRoll : public Component, public RollTiming {
 
   // The tier weights of case c, the field named after the case.
   std::vector<std::int32_t>& tierWeightsOf(std::int32_t c);
+  // The gun-screen pictures of case c's screen, by weapon kind.
+  const std::vector<Material*>& picturesOf(std::size_t c) const;
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "cases/case_rig.h"
+#include "cases/odds.h"
 #include "platform/rendering.h"
 
 namespace casesim {
@@ -23,11 +26,27 @@ void openCase(CaseRig& rig) {
   rig.act([&] { rig.opener().OpenCase(); });
 }
 
+// The pictures of the kinds case c can drop.
+std::set<const Material*> kindsOf(CaseRig& rig, std::int32_t c) {
+  const auto chances = kindChances(testing::gameContent().cases.kindTables[static_cast<std::size_t>(c)]);
+  std::set<const Material*> kinds;
+  for (std::size_t k = 0; k < chances.size(); ++k)
+    if (chances[k] > 0) kinds.insert(rig.roll().picturesOf(static_cast<std::size_t>(c))[k]);
+  return kinds;
+}
+
+std::vector<const Material*> tilePictures(const RollReel& reel) {
+  std::vector<const Material*> pictures;
+  for (const MeshRenderer* tile : reel.tiles) pictures.push_back(tile->material());
+  return pictures;
+}
+
 TEST(RollReel, TheCentreTileIsAlwaysWhatTheGunScreenShowsAndTheOlderFlipsStandToItsLeft) {
   CaseRig rig;
   openCase(rig);
   const RollReel& reel = rig.live<RollReel>();
   const MeshRenderer& screen = *rig.roll().gunScreenRenderers[kCase];
+  const std::set<const Material*> caseKinds = kindsOf(rig, kCase);
   std::vector<const Material*> flips;
   std::int32_t seen = 0;
   int checked = 0;
@@ -45,22 +64,60 @@ TEST(RollReel, TheCentreTileIsAlwaysWhatTheGunScreenShowsAndTheOlderFlipsStandTo
     ASSERT_NE(reel.centreTile(), nullptr);
     EXPECT_TRUE(reel.centreTile()->enabled);
     EXPECT_EQ(reel.centreTile()->material(), screen.material()) << "after flip " << seen;
-    // To its left the flips before, newest nearest; to its right nothing has been drawn yet.
+    // To its left the flips before, newest nearest; where no flip has been, the case's own kinds.
     for (std::size_t i = 0; i < reel.tiles.size(); ++i) {
       const MeshRenderer& tile = *reel.tiles[i];
-      if (i > RollReel::kCentre) {
-        EXPECT_FALSE(tile.enabled);
-      } else if (const std::size_t back = RollReel::kCentre - i; back < flips.size()) {
-        EXPECT_TRUE(tile.enabled);
-        if (back > 0) {
-          EXPECT_EQ(tile.material(), flips[flips.size() - 1 - back]);
-        }
+      EXPECT_TRUE(tile.enabled) << "tile " << i << " is empty";
+      const std::size_t back = RollReel::kCentre - std::min(i, RollReel::kCentre);
+      if (i < RollReel::kCentre && back < flips.size()) {
+        EXPECT_EQ(tile.material(), flips[flips.size() - 1 - back]);
+      } else if (i != RollReel::kCentre) {
+        EXPECT_TRUE(caseKinds.contains(tile.material())) << "tile " << i << " shows a kind the case never drops";
       }
     }
     ++checked;
   }
   EXPECT_EQ(seen, rig.roll().maxRoll);
   EXPECT_GT(checked, rig.roll().maxRoll);
+}
+
+TEST(RollReel, AtAFlipOnlyTheTileReachingTheMarkerChangesItsPicture) {
+  CaseRig rig;
+  openCase(rig);
+  const RollReel& reel = rig.live<RollReel>();
+  std::int32_t seen = 0;
+  std::vector<const Material*> before;
+  int flipsChecked = 0;
+  while (!rig.opener().weaponScreen->activeSelf()) {
+    rig.frame();
+    if (!reel.reel->activeSelf()) continue;
+    const std::vector<const Material*> now = tilePictures(reel);
+    if (rig.roll().rollCount > seen + 1) ADD_FAILURE() << "two flips in one frame";
+    if (rig.roll().rollCount == seen + 1 && !before.empty()) {
+      // The strip moved one tile left: tile i now stands where tile i + 1 stood.
+      for (std::size_t i = 0; i + 1 < now.size(); ++i) {
+        if (i != RollReel::kCentre) {
+          EXPECT_EQ(now[i], before[i + 1]) << "tile " << i << " at flip " << seen + 1;
+        }
+      }
+      ++flipsChecked;
+    }
+    seen = rig.roll().rollCount;
+    before = now;
+  }
+  EXPECT_EQ(flipsChecked, rig.roll().maxRoll - 1);
+}
+
+TEST(RollReel, TheTilesAheadTakeNothingFromTheRandomGenerator) {
+  // Both rigs start from the same seed: the reel showing changes no draw.
+  const auto wonWith = [](bool reelRuns) {
+    CaseRig rig;
+    openCase(rig);
+    rig.live<RollReel>().enabled = reelRuns;
+    rig.untilReveal();
+    return std::tuple{rig.roll().weaponNumber, rig.roll().itemNumber, rig.roll().weaponPrice};
+  };
+  EXPECT_EQ(wonWith(true), wonWith(false));
 }
 
 // Where the strip stands after each frame, from the first flip to the reveal, as tile widths

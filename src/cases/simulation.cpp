@@ -1,6 +1,7 @@
 #include "cases/simulation.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -16,31 +17,33 @@ namespace casesim {
 
 namespace {
 
-// What one opening draws from: the case's kind table and tier weights in the build asked for.
+// What one opening draws from: the case's kind table, and per kind the candidate list a scene
+// load builds from the kind's tiers and the build's tier weights. The list depends on nothing
+// else, so it is built once per run rather than once per opening.
 struct CaseDraw {
+  CaseDraw(const Catalogue& catalogue, const KindTable& table, const TierWeights& weights, OddsBuild build)
+      : catalogue(catalogue), table(table), build(build) {
+    for (std::size_t k = 0; k < candidates.size() && k < catalogue.kinds.size(); ++k)
+      if (static_cast<int>(k) != kKnivesKind) draw::appendCandidates(candidates[k], catalogue.kinds[k].tiers, weights);
+  }
+
   const Catalogue& catalogue;
   const KindTable& table;
-  const TierWeights& weights;
   OddsBuild build;
+  std::array<std::vector<std::int32_t>, kKindCount> candidates;
 };
 
-void simulateOne(const CaseDraw& draw, Random& random, std::vector<std::int32_t>& list, SimulatedOpenings& sim) {
+void simulateOne(const CaseDraw& draw, Random& random, SimulatedOpenings& sim) {
   ++sim.openings;
   const std::optional<draw::KindDraw> kind = draw::drawKind(draw.table, random);
   if (!kind) {
     ++sim.nothingWon;
     return;
   }
-  const CatalogueKind& skins = draw.catalogue.kinds[static_cast<std::size_t>(kind->kind)];
-  // A scene load starts the candidate list empty, and every opening is a load of its own.
-  list.clear();
-  std::optional<std::int32_t> skin;
-  if (kind->kind == kKnivesKind) {
-    skin = draw::drawKnife(skins.count(), random);
-  } else {
-    draw::appendCandidates(list, skins.tiers, draw.weights);
-    skin = draw::drawCandidate(list, random);
-  }
+  const auto k = static_cast<std::size_t>(kind->kind);
+  const CatalogueKind& skins = draw.catalogue.kinds[k];
+  const std::optional<std::int32_t> skin = kind->kind == kKnivesKind ? draw::drawKnife(skins.count(), random)
+                                                                     : draw::drawCandidate(draw.candidates[k], random);
   if (!skin) {
     ++sim.nothingWon;
     return;
@@ -110,11 +113,10 @@ class BlockRun {
   void simulateBlock(SimulatedOpenings& result, std::int64_t openings, std::uint64_t seed) {
     constexpr std::int64_t kSlice = std::int64_t{1} << 16;
     SeededRandom random(seed);
-    std::vector<std::int32_t> list;
     SimulatedOpenings sim;
     for (std::int64_t n = 0; n < openings;) {
       const std::int64_t slice = std::min(kSlice, openings - n);
-      for (std::int64_t i = 0; i < slice; ++i) simulateOne(draw_, random, list, sim);
+      for (std::int64_t i = 0; i < slice; ++i) simulateOne(draw_, random, sim);
       n += slice;
       const std::lock_guard lock(mutex_);
       done_ += slice;

@@ -13,6 +13,7 @@
 #include "platform/number_format.h"
 #include "platform/ui.h"
 #include "theme/elements.h"
+#include "theme/overlay_page.h"
 #include "theme/theme.h"
 
 namespace casesim {
@@ -23,15 +24,13 @@ constexpr const theme::Theme& look = theme::phoneLook;
 constexpr const theme::Palette& palette = look.palette;
 constexpr const theme::FontSizes& font = look.font;
 
-constexpr float kCardWidth = look.width - 2 * look.margin;
-constexpr float kCardHeight = look.height - 2 * look.margin;
-constexpr float kInset = 40.0f;
-constexpr float kInner = kCardWidth - 2 * kInset;
+constexpr theme::PageCard kCard = theme::pageCard(look);
+constexpr float kInset = theme::PageCard::kInset;
+constexpr float kInner = kCard.inner;
 constexpr float kCaseRowTop = 190.0f;
 constexpr float kArrowWidth = 150.0f;
 constexpr float kListTop = kCaseRowTop + look.touchHeight + 24.0f;
-constexpr float kCloseTop = kCardHeight - kInset - look.touchHeight;
-constexpr float kListHeight = kCloseTop - look.gap - kListTop;
+constexpr float kListHeight = kCard.closeTop - look.gap - kListTop;
 constexpr int kColumns = 4;
 constexpr float kTileGap = 12.0f;
 constexpr float kTileWidth = (kInner - (kColumns + 1) * kTileGap) / kColumns;
@@ -55,26 +54,9 @@ GameObject& addTileTemplate(Scene& scene) {
   return tile;
 }
 
-GameObject& addTileList(GameObject& card) {
-  Image& view = theme::addPanel(card, "AlbumTiles", {kInset, kListTop, kInner, kListHeight}, palette.inset);
-  auto& scroll = view.gameObject().addComponent<ScrollView>();
-  GameObject& list = theme::addObject(view.gameObject(), "AlbumTileGrid", {0, 0, kInner, kListHeight});
-  auto& layout = list.addComponent<GridLayout>();
-  layout.columns = kColumns;
-  layout.cellSize = {kTileWidth, kTileHeight};
-  layout.spacing = {kTileGap, kTileGap};
-  layout.padding = {kTileGap, kTileGap};
-  scroll.content = &list;
-  return list;
-}
-
-template <class T>
-T& childAs(GameObject& tile, TileChild child) {
-  return *tile.child(child)->getComponent<T>();
-}
-
 // Won: the picture in colour, the tier on its edge and the win count; missing: dark, chance only.
 void fillTile(GameObject& tile, const album::Skin& skin, const Content& content) {
+  using theme::childAs;
   const bool won = skin.wins > 0;
   const bool known = skin.tier >= 1 && skin.tier <= kTierCount;
   childAs<Image>(tile, TileChild::Edge).color =
@@ -117,15 +99,8 @@ void AlbumPage::fill() {
   const album::CaseAlbum shown = album::caseAlbum(*content, store, shownCase);
   overallTxt->text = "All cases: " + album::overall(*content, store).text();
   caseTxt->text = content->cases.names[static_cast<std::size_t>(shownCase)] + ": " + shown.completion.text();
-  // Tiles are made once per visit and filled again for every case shown.
-  Scene& scene = gameObject().scene();
-  while (tileList->childCount() < shown.skins.size()) scene.spawn(*tileTemplate, tileList);
-  for (std::size_t i = 0; i < tileList->childCount(); ++i) {
-    GameObject& tile = *tileList->child(i);
-    tile.setActive(i < shown.skins.size());
-    if (i < shown.skins.size()) fillTile(tile, shown.skins[i], *content);
-  }
-  tileList->position.y = 0.0f;
+  theme::showRows(gameObject().scene(), *tileList, *tileTemplate, shown.skins.size(),
+                  [&](GameObject& tile, std::size_t i) { fillTile(tile, shown.skins[i], *content); });
 }
 
 const ClassInfo& AlbumPage::classInfo() const {
@@ -151,31 +126,22 @@ AlbumPage& buildAlbumPage(Scene& scene, GameObject& parent, const Content& conte
   // The component sits beside the page, not in it, so it stays live while the page is hidden.
   auto& page = theme::addObject(parent, "Album", {}).addComponent<AlbumPage>();
   page.content = &content;
-  GameObject& root = theme::addObject(parent, "AlbumPanel", {0, 0, look.width, look.height});
-  page.panel = &root;
-  theme::addPanel(root, "AlbumScrim", {0, 0, look.width, look.height}, palette.scrim);
-
-  GameObject& card =
-      theme::addPanel(root, "AlbumCard", {look.margin, look.margin, kCardWidth, kCardHeight}, palette.card)
-          .gameObject();
-  theme::addPanel(card, "AlbumAccent", {0, 0, kCardWidth, 10.0f}, palette.accent);
-  theme::addLabel(card, "AlbumTitle", {kInset, 30, kInner, 80}, "ALBUM",
-                  {font.title, palette.text, TextAlign::Center, true});
-  page.overallTxt = &theme::addLabel(card, "AlbumOverall", {kInset, 115, kInner, 56}, "",
-                                     {font.body, palette.textMuted, TextAlign::Center, false});
-  theme::addButton(look, card, "AlbumPrevious", {kInset, kCaseRowTop, kArrowWidth, look.touchHeight},
-                   theme::ButtonStyle::Secondary, "<", page, "PreviousCase");
-  theme::addButton(look, card, "AlbumNext", {kInset + kInner - kArrowWidth, kCaseRowTop, kArrowWidth, look.touchHeight},
-                   theme::ButtonStyle::Secondary, ">", page, "NextCase");
-  page.caseTxt = &theme::addLabel(
-      card, "AlbumCase", {kInset + kArrowWidth + 10, kCaseRowTop, kInner - 2 * kArrowWidth - 20, look.touchHeight}, "",
-      theme::shrinking({font.label, palette.text, TextAlign::Center, true}));
-  page.tileList = &addTileList(card);
+  page.panel = &theme::addOverlayPage(look, parent, "Album", "ALBUM", page, [&](GameObject& card) {
+    page.overallTxt = &theme::addLabel(card, "AlbumOverall", {kInset, 115, kInner, 56}, "",
+                                       {font.body, palette.textMuted, TextAlign::Center, false});
+    theme::addButton(look, card, "AlbumPrevious", {kInset, kCaseRowTop, kArrowWidth, look.touchHeight},
+                     theme::ButtonStyle::Secondary, "<", page, "PreviousCase");
+    theme::addButton(look, card, "AlbumNext",
+                     {kInset + kInner - kArrowWidth, kCaseRowTop, kArrowWidth, look.touchHeight},
+                     theme::ButtonStyle::Secondary, ">", page, "NextCase");
+    page.caseTxt = &theme::addLabel(
+        card, "AlbumCase", {kInset + kArrowWidth + 10, kCaseRowTop, kInner - 2 * kArrowWidth - 20, look.touchHeight},
+        "", theme::shrinking({font.label, palette.text, TextAlign::Center, true}));
+    page.tileList =
+        &theme::addScrollList(look, card, "AlbumTiles", "AlbumTileGrid", {kInset, kListTop, kInner, kListHeight},
+                              kColumns, {kTileWidth, kTileHeight}, {kTileGap, kTileGap});
+  });
   page.tileTemplate = &addTileTemplate(scene);
-
-  theme::addButton(look, card, "AlbumClose", {kInset, kCloseTop, kInner, look.touchHeight},
-                   theme::ButtonStyle::Secondary, "CLOSE", page, "Close");
-  root.setActive(false);
   return page;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/ui.h"
 #include "theme/elements.h"
+#include "theme/overlay_page.h"
 #include "theme/theme.h"
 
 namespace casesim {
@@ -20,10 +21,9 @@ constexpr const theme::Palette& palette = look.palette;
 constexpr const theme::FontSizes& font = look.font;
 
 // Layout of the card, in its own coordinates.
-constexpr float kCardWidth = look.width - 2 * look.margin;
-constexpr float kCardHeight = look.height - 2 * look.margin;
-constexpr float kInset = 40.0f;
-constexpr float kInner = kCardWidth - 2 * kInset;
+constexpr theme::PageCard kCard = theme::pageCard(look);
+constexpr float kInset = theme::PageCard::kInset;
+constexpr float kInner = kCard.inner;
 constexpr float kCaptionHeight = 40.0f;
 constexpr float kTierTop = 372.0f;
 constexpr float kTierPitch = 72.0f;
@@ -38,9 +38,8 @@ constexpr float kValueFont = 36.0f;
 constexpr float kBestTop = kValueTop + 170.0f;
 constexpr float kBestSide = 150.0f;
 constexpr float kHistoryTop = kBestTop + kCaptionHeight + kBestSide + 40.0f;
-constexpr float kCloseTop = kCardHeight - kInset - look.touchHeight;
 constexpr float kListTop = kHistoryTop + kCaptionHeight + 8.0f;
-constexpr float kListHeight = kCloseTop - look.gap - kListTop;
+constexpr float kListHeight = kCard.closeTop - look.gap - kListTop;
 constexpr float kRowHeight = 96.0f;
 constexpr float kRowGap = 8.0f;
 
@@ -93,25 +92,8 @@ GameObject& addHistoryRowTemplate(Scene& scene) {
   return row;
 }
 
-GameObject& addHistoryList(GameObject& card) {
-  Image& view = theme::addPanel(card, "LuckHistory", {kInset, kListTop, kInner, kListHeight}, palette.inset);
-  auto& scroll = view.gameObject().addComponent<ScrollView>();
-  GameObject& list = theme::addObject(view.gameObject(), "LuckHistoryRows", {0, 0, kInner, kListHeight});
-  auto& layout = list.addComponent<GridLayout>();
-  layout.columns = 1;
-  layout.cellSize = {kInner, kRowHeight};
-  layout.spacing = {0, kRowGap};
-  layout.padding = {0, kRowGap};
-  scroll.content = &list;
-  return list;
-}
-
-template <class T>
-T& childAs(GameObject& row, RowChild child) {
-  return *row.child(child)->getComponent<T>();
-}
-
 void fillRow(GameObject& row, const luck::HistoryRow& h, const Content& content) {
+  using theme::childAs;
   const bool known = h.tier >= 1 && h.tier <= kTierCount;
   childAs<Image>(row, RowChild::Strip).color =
       known ? content.tuning.tierColors[static_cast<std::size_t>(h.tier - 1)] : palette.textMuted;
@@ -142,15 +124,8 @@ void LuckPage::Open() {
   // The name and the value on lines of their own, so the longest name still fits beside the picture.
   bestTxt->text = view.best.value.empty() ? view.best.name : view.best.name + "\n" + view.best.value;
 
-  // Rows are made once per visit and filled again on every opening of the page.
-  Scene& scene = gameObject().scene();
-  while (historyList->childCount() < view.history.size()) scene.spawn(*historyRow, historyList);
-  for (std::size_t i = 0; i < historyList->childCount(); ++i) {
-    GameObject& row = *historyList->child(i);
-    row.setActive(i < view.history.size());
-    if (i < view.history.size()) fillRow(row, view.history[i], *content);
-  }
-  historyList->position.y = 0.0f;
+  theme::showRows(gameObject().scene(), *historyList, *historyRow, view.history.size(),
+                  [&](GameObject& row, std::size_t i) { fillRow(row, view.history[i], *content); });
   panel->setActive(true);
 }
 
@@ -182,42 +157,33 @@ LuckPage& buildLuckPage(Scene& scene, GameObject& parent, const Content& content
   // The component sits beside the page, not in it, so it stays live while the page is hidden.
   auto& page = theme::addObject(parent, "Luck", {}).addComponent<LuckPage>();
   page.content = &content;
-  GameObject& root = theme::addObject(parent, "LuckPanel", {0, 0, look.width, look.height});
-  page.panel = &root;
-  theme::addPanel(root, "LuckScrim", {0, 0, look.width, look.height}, palette.scrim);
+  page.panel = &theme::addOverlayPage(look, parent, "Luck", "YOUR LUCK", page, [&](GameObject& card) {
+    page.openingsTxt = &theme::addLabel(card, "LuckOpenings", {kInset, 110, kInner, 50}, "",
+                                        {font.body, palette.textMuted, TextAlign::Center, false});
+    page.verdictTxt = &theme::addLabel(card, "LuckVerdict", {kInset, 170, kInner, 70}, "",
+                                       {font.label, palette.accent, TextAlign::Center, true});
+    page.rareTxt = &theme::addLabel(card, "LuckRare", {kInset, 240, kInner, 50}, "",
+                                    {font.caption, palette.text, TextAlign::Center, false});
 
-  GameObject& card =
-      theme::addPanel(root, "LuckCard", {look.margin, look.margin, kCardWidth, kCardHeight}, palette.card).gameObject();
-  theme::addPanel(card, "LuckAccent", {0, 0, kCardWidth, 10.0f}, palette.accent);
-  theme::addLabel(card, "LuckTitle", {kInset, 30, kInner, 80}, "YOUR LUCK",
-                  {font.title, palette.text, TextAlign::Center, true});
-  page.openingsTxt = &theme::addLabel(card, "LuckOpenings", {kInset, 110, kInner, 50}, "",
-                                      {font.body, palette.textMuted, TextAlign::Center, false});
-  page.verdictTxt = &theme::addLabel(card, "LuckVerdict", {kInset, 170, kInner, 70}, "",
-                                     {font.label, palette.accent, TextAlign::Center, true});
-  page.rareTxt = &theme::addLabel(card, "LuckRare", {kInset, 240, kInner, 50}, "",
-                                  {font.caption, palette.text, TextAlign::Center, false});
+    addCaption(card, "LuckTiersCaption", kTierTop - 52, "TIERS WON (BAR) AND EXPECTED (GREY)");
+    addTierRows(card, page, content);
+    page.valueTxt = &addLine(card, "LuckValue", {kInset, kValueTop, kInner, 56}, kValueFont, palette.text);
+    page.kpTxt = &addLine(card, "LuckKp", {kInset, kValueTop + 64, kInner, 56}, kValueFont, palette.text);
 
-  addCaption(card, "LuckTiersCaption", kTierTop - 52, "TIERS WON (BAR) AND EXPECTED (GREY)");
-  addTierRows(card, page, content);
-  page.valueTxt = &addLine(card, "LuckValue", {kInset, kValueTop, kInner, 56}, kValueFont, palette.text);
-  page.kpTxt = &addLine(card, "LuckKp", {kInset, kValueTop + 64, kInner, 56}, kValueFont, palette.text);
+    addCaption(card, "LuckBestCaption", kBestTop, "BEST DROP EVER");
+    GameObject& best =
+        theme::addPanel(card, "LuckBest", {kInset, kBestTop + kCaptionHeight, kInner, kBestSide}, palette.inset)
+            .gameObject();
+    page.bestImage = &theme::addPicture(best, "LuckBestPicture", {10, 0, kBestSide, kBestSide}, "");
+    page.bestTxt = &addLine(best, "LuckBestText", {kBestSide + 30, 0, kInner - kBestSide - 50, kBestSide}, font.body,
+                            palette.text, true);
 
-  addCaption(card, "LuckBestCaption", kBestTop, "BEST DROP EVER");
-  GameObject& best =
-      theme::addPanel(card, "LuckBest", {kInset, kBestTop + kCaptionHeight, kInner, kBestSide}, palette.inset)
-          .gameObject();
-  page.bestImage = &theme::addPicture(best, "LuckBestPicture", {10, 0, kBestSide, kBestSide}, "");
-  page.bestTxt = &addLine(best, "LuckBestText", {kBestSide + 30, 0, kInner - kBestSide - 50, kBestSide}, font.body,
-                          palette.text, true);
-
-  addCaption(card, "LuckHistoryCaption", kHistoryTop, "LAST OPENINGS, NEWEST FIRST");
-  page.historyList = &addHistoryList(card);
+    addCaption(card, "LuckHistoryCaption", kHistoryTop, "LAST OPENINGS, NEWEST FIRST");
+    page.historyList =
+        &theme::addScrollList(look, card, "LuckHistory", "LuckHistoryRows", {kInset, kListTop, kInner, kListHeight}, 1,
+                              {kInner, kRowHeight}, {0, kRowGap});
+  });
   page.historyRow = &addHistoryRowTemplate(scene);
-
-  theme::addButton(look, card, "LuckClose", {kInset, kCloseTop, kInner, look.touchHeight},
-                   theme::ButtonStyle::Secondary, "CLOSE", page, "Close");
-  root.setActive(false);
   return page;
 }
 

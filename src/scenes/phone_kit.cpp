@@ -20,8 +20,6 @@ constexpr float kSliderHeight = 30.0f;
 constexpr float kDialogWidth = kWidth - 2 * kMargin;
 constexpr float kDialogHeight = 640.0f;
 
-Rect fill(Rect r) { return {0, 0, r.w, r.h}; }
-
 }  // namespace
 
 std::string uiSprite(const Content& content, std::string_view role) {
@@ -157,15 +155,6 @@ PressNote& addPressNote(PhoneSceneFrame& frame) {
   notes.noteText = &text;
   note.setActive(false);
   return notes;
-}
-
-void buildComingSoonScene(Scene& scene, const Content& content, std::string title) {
-  PhoneSceneFrame frame = addPhoneSceneFrame(scene, content);
-  const Rect area = fill(kContentRect);
-  addLabel(frame.content, "Title", {kMargin, area.h / 2 - 140, kWidth - 2 * kMargin, 100}, std::move(title),
-           {font.title, palette.text, TextAlign::Center, true});
-  addLabel(frame.content, "ComingSoon", {kMargin, area.h / 2 - 20, kWidth - 2 * kMargin, 80}, "coming soon",
-           {font.label, palette.textMuted});
 }
 
 }  // namespace casesim::phone

@@ -115,8 +115,5 @@ ConfirmDialog addConfirmDialog(PhoneSceneFrame& frame, const std::string& name, 
 // scene has so far: builders watch their buttons with it.
 PressNote& addPressNote(PhoneSceneFrame& frame);
 
-// A scene that is not built yet: the frame and a notice.
-void buildComingSoonScene(Scene& scene, const Content& content, std::string title);
-
 }  // namespace phone
 }  // namespace casesim

@@ -13,7 +13,8 @@ GameObject& addOverlayPage(const Theme& look, GameObject& parent, const std::str
   GameObject& root = addObject(parent, name + "Panel", {0, 0, look.width, look.height});
   addPanel(root, name + "Scrim", {0, 0, look.width, look.height}, look.palette.scrim);
   GameObject& card =
-      addPanel(root, name + "Card", {look.margin, look.margin, page.width, page.height}, look.palette.card).gameObject();
+      addPanel(root, name + "Card", {look.margin, look.margin, page.width, page.height}, look.palette.card)
+          .gameObject();
   addPanel(card, name + "Accent", {0, 0, page.width, 10.0f}, look.palette.accent);
   addLabel(card, name + "Title", {inset, 30, page.inner, 80}, std::move(title),
            {look.font.title, look.palette.text, TextAlign::Center, true});

@@ -86,10 +86,12 @@ struct StreamingCases {
   std::vector<std::string> names;
   std::vector<TierWeights> tierWeights;
   MaterialSet materialSet = MaterialSet::Standard;  // one set shared by every gun screen
+  std::vector<std::int32_t> offer;                  // the case indices the scene has buttons for, in order
 };
 
-// The phone cases, as parallel arrays indexed by case index (the CaseOpener and
-// WeaponRoll fields take them as they are).
+// The cases, as parallel arrays indexed by case index (the CaseOpener and WeaponRoll fields
+// take them as they are); cases.json holds one entry per case, and each entry adds one element
+// to every array.
 struct CaseContent {
   std::vector<std::string> names;
   std::vector<std::string> titles;

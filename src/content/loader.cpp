@@ -122,14 +122,6 @@ bool readMaterialSet(JsonReader& in, const Json& value, const std::string& path,
   return false;
 }
 
-bool readMaterialSets(JsonReader& in, const Json& object, const std::string& path, std::vector<MaterialSet>& out) {
-  const Json* v = in.member(object, path, "materialSets", "an array of material sets");
-  return v != nullptr && in.readArray(*v, childPath(path, "materialSets"), out,
-                                      [&in](const Json& e, const std::string& p, MaterialSet& m) {
-                                        return readMaterialSet(in, e, p, m);
-                                      });
-}
-
 // A pair [from, to] of integers.
 bool readRange(JsonReader& in, const Json& object, const std::string& path, std::string_view key, std::int32_t& from,
                std::int32_t& to) {
@@ -153,45 +145,86 @@ bool readKindTable(JsonReader& in, const Json& value, const std::string& path, K
   });
 }
 
-bool readTierWeightArrays(JsonReader& in, const Json& object, const std::string& path, std::vector<TierWeights>& out) {
-  const Json* v = in.member(object, path, "tierWeights", "an array of tier-weight arrays");
-  return v != nullptr &&
-         in.readArray(*v, childPath(path, "tierWeights"), out,
-                      [&in](const Json& e, const std::string& p, TierWeights& w) {
-                        return in.readArray(e, p, w, [&in](const Json& x, const std::string& xp, std::int32_t& i) {
-                          return in.readInt(x, xp, i);
-                        });
-                      });
+void readMaterialSetMember(JsonReader& in, const Json& object, const std::string& path, MaterialSet& out) {
+  if (const Json* set = in.member(object, path, "materialSet", "\"standard\" or \"elite\"")) {
+    readMaterialSet(in, *set, childPath(path, "materialSet"), out);
+  }
+}
+
+void readTierWeightsMember(JsonReader& in, const Json& object, const std::string& path, TierWeights& out) {
+  in.intArrayMember(object, path, "tierWeights", out);
+}
+
+// Every list of CaseContent gets one element per entry, read or not, so that the lists stay in
+// step; an entry with a mistake has reported it and the content is refused.
+void readCaseEntry(JsonReader& in, const Json& entry, const std::string& path, CaseContent& out) {
+  in.stringMember(entry, path, "name", out.names.emplace_back());
+  in.stringMember(entry, path, "title", out.titles.emplace_back());
+  in.stringMember(entry, path, "infoText", out.caseInfoTexts.emplace_back());
+  in.intMember(entry, path, "cost", out.caseCosts.emplace_back());
+  in.intMember(entry, path, "rankRequired", out.caseRankRequires.emplace_back());
+  in.stringMember(entry, path, "rankInfoText", out.caseRankInfoTexts.emplace_back());
+  in.intMember(entry, path, "rankPoints", out.caseRankPoints.emplace_back());
+  readMaterialSetMember(in, entry, path, out.materialSets.emplace_back());
+  in.stringMember(entry, path, "model", out.caseModels.emplace_back());
+  in.stringMember(entry, path, "screen", out.caseScreens.emplace_back());
+  if (const Json* table = in.member(entry, path, "kindTable", "a kind table")) {
+    readKindTable(in, *table, childPath(path, "kindTable"), out.kindTables.emplace_back());
+  } else {
+    out.kindTables.emplace_back();
+  }
+  readTierWeightsMember(in, entry, path, out.tierWeights.emplace_back());
+
+  const std::string desktopPath = childPath(path, "desktop");
+  std::string& desktopName = out.desktop.names.emplace_back();
+  TierWeights& desktopWeights = out.desktop.tierWeights.emplace_back();
+  MaterialSet& desktopSet = out.desktop.materialSets.emplace_back();
+  if (const Json* desktop = in.member(entry, path, "desktop", "the case in the desktop scene")) {
+    in.stringMember(*desktop, desktopPath, "name", desktopName);
+    readTierWeightsMember(in, *desktop, desktopPath, desktopWeights);
+    readMaterialSetMember(in, *desktop, desktopPath, desktopSet);
+  }
+
+  const std::string streamingPath = childPath(path, "streaming");
+  std::string& streamingName = out.streaming.names.emplace_back();
+  TierWeights& streamingWeights = out.streaming.tierWeights.emplace_back();
+  if (const Json* streaming = in.member(entry, path, "streaming", "the case in the streaming scene")) {
+    in.stringMember(*streaming, streamingPath, "name", streamingName);
+    readTierWeightsMember(in, *streaming, streamingPath, streamingWeights);
+  }
+}
+
+// The streaming scene's offer names cases by their name; it keeps their indices.
+void readOffer(JsonReader& in, const Json& streaming, const std::vector<std::string>& names,
+               std::vector<std::int32_t>& out) {
+  const Json* offer = in.arrayMember(streaming, "/streaming", "offer", "an array of case names");
+  if (offer == nullptr) {
+    return;
+  }
+  for (std::size_t i = 0; i < offer->size(); ++i) {
+    const std::string path = childPath("/streaming/offer", i);
+    std::string name;
+    if (!in.readString((*offer)[i], path, name)) {
+      continue;
+    }
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+      in.fail(path, "the name of a case", &(*offer)[i]);
+      continue;
+    }
+    out.push_back(static_cast<std::int32_t>(found - names.begin()));
+  }
 }
 
 void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
-  in.stringArrayMember(doc, "", "names", out.names);
-  in.stringArrayMember(doc, "", "titles", out.titles);
-  in.stringArrayMember(doc, "", "caseInfoTexts", out.caseInfoTexts);
-  in.intArrayMember(doc, "", "caseCosts", out.caseCosts);
-  in.intArrayMember(doc, "", "caseRankRequires", out.caseRankRequires);
-  in.stringArrayMember(doc, "", "caseRankInfoTexts", out.caseRankInfoTexts);
-  in.intArrayMember(doc, "", "caseRankPoints", out.caseRankPoints);
-  readMaterialSets(in, doc, "", out.materialSets);
-  in.stringArrayMember(doc, "", "caseModels", out.caseModels);
-  in.stringArrayMember(doc, "", "caseScreens", out.caseScreens);
-  if (const Json* tables = in.member(doc, "", "kindTables", "an array of kind tables")) {
-    in.readArray(*tables, "/kindTables", out.kindTables,
-                 [&in](const Json& e, const std::string& p, KindTable& t) { return readKindTable(in, e, p, t); });
-  }
-  readTierWeightArrays(in, doc, "", out.tierWeights);
-
-  if (const Json* desktop = in.member(doc, "", "desktop", "the desktop cases")) {
-    in.stringArrayMember(*desktop, "/desktop", "names", out.desktop.names);
-    readTierWeightArrays(in, *desktop, "/desktop", out.desktop.tierWeights);
-    readMaterialSets(in, *desktop, "/desktop", out.desktop.materialSets);
-  }
-  if (const Json* streaming = in.member(doc, "", "streaming", "the streaming cases")) {
-    in.stringArrayMember(*streaming, "/streaming", "names", out.streaming.names);
-    readTierWeightArrays(in, *streaming, "/streaming", out.streaming.tierWeights);
-    if (const Json* set = in.member(*streaming, "/streaming", "materialSet", "\"standard\" or \"elite\"")) {
-      readMaterialSet(in, *set, "/streaming/materialSet", out.streaming.materialSet);
+  if (const Json* cases = in.arrayMember(doc, "", "cases", "an array of cases")) {
+    for (std::size_t c = 0; c < cases->size(); ++c) {
+      readCaseEntry(in, (*cases)[c], childPath("/cases", c), out);
     }
+  }
+  if (const Json* streaming = in.member(doc, "", "streaming", "the streaming scene's settings")) {
+    readOffer(in, *streaming, out.names, out.streaming.offer);
+    readMaterialSetMember(in, *streaming, "/streaming", out.streaming.materialSet);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "content/validate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -94,11 +95,6 @@ void checkText(Errors& errors, const char* file, const std::string& path, const 
                                                            : " without control characters"),
                quoted(text));
   }
-}
-
-void checkTexts(Errors& errors, const char* file, const std::string& path, const std::vector<std::string>& texts,
-                TextKind kind, const char* what) {
-  for (std::size_t i = 0; i < texts.size(); ++i) checkText(errors, file, at(path, i), texts[i], kind, what);
 }
 
 void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
@@ -216,15 +212,6 @@ void checkEconomy(Errors& errors, const Economy& economy) {
 
 // ---- cases ----
 
-template <class T>
-bool checkPerCase(Errors& errors, const std::string& path, const std::vector<T>& values) {
-  if (values.size() == static_cast<std::size_t>(kCaseCount)) {
-    return true;
-  }
-  errors.add(kCasesFile, path, std::to_string(kCaseCount) + " entries, one per case", std::to_string(values.size()));
-  return false;
-}
-
 void checkKindTable(Errors& errors, const KindTable& table, const std::string& path) {
   // owner[rate] is the first row holding that rate, -1 for none.
   std::vector<int> owner(101, -1);
@@ -289,49 +276,41 @@ bool hasDrawableSkin(const CatalogueKind& kind, const TierWeights& weights) {
   return false;
 }
 
-void checkWeightSet(Errors& errors, const std::vector<TierWeights>& sets, const std::string& path,
-                    const Catalogue& catalogue) {
-  if (!checkPerCase(errors, path, sets)) {
+void checkCaseWeights(Errors& errors, const TierWeights& weights, const std::string& path, const Catalogue& catalogue) {
+  if (!checkTierWeights(errors, weights, path) || catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
     return;
   }
-  for (std::size_t c = 0; c < sets.size(); ++c) {
-    std::string casePath = at(path, c);
-    if (!checkTierWeights(errors, sets[c], casePath) ||
-        catalogue.kinds.size() != static_cast<std::size_t>(kKindCount)) {
-      continue;
-    }
-    for (int k = 0; k < kKnivesKind; ++k) {
-      const CatalogueKind& kind = catalogue.kinds[static_cast<std::size_t>(k)];
-      // A kind without skins is the catalogue's mistake, reported there.
-      if (kind.count() != 0 && !hasDrawableSkin(kind, sets[c])) {
-        errors.add(kCasesFile, casePath, "a drawable skin of every kind 0..16",
-                   "none of kind " + std::to_string(k) + " (" + kind.stem + ")");
-      }
+  for (int k = 0; k < kKnivesKind; ++k) {
+    const CatalogueKind& kind = catalogue.kinds[static_cast<std::size_t>(k)];
+    // A kind without skins is the catalogue's mistake, reported there.
+    if (kind.count() != 0 && !hasDrawableSkin(kind, weights)) {
+      errors.add(kCasesFile, path, "a drawable skin of every kind 0..16",
+                 "none of kind " + std::to_string(k) + " (" + kind.stem + ")");
     }
   }
 }
 
-void checkRankRequires(Errors& errors, const std::vector<std::int32_t>& rankRequires) {
-  for (std::size_t c = 0; c < rankRequires.size(); ++c) {
-    std::string path = at("/caseRankRequires", c);
-    if (rankRequires[c] < 0 || rankRequires[c] >= kRankCount) {
-      errors.add(kCasesFile, path, "a rank 0..24", std::to_string(rankRequires[c]));
-    } else if (c > 0 && rankRequires[c] < rankRequires[c - 1]) {
-      errors.add(
-          kCasesFile, path,
-          "at least " + std::to_string(rankRequires[c - 1]) + " (the rank of case " + std::to_string(c - 1) + ")",
-          std::to_string(rankRequires[c]));
-    }
+void checkRankRequired(Errors& errors, const std::vector<std::int32_t>& rankRequires, std::size_t c) {
+  const std::string path = at("/cases", c) + "/rankRequired";
+  if (rankRequires[c] < 0 || rankRequires[c] >= kRankCount) {
+    errors.add(kCasesFile, path, "a rank 0..24", std::to_string(rankRequires[c]));
+  } else if (c > 0 && rankRequires[c] < rankRequires[c - 1]) {
+    errors.add(kCasesFile, path,
+               "at least " + std::to_string(rankRequires[c - 1]) + " (the rank of case " + std::to_string(c - 1) + ")",
+               std::to_string(rankRequires[c]));
+  }
+}
+
+void checkAmount(Errors& errors, const char* file, const std::string& path, std::int32_t value,
+                 const std::string& what) {
+  if (value < 0 || value > kMaxPrice) {
+    errors.add(file, path, what + " of 0 to " + num(kMaxPrice), std::to_string(value));
   }
 }
 
 void checkAmounts(Errors& errors, const char* file, const std::string& path, const std::vector<std::int32_t>& values,
                   const std::string& what) {
-  for (std::size_t c = 0; c < values.size(); ++c) {
-    if (values[c] < 0 || values[c] > kMaxPrice) {
-      errors.add(file, at(path, c), what + " of 0 to " + num(kMaxPrice), std::to_string(values[c]));
-    }
-  }
+  for (std::size_t i = 0; i < values.size(); ++i) checkAmount(errors, file, at(path, i), values[i], what);
 }
 
 void checkSpriteList(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
@@ -341,40 +320,107 @@ void checkSpriteList(Errors& errors, const ArtBook& art, const char* file, const
   }
 }
 
-void checkCases(Errors& errors, const CaseContent& cases, const Catalogue& catalogue, const ArtBook& art) {
-  checkPerCase(errors, "/names", cases.names);
-  checkPerCase(errors, "/titles", cases.titles);
-  checkPerCase(errors, "/caseInfoTexts", cases.caseInfoTexts);
-  checkPerCase(errors, "/caseCosts", cases.caseCosts);
-  checkPerCase(errors, "/caseRankRequires", cases.caseRankRequires);
-  checkPerCase(errors, "/caseRankInfoTexts", cases.caseRankInfoTexts);
-  checkPerCase(errors, "/caseRankPoints", cases.caseRankPoints);
-  checkPerCase(errors, "/materialSets", cases.materialSets);
-  checkPerCase(errors, "/caseModels", cases.caseModels);
-  checkPerCase(errors, "/caseScreens", cases.caseScreens);
-  checkAmounts(errors, kCasesFile, "/caseCosts", cases.caseCosts, "a price");
-  checkAmounts(errors, kCasesFile, "/caseRankPoints", cases.caseRankPoints, "a number of points");
-  checkTexts(errors, kCasesFile, "/names", cases.names, TextKind::Name, "a name");
-  checkTexts(errors, kCasesFile, "/titles", cases.titles, TextKind::Name, "a title");
-  checkTexts(errors, kCasesFile, "/caseInfoTexts", cases.caseInfoTexts, TextKind::Text, "a text");
-  checkTexts(errors, kCasesFile, "/caseRankInfoTexts", cases.caseRankInfoTexts, TextKind::Text, "a text");
-  checkTexts(errors, kCasesFile, "/desktop/names", cases.desktop.names, TextKind::Name, "a name");
-  checkTexts(errors, kCasesFile, "/streaming/names", cases.streaming.names, TextKind::Name, "a name");
-  checkRankRequires(errors, cases.caseRankRequires);
-  checkSpriteList(errors, art, kCasesFile, "/caseModels", cases.caseModels);
-  checkSpriteList(errors, art, kCasesFile, "/caseScreens", cases.caseScreens);
-  if (checkPerCase(errors, "/kindTables", cases.kindTables)) {
-    for (std::size_t c = 0; c < cases.kindTables.size(); ++c) {
-      checkKindTable(errors, cases.kindTables[c], at("/kindTables", c));
+// The names scripts know a case's fields and operations by are made from these two names, so
+// each is a word of letters and digits that no other case uses.
+void checkCaseName(Errors& errors, const std::vector<std::string>& names, std::size_t c, const std::string& path) {
+  const std::string& name = names[c];
+  const std::size_t before = errors.size();
+  checkText(errors, kCasesFile, path, name, TextKind::Name, "a name");
+  if (errors.size() != before) {
+    return;
+  }
+  const bool word =
+      std::isalpha(static_cast<unsigned char>(name[0])) && std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto u = static_cast<unsigned char>(ch);
+        return u < 0x80 && std::isalnum(u);
+      });
+  if (!word) {
+    errors.add(kCasesFile, path, "a name of letters and digits, starting with a letter", quoted(name));
+    return;
+  }
+  const auto first = std::find(names.begin(), names.end(), name);
+  if (static_cast<std::size_t>(first - names.begin()) != c) {
+    errors.add(kCasesFile, path, "a name no other case has",
+               quoted(name) + ", the name of " + at("/cases", static_cast<std::size_t>(first - names.begin())));
+  }
+}
+
+// The loader gives every array one element per entry; content put together in code may not.
+bool checkWhole(Errors& errors, const CaseContent& cases) {
+  const std::size_t n = cases.names.size();
+  if (n == 0) {
+    errors.add(kCasesFile, "/cases", "at least one case", "none");
+    return false;
+  }
+  const std::size_t sizes[] = {cases.titles.size(),
+                               cases.caseInfoTexts.size(),
+                               cases.caseCosts.size(),
+                               cases.caseRankRequires.size(),
+                               cases.caseRankInfoTexts.size(),
+                               cases.caseRankPoints.size(),
+                               cases.materialSets.size(),
+                               cases.caseModels.size(),
+                               cases.caseScreens.size(),
+                               cases.kindTables.size(),
+                               cases.tierWeights.size(),
+                               cases.desktop.names.size(),
+                               cases.desktop.tierWeights.size(),
+                               cases.desktop.materialSets.size(),
+                               cases.streaming.names.size(),
+                               cases.streaming.tierWeights.size()};
+  for (std::size_t size : sizes) {
+    if (size != n) {
+      errors.add(kCasesFile, "/cases", "every case entry whole (" + std::to_string(n) + " names)",
+                 "a list of " + std::to_string(size));
+      return false;
     }
   }
-  checkWeightSet(errors, cases.tierWeights, "/tierWeights", catalogue);
+  return true;
+}
 
-  checkPerCase(errors, "/desktop/names", cases.desktop.names);
-  checkPerCase(errors, "/desktop/materialSets", cases.desktop.materialSets);
-  checkWeightSet(errors, cases.desktop.tierWeights, "/desktop/tierWeights", catalogue);
-  checkPerCase(errors, "/streaming/names", cases.streaming.names);
-  checkWeightSet(errors, cases.streaming.tierWeights, "/streaming/tierWeights", catalogue);
+void checkCase(Errors& errors, const CaseContent& cases, std::size_t c, const Catalogue& catalogue,
+               const ArtBook& art) {
+  const std::string path = at("/cases", c);
+  checkCaseName(errors, cases.names, c, path + "/name");
+  checkText(errors, kCasesFile, path + "/title", cases.titles[c], TextKind::Name, "a title");
+  checkText(errors, kCasesFile, path + "/infoText", cases.caseInfoTexts[c], TextKind::Text, "a text");
+  checkAmount(errors, kCasesFile, path + "/cost", cases.caseCosts[c], "a price");
+  checkRankRequired(errors, cases.caseRankRequires, c);
+  checkText(errors, kCasesFile, path + "/rankInfoText", cases.caseRankInfoTexts[c], TextKind::Text, "a text");
+  checkAmount(errors, kCasesFile, path + "/rankPoints", cases.caseRankPoints[c], "a number of points");
+  checkSpriteRef(errors, art, kCasesFile, path + "/model", cases.caseModels[c]);
+  checkSpriteRef(errors, art, kCasesFile, path + "/screen", cases.caseScreens[c]);
+  checkKindTable(errors, cases.kindTables[c], path + "/kindTable");
+  checkCaseWeights(errors, cases.tierWeights[c], path + "/tierWeights", catalogue);
+  checkCaseName(errors, cases.desktop.names, c, path + "/desktop/name");
+  checkCaseWeights(errors, cases.desktop.tierWeights[c], path + "/desktop/tierWeights", catalogue);
+  checkText(errors, kCasesFile, path + "/streaming/name", cases.streaming.names[c], TextKind::Name, "a name");
+  checkCaseWeights(errors, cases.streaming.tierWeights[c], path + "/streaming/tierWeights", catalogue);
+}
+
+void checkOffer(Errors& errors, const CaseContent& cases) {
+  const std::vector<std::int32_t>& offer = cases.streaming.offer;
+  if (offer.empty()) {
+    errors.add(kCasesFile, "/streaming/offer", "at least one offered case", "none");
+  }
+  for (std::size_t i = 0; i < offer.size(); ++i) {
+    const std::string path = at("/streaming/offer", i);
+    if (offer[i] < 0 || static_cast<std::size_t>(offer[i]) >= cases.names.size()) {
+      errors.add(kCasesFile, path, "a case index 0.." + std::to_string(cases.names.size() - 1),
+                 std::to_string(offer[i]));
+    } else if (std::find(offer.begin(), offer.begin() + static_cast<std::ptrdiff_t>(i), offer[i]) !=
+               offer.begin() + static_cast<std::ptrdiff_t>(i)) {
+      errors.add(kCasesFile, path, "a case offered once", quoted(cases.names[static_cast<std::size_t>(offer[i])]));
+    }
+  }
+}
+
+void checkCases(Errors& errors, const CaseContent& cases, const Catalogue& catalogue, const ArtBook& art) {
+  if (!checkWhole(errors, cases)) {
+    return;
+  }
+  for (std::size_t c = 0; c < cases.names.size(); ++c) checkCase(errors, cases, c, catalogue, art);
+  checkOffer(errors, cases);
 }
 
 // ---- tuning ----

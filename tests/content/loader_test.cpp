@@ -63,6 +63,10 @@ TEST(ContentLoader, ReadsTheValuesAsWritten) {
   EXPECT_EQ(c.cases.desktop.names[6], "Kingdom2Elite");
   EXPECT_EQ(c.cases.materialSets[1], MaterialSet::Elite);
   EXPECT_EQ(c.cases.materialSets[3], MaterialSet::Standard);
+  EXPECT_EQ(c.cases.desktop.materialSets[8], MaterialSet::Elite);
+  EXPECT_EQ(c.cases.streaming.tierWeights[8], (TierWeights{1, 2, 3, 3}));
+  EXPECT_EQ(c.cases.streaming.materialSet, MaterialSet::Standard);
+  EXPECT_THAT(c.cases.streaming.offer, ::testing::ElementsAre(0, 1, 2, 3, 4));
   EXPECT_EQ(c.tuning.ads.androidAdUnitId, "Interstitial_Android");
   EXPECT_EQ(c.tuning.ads.iOsAdUnitId, "Interstitial_iOS");
   EXPECT_TRUE(c.tuning.ads.testMode);
@@ -167,56 +171,86 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFixture{
             "table with a gap", "cases.json",
             [](json& d) {
-              d["kindTables"][0][0]["rates"] = {1, 24};
+              d["cases"][0]["kindTable"][0]["rates"] = {1, 24};
             },
-            "cases.json: /kindTables/0: expected every rate 1..100 in exactly one row, got rate 25 in no row"},
+            "cases.json: /cases/0/kindTable: expected every rate 1..100 in exactly one row, got rate 25 in no "
+            "row"},
         BrokenFixture{"table with an overlap", "cases.json",
                       [](json& d) {
-                        d["kindTables"][1][3]["rates"] = {60, 64};
+                        d["cases"][1]["kindTable"][3]["rates"] = {60, 64};
                       },
-                      "cases.json: /kindTables/1: expected every rate 1..100 in exactly one row, got rate 60 in rows 2 "
+                      "cases.json: /cases/1/kindTable: expected every rate 1..100 in exactly one row, got rate 60 in "
+                      "rows 2 "
                       "and 3"},
         BrokenFixture{"kind 18", "cases.json",
                       [](json& d) {
-                        d["kindTables"][2][0]["kinds"] = {0, 18};
+                        d["cases"][2]["kindTable"][0]["kinds"] = {0, 18};
                       },
-                      "cases.json: /kindTables/2/0/kinds: expected kinds within 0..17 with from <= to, got [0, 18]"},
+                      "cases.json: /cases/2/kindTable/0/kinds: expected kinds within 0..17 with from <= to, got [0, "
+                      "18]"},
         BrokenFixture{"rate 101", "cases.json",
                       [](json& d) {
-                        d["kindTables"][0][7]["rates"] = {100, 101};
+                        d["cases"][0]["kindTable"][7]["rates"] = {100, 101};
                       },
-                      "cases.json: /kindTables/0/7/rates: expected rates within 1..100 with from <= to, got [100, "
+                      "cases.json: /cases/0/kindTable/7/rates: expected rates within 1..100 with from <= to, got [100, "
                       "101]"},
-        BrokenFixture{"negative tier weight", "cases.json", [](json& d) { d["tierWeights"][3][1] = -1; },
-                      "cases.json: /tierWeights/3/1: expected a weight of 0 to 1000, got -1"},
-        BrokenFixture{"five tier weights", "cases.json", [](json& d) { d["tierWeights"][3].push_back(1); },
-                      "cases.json: /tierWeights/3: expected 4 weights (tiers 1..4), got 5"},
-        BrokenFixture{"no drawable skin on the phone", "cases.json",
-                      [](json& d) {
-                        d["tierWeights"][5] = {0, 0, 0, 0};
-                      },
-                      "cases.json: /tierWeights/5: expected a drawable skin of every kind 0..16, got none of kind 1 "
-                      "(plume)"},
-        BrokenFixture{"no drawable skin on the desktop", "cases.json",
-                      [](json& d) {
-                        d["desktop"]["tierWeights"][2] = {0, 0, 0, 0};
-                      },
-                      "cases.json: /desktop/tierWeights/2: expected a drawable skin of every kind 0..16, got none of "
-                      "kind 1 (plume)"},
+        BrokenFixture{"negative tier weight", "cases.json", [](json& d) { d["cases"][3]["tierWeights"][1] = -1; },
+                      "cases.json: /cases/3/tierWeights/1: expected a weight of 0 to 1000, got -1"},
+        BrokenFixture{"five tier weights", "cases.json", [](json& d) { d["cases"][3]["tierWeights"].push_back(1); },
+                      "cases.json: /cases/3/tierWeights: expected 4 weights (tiers 1..4), got 5"},
+        BrokenFixture{
+            "no drawable skin on the phone", "cases.json",
+            [](json& d) {
+              d["cases"][5]["tierWeights"] = {0, 0, 0, 0};
+            },
+            "cases.json: /cases/5/tierWeights: expected a drawable skin of every kind 0..16, got none of kind "
+            "1 "
+            "(plume)"},
+        BrokenFixture{
+            "no drawable skin on the desktop", "cases.json",
+            [](json& d) {
+              d["cases"][2]["desktop"]["tierWeights"] = {0, 0, 0, 0};
+            },
+            "cases.json: /cases/2/desktop/tierWeights: expected a drawable skin of every kind 0..16, got none "
+            "of "
+            "kind 1 (plume)"},
         BrokenFixture{"no drawable skin when streaming", "cases.json",
                       [](json& d) {
-                        d["streaming"]["tierWeights"][8] = {0, 0, 0, 0};
+                        d["cases"][8]["streaming"]["tierWeights"] = {0, 0, 0, 0};
                       },
-                      "cases.json: /streaming/tierWeights/8: expected a drawable skin of every kind 0..16, got none "
+                      "cases.json: /cases/8/streaming/tierWeights: expected a drawable skin of every kind 0..16, got "
+                      "none "
                       "of kind 1 (plume)"},
-        BrokenFixture{"eight case costs", "cases.json", [](json& d) { d["caseCosts"].erase(8); },
-                      "cases.json: /caseCosts: expected 9 entries, one per case, got 8"},
-        BrokenFixture{"falling rank requirement", "cases.json", [](json& d) { d["caseRankRequires"][4] = 1; },
-                      "cases.json: /caseRankRequires/4: expected at least 5 (the rank of case 3), got 1"},
-        BrokenFixture{"rank requirement 25", "cases.json", [](json& d) { d["caseRankRequires"][8] = 25; },
-                      "cases.json: /caseRankRequires/8: expected a rank 0..24, got 25"},
-        BrokenFixture{"unknown material set", "cases.json", [](json& d) { d["materialSets"][2] = "gold"; },
-                      "cases.json: /materialSets/2: expected \"standard\" or \"elite\", got \"gold\""},
+        BrokenFixture{"a case without a cost", "cases.json", [](json& d) { d["cases"][8].erase("cost"); },
+                      "cases.json: /cases/8/cost: expected a 32-bit integer, got nothing"},
+        BrokenFixture{"no case", "cases.json",
+                      [](json& d) {
+                        d["cases"] = json::array();
+                        d["streaming"]["offer"] = json::array();
+                      },
+                      "cases.json: /cases: expected at least one case, got none"},
+        BrokenFixture{"a case without its desktop entry", "cases.json", [](json& d) { d["cases"][4].erase("desktop"); },
+                      "cases.json: /cases/4/desktop: expected the case in the desktop scene, got nothing"},
+        BrokenFixture{"two cases of one name", "cases.json", [](json& d) { d["cases"][6]["name"] = "Elit"; },
+                      "cases.json: /cases/6/name: expected a name no other case has, got \"Elit\", the name of "
+                      "/cases/1"},
+        BrokenFixture{"a desktop name with a space", "cases.json",
+                      [](json& d) { d["cases"][6]["desktop"]["name"] = "Kingdom 2"; },
+                      "cases.json: /cases/6/desktop/name: expected a name of letters and digits, starting with a "
+                      "letter, got \"Kingdom 2\""},
+        BrokenFixture{"an offer of an unknown case", "cases.json",
+                      [](json& d) { d["streaming"]["offer"][1] = "Nowhere"; },
+                      "cases.json: /streaming/offer/1: expected the name of a case, got \"Nowhere\""},
+        BrokenFixture{"a case offered twice", "cases.json", [](json& d) { d["streaming"]["offer"][2] = "Kingdom"; },
+                      "cases.json: /streaming/offer/2: expected a case offered once, got \"Kingdom\""},
+        BrokenFixture{"an empty offer", "cases.json", [](json& d) { d["streaming"]["offer"] = json::array(); },
+                      "cases.json: /streaming/offer: expected at least one offered case, got none"},
+        BrokenFixture{"falling rank requirement", "cases.json", [](json& d) { d["cases"][4]["rankRequired"] = 1; },
+                      "cases.json: /cases/4/rankRequired: expected at least 5 (the rank of case 3), got 1"},
+        BrokenFixture{"rank requirement 25", "cases.json", [](json& d) { d["cases"][8]["rankRequired"] = 25; },
+                      "cases.json: /cases/8/rankRequired: expected a rank 0..24, got 25"},
+        BrokenFixture{"unknown material set", "cases.json", [](json& d) { d["cases"][2]["materialSet"] = "gold"; },
+                      "cases.json: /cases/2/materialSet: expected \"standard\" or \"elite\", got \"gold\""},
         BrokenFixture{"missing skin art", "skin_art.json", [](json& d) { d["skins"].erase("skin.tarn.ashfall"); },
                       "catalogue.json: /kinds/0/skins/0/sprite: expected a sprite id of art.json, got "
                       "\"skin.tarn.ashfall\""},
@@ -258,6 +292,24 @@ TEST(ContentLoader, ParallelArraysOfDifferentLengthsAreRejected) {
               ::testing::Contains(std::string(
                   "catalogue.json: /kinds/5/skins: expected names, tiers and prices as long as the sprites (8), "
                   "got 7, 8 and 8")));
+}
+
+TEST(ContentLoader, CaseListsOfDifferentLengthsAreRejected) {
+  // Loaded cases always come as whole entries; content built in code can still go wrong.
+  LoadResult result = loadContent();
+  ASSERT_TRUE(result.ok());
+  Content content = result.content;
+  content.cases.caseCosts.pop_back();
+  EXPECT_THAT(validateContent(content),
+              ::testing::ElementsAre("cases.json: /cases: expected every case entry whole (9 names), got a list of 8"));
+}
+
+TEST(ContentLoader, OfferedCasesAreKeptAsCaseIndices) {
+  ContentFolder folder;
+  folder.edit("cases.json", [](json& d) { d["streaming"]["offer"] = {"Protocol", "Kingdom"}; });
+  LoadResult result = loadContentDir(folder.dir());
+  ASSERT_TRUE(result.ok()) << result.errors.front();
+  EXPECT_THAT(result.content.cases.streaming.offer, ::testing::ElementsAre(8, 0));
 }
 
 TEST(ContentLoader, UnreadableFilesAreNamed) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "cases/active_case.h"
 #include "cases/case_opener.h"
@@ -26,16 +27,18 @@ std::string moneyShort(const Engine& engine, float price, float held) {
   return "Not enough money: $" + formatNumber(price - held, "0.00", engine.culture()) + " more needed";
 }
 
-// Why the chosen case cannot be opened, or nothing while an opening runs (the buttons are only
-// locked for it).
-std::string openingRefusal(const CaseOpener& opener) {
+// Why `count` of the chosen case cannot be opened, or nothing while an opening runs (the buttons
+// are only locked for it).
+std::string openingRefusal(const CaseOpener& opener, std::int32_t count) {
   if (opener.isCaseOpened) return {};
   const auto a = static_cast<std::size_t>(storedActiveCase(opener.engine().store()));
   if (a >= opener.caseCosts.size() || a >= opener.caseRankRequires.size()) return {};
   const std::int32_t rank = opener.caseRankRequires[a];
   if (opener.RankManagerScript && opener.RankManagerScript->rankNumber < rank)
     return "Reach rank " + formatInt(rank) + " to open this case";
-  const float missing = static_cast<float>(opener.caseCosts[a]) - opener.MoneyManagerScript->kestrinPoint;
+  // Priced as the opening charges it.
+  const float price = static_cast<float>(opener.caseCosts[a]) * static_cast<float>(count);
+  const float missing = price - opener.MoneyManagerScript->kestrinPoint;
   if (missing > 0) return "Not enough KP: " + formatInt(static_cast<std::int32_t>(std::ceil(missing))) + " more needed";
   return {};
 }
@@ -43,10 +46,16 @@ std::string openingRefusal(const CaseOpener& opener) {
 }  // namespace
 
 void watchOpening(PressNote& notes, const CaseOpener& opener) {
-  for (const GameObject* object : {opener.unlockButton, opener.fastUnlockButton, opener.adsUnlockButton}) {
+  const std::pair<const GameObject*, std::int32_t> buttons[] = {{opener.unlockButton, 1},
+                                                                {opener.fastUnlockButton, 1},
+                                                                {opener.adsUnlockButton, 1},
+                                                                {opener.fiveUnlockButton, 5},
+                                                                {opener.tenUnlockButton, 10}};
+  for (const auto& [object, count] : buttons) {
     const Button* button = object ? object->getComponent<Button>() : nullptr;
     if (!button) continue;
-    notes.watch(*button, [&opener](bool refused) { return refused ? openingRefusal(opener) : std::string(); });
+    notes.watch(*button,
+                [&opener, count](bool refused) { return refused ? openingRefusal(opener, count) : std::string(); });
   }
 }
 

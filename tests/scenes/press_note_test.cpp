@@ -106,18 +106,27 @@ TEST_F(Fingers, ALockedCaseSaysTheRankItNeedsAndTooLittleKpSaysHowMuchIsMissing)
     int rank;
     float kp;
     int activeCase;
+    const char* operation;
     std::string note;
   };
-  // The second case needs rank 2, the first none; 10 KP pays for neither.
-  const std::string missing = std::to_string(gameContent().cases.caseCosts[0] - 10);
-  for (const Case& c : {Case{"locked by rank", 1, 5055.0f, 1, "Reach rank 2 to open this case"},
-                        Case{"short of KP", 1, 10.0f, 0, "Not enough KP: " + missing + " more needed"}}) {
+  // The second case needs rank 2, the first none; 10 KP pays for neither. Two of the first case
+  // are paid for, five and ten are not.
+  const std::int32_t price = gameContent().cases.caseCosts[0];
+  const auto missing = [price](std::int32_t count, float kp) {
+    return "Not enough KP: " + std::to_string(price * count - static_cast<std::int32_t>(kp)) + " more needed";
+  };
+  const float twoCases = 2.0f * static_cast<float>(price);
+  for (const Case& c : {Case{"locked by rank", 1, 5055.0f, 1, "OpenCase", "Reach rank 2 to open this case"},
+                        Case{"short of KP", 1, 10.0f, 0, "OpenCase", missing(1, 10.0f)},
+                        Case{"five short of KP", 1, twoCases, 0, "OpenFiveCases", missing(5, twoCases)},
+                        Case{"ten short of KP", 1, twoCases, 0, "OpenTenCases", missing(10, twoCases)},
+                        Case{"ten locked by rank", 1, 1e6f, 1, "OpenTenCases", "Reach rank 2 to open this case"}}) {
     game.store.setInt(keys::rankNumber, c.rank);
     game.store.setFloat(keys::kestrinPoint, c.kp);
     game.store.setInt(keys::activeCase, c.activeCase);
     game.load(kCases);
     said();
-    touch("CaseOpener", "OpenCase");
+    touch("CaseOpener", c.operation);
     EXPECT_EQ(noteShown(), c.note) << c.what;
     EXPECT_EQ(said(), std::vector<std::string>{c.note}) << c.what;
     game.frames(static_cast<int>(PressNote::kShownSeconds / 0.02f) + 2);

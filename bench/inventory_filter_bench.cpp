@@ -13,7 +13,8 @@ namespace {
 enum Filter : std::int64_t { OneTierOff = 0, SearchByName = 1, TierAndSearch = 2 };
 
 // A filter or search applied over the whole inventory of a freshly started scene, through the
-// component: every card's tier or name read, hidden or shown, and the grid's cells rebuilt.
+// component: decided once per item number, every card's number looked up beside the grid, and the
+// grid's cells rebuilt.
 void InventoryFilterInScene(benchmark::State& state) {
   Game game(state.range(0));
   const auto filter = static_cast<Filter>(state.range(1));

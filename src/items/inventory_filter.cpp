@@ -17,6 +17,27 @@ namespace {
 
 char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The view's answer per catalogue entry, found on the first card of it: a card shows its entry's
+// name and tier symbol, so all cards of one entry match alike, and a million cards sharing a few
+// hundred entries cost a look-up each instead of a read of their name and symbol. The entry is
+// the item number the inventory tags each card with in its grid.
+class EntryVerdicts {
+ public:
+  // Whether a card of item number `number` (not below 0) passes; `read` decides from that card.
+  template <class Read>
+  bool keeps(std::int32_t number, const Read& read) {
+    const auto at = static_cast<std::size_t>(number);
+    if (at >= verdicts_.size()) verdicts_.resize(at + 1, kUndecided);
+    std::uint8_t& verdict = verdicts_[at];
+    if (verdict == kUndecided) verdict = read() ? kShown : kHidden;
+    return verdict == kShown;
+  }
+
+ private:
+  static constexpr std::uint8_t kUndecided = 0, kShown = 1, kHidden = 2;
+  std::vector<std::uint8_t> verdicts_;  // by item number
+};
+
 }  // namespace
 
 bool containsIgnoringCase(std::string_view text, std::string_view needle) {
@@ -50,17 +71,24 @@ bool InventoryFilter::matches(const GameObject& card, std::string& scratch) cons
 
 void InventoryFilter::ApplyFilter() {
   GridLayout* grid = itemListObject->getComponent<GridLayout>();
-  const bool active = filtering();
   const std::size_t n = itemListObject->childCount();
-  std::string scratch;
-  std::size_t shown = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject& card = *itemListObject->child(i);
-    const bool keep = !active || matches(card, scratch);
-    card.setHidden(!keep);
-    shown += keep ? 1 : 0;
+  std::size_t shown = n;
+  if (!filtering()) {
+    if (grid) grid->showAll();
+  } else {
+    std::vector<std::uint8_t> hidden(n);
+    std::string scratch;
+    EntryVerdicts verdicts;
+    shown = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto read = [&] { return matches(*itemListObject->child(i), scratch); };
+      const std::int32_t number = grid ? grid->childTag(i) : GridLayout::kUntagged;
+      const bool keep = number >= 0 ? verdicts.keeps(number, read) : read();
+      hidden[i] = keep ? 0 : 1;
+      shown += keep ? 1 : 0;
+    }
+    if (grid) grid->showFiltered(std::move(hidden));
   }
-  if (grid) grid->showFiltered(active);
   shownCards = static_cast<std::int32_t>(shown);
   hiddenCards = static_cast<std::int32_t>(n - shown);
   showMarks();

@@ -119,7 +119,8 @@ void InventoryManager::LoadInventory() {
   InventoryCardRows& rows = cardRows();
   rows.reserve(items.size());
   parentTransform->reserve(0, parentTransform->childCount() + items.size());
-  for (const ListedItem& item : items) listItem(rows, item);
+  GridLayout* grid = parentTransform->getComponent<GridLayout>();
+  for (const ListedItem& item : items) listItem(rows, item, grid);
 }
 
 InventoryCardRows& InventoryManager::cardRows() {
@@ -158,10 +159,12 @@ std::vector<InventoryManager::ListedItem> InventoryManager::readRecords() {
 }
 
 // A card holds only its row until it is drawn or looked into; it then reads as if filled here.
-void InventoryManager::listItem(InventoryCardRows& rows, const ListedItem& item) {
+// Its grid keeps its item number beside it, which is all the filter needs of it.
+void InventoryManager::listItem(InventoryCardRows& rows, const ListedItem& item, GridLayout* grid) {
   inventoryValue = stored::add(inventoryValue, item.value);
   const std::uint32_t key = rows.add(item.address, item.value);
   gameObject().scene().spawnDeferred(*itemGO, parentTransform, rows, key);
+  if (grid) grid->tagChild(parentTransform->childCount() - 1, pack(item.address.kind, item.address.index));
 }
 
 void InventoryManager::showValue() { setMoneyLabel(*valueText, kValueCaption, inventoryValue, engine().culture()); }

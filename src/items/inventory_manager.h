@@ -13,6 +13,7 @@ namespace casesim {
 class AudioSource;
 class InventoryCardRows;
 class GameObject;
+class GridLayout;
 class ItemManager;
 class RankManager;
 class Slider;
@@ -82,7 +83,7 @@ class InventoryManager : public Component {
   };
   std::vector<ListedItem> readRecords();
   InventoryCardRows& cardRows();
-  void listItem(InventoryCardRows& rows, const ListedItem& item);
+  void listItem(InventoryCardRows& rows, const ListedItem& item, GridLayout* grid);
   void refreshSalePanel();
 
   // Reused by every record, so listing allocates nothing per item.

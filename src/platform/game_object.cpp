@@ -57,11 +57,14 @@ void GameObject::setSiblingIndex(std::size_t index) {
     std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to),
                 siblings.begin() + static_cast<std::ptrdiff_t>(from),
                 siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
-  parent_->childrenMoved();
+  if (GridLayout* grid = parent_->grid()) grid->childMoved(from, to);
 }
 
-void GameObject::childrenMoved() const {
-  if (const auto* grid = getComponent<GridLayout>()) grid->childrenMoved();
+GridLayout* GameObject::grid() const { return getComponent<GridLayout>(); }
+
+bool GameObject::hidden() const {
+  const GridLayout* layout = parent_ ? parent_->grid() : nullptr;
+  return layout && layout->hidden(siblingIndex());
 }
 
 void GameObject::makeDeferredChildren() const {
@@ -120,7 +123,7 @@ void GameObject::permuteChildren(std::span<const std::uint32_t> from) {
   std::vector<std::unique_ptr<GameObject>> next(children_.size());
   for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
-  childrenMoved();
+  if (GridLayout* layout = grid()) layout->childrenPermuted(from);
 }
 
 void GameObject::reorderChildren(std::span<GameObject* const> order) {
@@ -131,7 +134,7 @@ void GameObject::reorderChildren(std::span<GameObject* const> order) {
   slotOf.reserve(children_.size());
   for (std::size_t i = 0; i < children_.size(); ++i) slotOf.emplace_back(children_[i].get(), i);
   std::sort(slotOf.begin(), slotOf.end());
-  std::vector<std::size_t> from(order.size());
+  std::vector<std::uint32_t> from(order.size());
   std::vector<bool> taken(children_.size(), false);
   for (std::size_t i = 0; i < order.size(); ++i) {
     auto it = std::lower_bound(slotOf.begin(), slotOf.end(), order[i],
@@ -139,12 +142,12 @@ void GameObject::reorderChildren(std::span<GameObject* const> order) {
     if (it == slotOf.end() || it->first != order[i]) throw std::invalid_argument("reorderChildren: not a child");
     if (taken[it->second]) throw std::invalid_argument("reorderChildren: a child given twice");
     taken[it->second] = true;
-    from[i] = it->second;
+    from[i] = static_cast<std::uint32_t>(it->second);
   }
   std::vector<std::unique_ptr<GameObject>> next(children_.size());
   for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
-  childrenMoved();
+  if (GridLayout* layout = grid()) layout->childrenPermuted(from);
 }
 
 GameObject& GameObject::addChild(std::string childName) {
@@ -155,7 +158,7 @@ GameObject& GameObject::adoptChildOwned(std::unique_ptr<GameObject> child) {
   makeDeferredChildren();
   child->parent_ = this;
   children_.push_back(std::move(child));
-  childrenMoved();
+  if (GridLayout* layout = grid()) layout->childAdded();
   return *children_.back();
 }
 

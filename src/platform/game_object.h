@@ -15,6 +15,7 @@
 namespace casesim {
 
 class GameObject;
+class GridLayout;
 class Scene;
 
 // Makes an object's children the first time anything looks into them, as copies of the children
@@ -58,9 +59,9 @@ class GameObject {
   void setActive(bool active) { active_ = active; }
   bool activeInHierarchy() const;
   // Left out of its grid's cells and of the draw while a view filters the list it is in; it keeps
-  // its place among its siblings, so orders and counts read as without the view.
-  bool hidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  // its place among its siblings, so orders and counts read as without the view. The grid holds
+  // the flag (GridLayout::showFiltered); this finds the object's place first.
+  bool hidden() const;
 
   GameObject* parent() const { return parent_; }
   std::size_t childCount() const { return deferred_ ? deferred_->prototype().childCount() : children_.size(); }
@@ -121,13 +122,12 @@ class GameObject {
   friend class StandInPool;
 
   void makeDeferredChildren() const;
-  // Tells a grid laying out these children that they moved.
-  void childrenMoved() const;
+  // The grid laying out these children, which hears of their moves.
+  GridLayout* grid() const;
 
   Scene* scene_;
   GameObject* parent_ = nullptr;
   bool active_ = true;
-  bool hidden_ = false;
   std::uint32_t deferredKey_ = 0;  // sits in what would be padding
   mutable const DeferredChildren* deferred_ = nullptr;
   mutable std::vector<std::unique_ptr<GameObject>> children_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/font_metrics.h"
@@ -307,17 +308,84 @@ std::pair<std::size_t, std::size_t> GridLayout::visibleRange(float top, float bo
   return {std::min(first, count), std::min(last, count)};
 }
 
-// Rebuilt only after the children or the view changed, in one pass over the children.
-void GridLayout::refresh() const {
-  const GameObject& grid = gameObject();
-  const std::size_t n = grid.childCount();
-  if (!stale_ && cellOf_.size() == n) return;
-  shown_.clear();
-  cellOf_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    cellOf_[i] = static_cast<std::uint32_t>(shown_.size());
-    if (!grid.child(i)->hidden()) shown_.push_back(static_cast<std::uint32_t>(i));
+void GridLayout::showFiltered(std::vector<std::uint8_t> hidden) {
+  filtered_ = true;
+  hidden_ = std::move(hidden);
+  stale_ = true;
+}
+
+void GridLayout::showAll() {
+  filtered_ = false;
+  hidden_.clear();
+  stale_ = true;
+}
+
+void GridLayout::tagChild(std::size_t child, std::int32_t tag) {
+  const std::size_t n = gameObject().childCount();
+  if (child >= n) return;
+  tags_.resize(n, kUntagged);
+  tags_[child] = tag;
+}
+
+namespace {
+
+// Per-child values put into the children's new order; a list that lost step with its children
+// (never, while every move is told) is dropped rather than read wrong.
+template <class T>
+void permuteBeside(std::vector<T>& values, std::span<const std::uint32_t> from) {
+  if (values.size() != from.size()) {
+    values.clear();
+    return;
   }
+  std::vector<T> next(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) next[i] = values[from[i]];
+  values = std::move(next);
+}
+
+template <class T>
+void moveBeside(std::vector<T>& values, std::size_t from, std::size_t to) {
+  if (from >= values.size() || to >= values.size()) return;
+  const auto at = [&](std::size_t i) { return values.begin() + static_cast<std::ptrdiff_t>(i); };
+  if (from < to)
+    std::rotate(at(from), at(from) + 1, at(to) + 1);
+  else if (to < from)
+    std::rotate(at(to), at(from), at(from) + 1);
+}
+
+}  // namespace
+
+void GridLayout::childrenPermuted(std::span<const std::uint32_t> from) {
+  stale_ = true;
+  permuteBeside(hidden_, from);
+  permuteBeside(tags_, from);
+}
+
+void GridLayout::childMoved(std::size_t from, std::size_t to) {
+  stale_ = true;
+  moveBeside(hidden_, from, to);
+  moveBeside(tags_, from, to);
+}
+
+void GridLayout::childAdded() {
+  stale_ = true;
+  if (filtered_) hidden_.push_back(0);
+  if (!tags_.empty()) tags_.push_back(kUntagged);
+}
+
+// Rebuilt only after the children or the view changed, in one pass over the flags; written
+// without a branch on them, so the pass runs at the speed of memory.
+void GridLayout::refresh() const {
+  const std::size_t n = gameObject().childCount();
+  if (!stale_ && cellOf_.size() == n) return;
+  shown_.resize(n);
+  cellOf_.resize(n);
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    cellOf_[i] = static_cast<std::uint32_t>(cells);
+    shown_[cells] = static_cast<std::uint32_t>(i);
+    cells += i < hidden_.size() && hidden_[i] != 0 ? 0 : 1;
+  }
+  shown_.resize(cells);
   stale_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,14 +192,24 @@ class GridLayout : public Cloneable<GridLayout, UIElement> {
   Vec2 cellPosition(std::size_t index) const;
   Vec2 contentSize(std::size_t count) const;
 
-  // Once a view filters the list, hidden children (GameObject::hidden) take no cell and the
-  // others close up in child order; unfiltered, cell i is child i, as the hidden flags are not read.
-  void showFiltered(bool filtered) {
-    filtered_ = filtered;
-    childrenMoved();
-  }
+  // Once a view filters the list, the children it hides (hidden[i] for child i) take no cell and
+  // the others close up in child order. The flags sit here, one byte a child, so a view over a
+  // million children is one pass over bytes; they move with their children. Unfiltered, cell i is
+  // child i and no flag is read.
+  void showFiltered(std::vector<std::uint8_t> hidden);
+  void showAll();
   bool filtered() const { return filtered_; }
-  void childrenMoved() const { stale_ = true; }
+  bool hidden(std::size_t child) const { return filtered_ && child < hidden_.size() && hidden_[child] != 0; }
+  // A number per child that the list's owner gives and that moves with its child, so a view reads
+  // what it needs of a million children without visiting them; kUntagged where none was given.
+  static constexpr std::int32_t kUntagged = -1;
+  void tagChild(std::size_t child, std::int32_t tag);
+  std::int32_t childTag(std::size_t child) const { return child < tags_.size() ? tags_[child] : kUntagged; }
+  // The children's moves, told by the object that holds them: child i is now the one that was at
+  // from[i]; one child went from one place to another; a child was added at the end (shown).
+  void childrenPermuted(std::span<const std::uint32_t> from);
+  void childMoved(std::size_t from, std::size_t to);
+  void childAdded();
   std::size_t shownCount() const;
   // The child index in cell `cell` (below shownCount()).
   std::size_t shownChild(std::size_t cell) const;
@@ -214,6 +225,8 @@ class GridLayout : public Cloneable<GridLayout, UIElement> {
   void refresh() const;
 
   bool filtered_ = false;
+  std::vector<std::uint8_t> hidden_;  // per child index, while filtered
+  std::vector<std::int32_t> tags_;    // per child index, once any is given
   mutable bool stale_ = true;
   mutable std::vector<std::uint32_t> shown_;   // child index per cell
   mutable std::vector<std::uint32_t> cellOf_;  // cell per child index

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -182,6 +183,66 @@ TEST(GameObject, CanvasPositionAddsParentsAndGridCells) {
   EXPECT_EQ(cell, (Vec2{20 + 320, 20 + 420}));
   EXPECT_EQ(grid.child(3)->canvasPosition(), (Vec2{110 + cell.x, 220 + cell.y}));
   EXPECT_EQ(label.canvasRect(), (Rect{115 + cell.x, 226 + cell.y, 50, 60}));
+}
+
+// A grid's hidden flags and tags sit beside it, one per child index; every move of the children
+// takes them along, so each child keeps its own in any order, and a child added later has neither.
+TEST(GameObject, EveryMoveOfTheChildrenTakesTheirGridFlagsAndTagsAlong) {
+  HierarchyRig rig;
+  GameObject& row = rig.row("ABCDEFGHIJKL");
+  auto& grid = row.addComponent<GridLayout>();
+  const auto tagOf = [](const GameObject& c) {
+    return c.name[0] >= 'a' ? GridLayout::kUntagged : 10 * (c.name[0] - 'A');
+  };
+  const auto hides = [](const GameObject& c) { return c.name[0] >= 'A' && c.name[0] <= 'L' && c.name[0] % 3 == 0; };
+  std::vector<std::uint8_t> hidden;
+  for (std::size_t i = 0; i < row.childCount(); ++i) {
+    grid.tagChild(i, tagOf(*row.child(i)));
+    hidden.push_back(hides(*row.child(i)) ? 1 : 0);
+  }
+  grid.showFiltered(hidden);
+  std::mt19937 draw(11);
+  char added = 'a';
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = row.childCount();
+    std::vector<std::uint32_t> from(n);
+    std::iota(from.begin(), from.end(), 0u);
+    std::shuffle(from.begin(), from.end(), draw);
+    std::vector<GameObject*> order;
+    for (std::uint32_t i : from) order.push_back(row.child(i));
+    switch (draw() % 4) {
+      case 0:
+        row.child(draw() % n)->setSiblingIndex(draw() % n);
+        break;
+      case 1:
+        row.reorderChildren(order);
+        break;
+      case 2:
+        row.permuteChildren(from);
+        break;
+      default:
+        if (added <= 'h') row.addChild(std::string(1, added++));
+    }
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < row.childCount(); ++i) {
+      const GameObject& c = *row.child(i);
+      ASSERT_EQ(grid.childTag(i), tagOf(c)) << c.name << " round " << round;
+      ASSERT_EQ(grid.hidden(i), hides(c)) << c.name << " round " << round;
+      ASSERT_EQ(c.hidden(), hides(c)) << c.name << " round " << round;
+      ASSERT_EQ(grid.cellOf(i), shown.size()) << c.name << " round " << round;
+      if (!hides(c)) shown.push_back(i);
+    }
+    ASSERT_EQ(grid.shownCount(), shown.size());
+    for (std::size_t cell = 0; cell < shown.size(); ++cell) ASSERT_EQ(grid.shownChild(cell), shown[cell]);
+  }
+  // Showing everything again gives child i cell i and reads no flag; the tags stay.
+  grid.showAll();
+  EXPECT_EQ(grid.shownCount(), row.childCount());
+  for (std::size_t i = 0; i < row.childCount(); ++i) {
+    EXPECT_FALSE(row.child(i)->hidden());
+    EXPECT_EQ(grid.cellOf(i), i);
+    EXPECT_EQ(grid.childTag(i), tagOf(*row.child(i)));
+  }
 }
 
 // ---- spawned copies ----

@@ -170,6 +170,30 @@ TEST_F(InventoryFilterScene, TheSortsReorderTheListUnderTheFilterAndTheCellsFoll
   EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
 }
 
+// The view reads what it keeps per card beside the grid; after the sorts have moved every card,
+// it must still agree with what each card itself shows.
+TEST_F(InventoryFilterScene, AFilterAfterTheSortsAgreesWithWhatEachCardShows) {
+  seedInventory();
+  game.live<InventorySortManager>().SortByValue();
+  filter().SortNewestFirst();
+  filter().tiersShown[2] = false;
+  filter().setSearch("aR");
+
+  std::vector<std::size_t> reference;
+  for (std::size_t i = 0; i < list().childCount(); ++i) {
+    const GameObject& card = *list().child(i);
+    std::string name, symbol;
+    ASSERT_TRUE(card.childLabel(card::kNameLabel, name));
+    ASSERT_TRUE(card.childSprite(card::kTierSymbol, symbol));
+    const bool thirdTier = symbol == filter().tierSymbols[2];
+    if (!thirdTier && folded(name).find("ar") != std::string::npos) reference.push_back(i);
+  }
+  ASSERT_FALSE(reference.empty());
+  ASSERT_LT(reference.size(), kSeededCards);
+  EXPECT_EQ(shownCells(), reference);
+  EXPECT_EQ(filter().shownCards, static_cast<std::int32_t>(reference.size()));
+}
+
 TEST_F(InventoryFilterScene, NewestFirstIsTheDateOrderTurnedRoundFromAnyOrder) {
   seedInventory();
   std::vector<std::string> dateOrder;

@@ -19,8 +19,12 @@
 // On a phone network, served compressed: the first visit ready in under 3.0 s, the repeat visit
 // under 1.0 s; the module gzipped under 300 KB.
 //
-// CASESIM_PERF=idle (or any comma list of idle, frames, saves, size, visit) picks the parts.
+// With 1,000,000 cards in the inventory: a tier filter, a name search and both, each applied and
+// its frame run (goal under 50 ms), beside a frame with nothing applied; medians of 7.
+//
+// CASESIM_PERF=idle (or any comma list of idle, frames, saves, size, visit, filter) picks the parts.
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { freshProfile, openGame, reload, serveCompressed, serveSite, siteDir } from './support.mjs';
@@ -126,6 +130,43 @@ async function inventoryScroll(site, query = '') {
     );
     const shown = await page.evaluate(() => window.casesim.drawList().length);
     return { times, sceneStartMs: loadMs, itemsPainted: shown };
+  } finally {
+    await profile.close();
+  }
+}
+
+// The inventory's filter over n cards, through the script's own `call` and `search` lines: each
+// step is applied in a frame and timed with that frame, and the steps go round so every run starts
+// unfiltered. Tier 1 off, then the search "ar" as well, then tier 1 back on, then the search cleared.
+async function inventoryFilter(site, n, runs) {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?paused');
+    await page.evaluate(async (n) => {
+      const c = window.casesim;
+      for (let i = 1; i <= n; ++i) {
+        c.setpref('int', `item${i}`, 1000 * (i % 18) + (i % 10));
+        c.setpref('float', `item${i}Value`, ((i * 7919) % 100000) / 100);
+      }
+      c.setpref('int', 'itemCount', n);
+      const loaded = c.load(3);
+      c.frames(1);
+      await loaded;
+    }, n);
+    return await page.evaluate((runs) => {
+      const c = window.casesim;
+      const timed = (lines) => {
+        const t0 = performance.now();
+        const { error } = c.script(`${lines}\nframe`);
+        const spent = performance.now() - t0;
+        if (error) throw new Error(`${lines}: line ${error.line}: ${error.message}`);
+        return spent;
+      };
+      const steps = { frame: 'frame', tier: 'call InventoryFilter.ToggleTier1', both: 'search ar', name: 'call InventoryFilter.ToggleTier1', cleared: 'search' };
+      const out = Object.fromEntries(Object.keys(steps).map((k) => [k, []]));
+      for (let run = 0; run < runs; ++run) for (const [k, lines] of Object.entries(steps)) out[k].push(timed(lines));
+      return out;
+    }, runs);
   } finally {
     await profile.close();
   }
@@ -312,7 +353,7 @@ async function phoneVisits(site, runs = 3) {
   return { first: summary(first).median, repeat: summary(repeat).median };
 }
 
-const parts = new Set((process.env.CASESIM_PERF ?? 'idle,frames,saves,size,visit').split(','));
+const parts = new Set((process.env.CASESIM_PERF ?? 'idle,frames,saves,size,visit,filter').split(','));
 const site = await serveSite();
 try {
   if (parts.has('idle')) await idleTable(site);
@@ -335,6 +376,12 @@ try {
         console.log(`${n.toLocaleString('en-US')} saved items: not measured (${String(error?.message ?? error).split('\n')[0]})`);
       }
     }
+  }
+  if (parts.has('filter')) {
+    const n = 1000000;
+    const f = await inventoryFilter(site, n, 7);
+    const median = (k) => ms(summary(f[k]).median);
+    console.log(`inventory filter over ${n.toLocaleString('en-US')} cards, applied with its frame, median of 7 (load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}): tier 1 off ${median('tier')}, search "ar" ${median('name')}, both ${median('both')}, cleared ${median('cleared')}; a frame with nothing applied ${median('frame')}`);
   }
   if (parts.has('size')) {
     const size = transferSize();

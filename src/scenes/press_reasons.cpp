@@ -54,8 +54,9 @@ void watchOpening(PressNote& notes, const CaseOpener& opener) {
   for (const auto& [object, count] : buttons) {
     const Button* button = object ? object->getComponent<Button>() : nullptr;
     if (!button) continue;
-    notes.watch(*button,
-                [&opener, count](bool refused) { return refused ? openingRefusal(opener, count) : std::string(); });
+    notes.watch(*button, [&opener, times = count](bool refused) {
+      return refused ? openingRefusal(opener, times) : std::string();
+    });
   }
 }
 

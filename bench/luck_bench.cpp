@@ -37,10 +37,11 @@ void fillStore(PreferenceStore& store) {
     store.setFloat(keys::itemValueKey(i + 1, key), kinds[kind].prices[0]);
   }
   store.setInt(keys::itemCount, kRecords);
+  const auto cases = static_cast<std::int32_t>(benchContent().cases.names.size());
   for (std::int32_t n = 0; n < kOpenings; ++n) {
     const auto kind = static_cast<std::size_t>(n) % kinds.size();
     const std::int32_t skin = n % static_cast<std::int32_t>(kinds[kind].count());
-    history::append(store, {n % kCaseCount, pack(static_cast<std::int32_t>(kind), skin),
+    history::append(store, {n % cases, pack(static_cast<std::int32_t>(kind), skin),
                             kinds[kind].tiers[static_cast<std::size_t>(skin)], kinds[kind].prices[0], 115.0f});
   }
   store.commit();

@@ -38,8 +38,8 @@ CaseAlbum caseAlbum(const Content& content, const PreferenceStore& store, std::i
 
 Completion overall(const Content& content, const PreferenceStore& store) {
   std::vector<bool> droppable;
-  for (std::int32_t c = 0; c < kCaseCount; ++c) {
-    const CaseOdds odds = caseOdds(content, c);
+  for (std::size_t c = 0; c < content.cases.names.size(); ++c) {
+    const CaseOdds odds = caseOdds(content, static_cast<int>(c));
     for (int k = 0; k < kKindCount; ++k)
       for (std::size_t s = 0; s < content.catalogue.kinds[static_cast<std::size_t>(k)].count(); ++s) {
         const auto item = static_cast<std::size_t>(pack(k, static_cast<std::int32_t>(s)));

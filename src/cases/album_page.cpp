@@ -77,20 +77,22 @@ void fillTile(GameObject& tile, const album::Skin& skin, const Content& content)
 void AlbumPage::Open() {
   // A save from before the win counters gets them from its history and inventory here, once.
   wins::countFromBefore(engine().store());
-  shownCase = storedActiveCase(engine().store());
+  shownCase = storedActiveCase(engine().store(), content->cases.names.size());
   fill();
   panel->setActive(true);
 }
 
 void AlbumPage::Close() { panel->setActive(false); }
 
+std::int32_t AlbumPage::caseCount() const { return static_cast<std::int32_t>(content->cases.names.size()); }
+
 void AlbumPage::NextCase() {
-  shownCase = (shownCase + 1) % kCaseCount;
+  shownCase = (shownCase + 1) % caseCount();
   fill();
 }
 
 void AlbumPage::PreviousCase() {
-  shownCase = (shownCase + kCaseCount - 1) % kCaseCount;
+  shownCase = (shownCase + caseCount() - 1) % caseCount();
   fill();
 }
 

@@ -36,6 +36,7 @@ class AlbumPage : public Component {
 
  private:
   void fill();
+  std::int32_t caseCount() const;
 };
 
 // The page over the whole 1080x1920 canvas in `parent` (a phone scene's overlay); hidden until

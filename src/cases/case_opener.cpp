@@ -6,6 +6,7 @@
 #include "ads/ads_interstitial.h"
 #include "cases/pending_opening.h"
 #include "cases/weapon_roll.h"
+#include "content/case_names.h"
 #include "content/content.h"
 #include "economy/keys.h"
 #include "economy/money_manager.h"
@@ -52,7 +53,7 @@ void CaseOpener::showCase(std::int32_t caseIndex) {
 void CaseOpener::start() {
   PreferenceStore& store = engine().store();
   if (store.hasKey(keys::activeCase)) {
-    showCase(storedActiveCase(store));
+    showCase(storedActiveCase(store, caseCosts.size()));
   } else {
     // A new player sees the first case with the strip at its start; the choice itself stays unset.
     showCase(0);
@@ -68,7 +69,7 @@ void CaseOpener::resumePendingOpening() {
   PreferenceStore& store = engine().store();
   const std::optional<pending::Opening> opening = pending::read(store);
   if (!opening) return;
-  if (const std::optional<std::string> why = pending::unplayable(*opening)) {
+  if (const std::optional<std::string> why = pending::unplayable(*opening, caseCosts.size())) {
     pending::abandon(store, engine().log(), *opening, *why);
     return;
   }
@@ -81,7 +82,7 @@ void CaseOpener::resumePendingOpening() {
 void CaseOpener::update() {
   PreferenceStore& store = engine().store();
   store.setFloat(keys::scrollXPos, caseScrollTransform->position.x);
-  const std::int32_t chosenCase = storedActiveCase(store);
+  const std::int32_t chosenCase = storedActiveCase(store, caseCosts.size());
   const auto chosen = static_cast<std::size_t>(chosenCase);
 
   for (std::size_t i = 0; i < caseObjects.size(); ++i) {
@@ -139,15 +140,14 @@ void CaseOpener::chooseCase(std::int32_t c) {
   model.rotation = spawnPoint->rotation;
 }
 
-void CaseOpener::ChangeToKingdomCase() { chooseCase(0); }
-void CaseOpener::ChangeToElitCase() { chooseCase(1); }
-void CaseOpener::ChangeToLotusCase() { chooseCase(2); }
-void CaseOpener::ChangeToKingdomV2Case() { chooseCase(3); }
-void CaseOpener::ChangeToAtlasCase() { chooseCase(4); }
-void CaseOpener::ChangeToKingdomOmegaCase() { chooseCase(5); }
-void CaseOpener::ChangeToKingdomOmegaEliteCase() { chooseCase(6); }
-void CaseOpener::ChangeToLegionCase() { chooseCase(7); }
-void CaseOpener::ChangeToProtocolCase() { chooseCase(8); }
+void CaseOpener::nameCases(std::span<const std::string> caseNames) {
+  choices_.assign(choiceOperationNames(caseNames), &invokeMemberAt<CaseOpener, &CaseOpener::chooseCase>);
+}
+
+const Operation* CaseOpener::findOperation(std::string_view name) const {
+  const Operation* own = Component::findOperation(name);
+  return own != nullptr ? own : choices_.find(name);
+}
 
 void CaseOpener::OpenCase() { open(true); }
 void CaseOpener::OpenFiveCases() { open(true, 5); }
@@ -167,7 +167,7 @@ void CaseOpener::OpenCaseWithAds() {
 void CaseOpener::open(bool paid, std::int32_t count) {
   lockControls();
   PreferenceStore& store = engine().store();
-  const std::int32_t openedCase = storedActiveCase(store);
+  const std::int32_t openedCase = storedActiveCase(store, caseCosts.size());
   const auto opened = static_cast<std::size_t>(openedCase);
   const float price = paid ? static_cast<float>(caseCosts[opened]) * static_cast<float>(count) : 0.0f;
   if (paid) {
@@ -226,7 +226,7 @@ void CaseOpener::ReloadCase() { engine().loadScene(kCaseSceneBuildIndex); }
 
 void CaseOpener::GetSkin() {
   PreferenceStore& store = engine().store();
-  const auto shownCase = static_cast<std::size_t>(storedActiveCase(store));
+  const auto shownCase = static_cast<std::size_t>(storedActiveCase(store, caseCosts.size()));
   openingAnims[shownCase]->setBool("IsOpened", true);
   weaponScreen->setActive(true);
 
@@ -255,23 +255,10 @@ void CaseOpener::countReveal(bool adAllowed) {
 
 const ClassInfo& CaseOpener::classInfo() const {
   static constexpr Operation ops[] = {
-      CASESIM_OPERATION(CaseOpener, ChangeToKingdomCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToElitCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToLotusCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToKingdomV2Case),
-      CASESIM_OPERATION(CaseOpener, ChangeToAtlasCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToKingdomOmegaCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToKingdomOmegaEliteCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToLegionCase),
-      CASESIM_OPERATION(CaseOpener, ChangeToProtocolCase),
-      CASESIM_OPERATION(CaseOpener, OpenCase),
-      CASESIM_OPERATION(CaseOpener, OpenFiveCases),
-      CASESIM_OPERATION(CaseOpener, OpenTenCases),
-      CASESIM_OPERATION(CaseOpener, OpenCaseWithAds),
-      CASESIM_OPERATION(CaseOpener, FastOpenCase),
-      CASESIM_OPERATION(CaseOpener, RollWeapon),
-      CASESIM_OPERATION(CaseOpener, ReloadCase),
-      CASESIM_OPERATION(CaseOpener, GetSkin),
+      CASESIM_OPERATION(CaseOpener, OpenCase),     CASESIM_OPERATION(CaseOpener, OpenFiveCases),
+      CASESIM_OPERATION(CaseOpener, OpenTenCases), CASESIM_OPERATION(CaseOpener, OpenCaseWithAds),
+      CASESIM_OPERATION(CaseOpener, FastOpenCase), CASESIM_OPERATION(CaseOpener, RollWeapon),
+      CASESIM_OPERATION(CaseOpener, ReloadCase),   CASESIM_OPERATION(CaseOpener, GetSkin),
   };
   static const ClassInfo info{"CaseOpener", ops};
   return info;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cases/active_case.h"
@@ -65,15 +67,10 @@ class CaseOpener : public Component {
   void start() override;
   void update() override;
 
-  void ChangeToKingdomCase();
-  void ChangeToElitCase();
-  void ChangeToLotusCase();
-  void ChangeToKingdomV2Case();
-  void ChangeToAtlasCase();
-  void ChangeToKingdomOmegaCase();
-  void ChangeToKingdomOmegaEliteCase();
-  void ChangeToLegionCase();
-  void ChangeToProtocolCase();
+  // One choice operation per case, "ChangeTo" + the case's name + "Case", chooses it; the scene
+  // names them from its content before the first frame.
+  void nameCases(std::span<const std::string> caseNames);
+  const Operation* findOperation(std::string_view name) const override;
 
   void OpenCase();
   void OpenFiveCases();
@@ -96,8 +93,11 @@ class CaseOpener : public Component {
  private:
   void showCase(std::int32_t caseIndex);
   void chooseCase(std::int32_t c);
+  std::int32_t caseCount() const { return static_cast<std::int32_t>(caseCosts.size()); }
   void open(bool paid, std::int32_t count = 1);
   void lockControls();
+
+  IndexedOperations choices_;
   void startOpening(std::int32_t caseIndex);
   void resumePendingOpening();
   bool rankSuffices(std::int32_t caseIndex) const;

@@ -97,7 +97,7 @@ Text& addValueLine(GameObject& card, std::string name, int line) {
 }  // namespace
 
 void DropRatesPanel::Open() {
-  const int c = storedActiveCase(engine().store());
+  const int c = storedActiveCase(engine().store(), content->cases.names.size());
   const auto index = static_cast<std::size_t>(c);
   const CaseOdds odds = caseOdds(*content, c);
   const NumberCulture& culture = engine().culture();

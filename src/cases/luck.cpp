@@ -105,7 +105,8 @@ double probabilityBelow(std::span<const BinomialPart> parts, std::int64_t k) {
 LuckReport luckReport(const Content& content, const OpeningTotals& totals) {
   LuckReport report;
   std::vector<BinomialPart> rareParts;
-  for (int c = 0; c < kCaseCount; ++c) {
+  const auto caseCount = std::min(content.cases.names.size(), totals.openingsByCase.size());
+  for (int c = 0; static_cast<std::size_t>(c) < caseCount; ++c) {
     const std::int64_t n = std::max<std::int64_t>(totals.openingsByCase[static_cast<std::size_t>(c)], 0);
     if (n == 0) continue;
     const CaseOdds odds = caseOdds(content, c);

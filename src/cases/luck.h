@@ -12,10 +12,10 @@ namespace casesim::luck {
 // What a player's phone openings add up to, kept as running totals so that openings rolled off
 // the history still count.
 struct OpeningTotals {
-  std::array<std::int64_t, kCaseCount> openingsByCase{};
-  std::array<std::int64_t, kTierCount> tiersWon{};  // [t-1]
-  double valueWon = 0.0;                            // money, the values recorded
-  double kpSpent = 0.0;                             // premium currency paid for the openings
+  std::array<std::int64_t, kMaxCaseCount> openingsByCase{};  // [case index]
+  std::array<std::int64_t, kTierCount> tiersWon{};           // [t-1]
+  double valueWon = 0.0;                                     // money, the values recorded
+  double kpSpent = 0.0;                                      // premium currency paid for the openings
 };
 
 // Openings of one case, each a success with the same chance.

@@ -57,7 +57,7 @@ void append(PreferenceStore& store, const Entry& entry) {
   store.setFloat(keys::familyKey(kPrefix, s, kValue, key), entry.value);
   store.setFloat(keys::familyKey(kPrefix, s, kKp, key), entry.kp);
 
-  if (entry.caseIndex >= 0 && entry.caseIndex < kCaseCount)
+  if (entry.caseIndex >= 0 && entry.caseIndex < kMaxCaseCount)
     incrementKey(store, keys::familyKey(kOpenedPrefix, entry.caseIndex, {}, key));
   if (entry.tier >= 1 && entry.tier <= kTierCount)
     incrementKey(store, keys::familyKey(kTierPrefix, entry.tier, {}, key));
@@ -73,7 +73,7 @@ Totals readTotals(const PreferenceStore& store) {
   Totals totals;
   totals.count = countOf(store, keys::historyCount);
   std::string key;
-  for (std::int32_t c = 0; c < kCaseCount; ++c)
+  for (std::int32_t c = 0; c < kMaxCaseCount; ++c)
     totals.openings.openingsByCase[static_cast<std::size_t>(c)] =
         countOf(store, keys::familyKey(kOpenedPrefix, c, {}, key));
   for (std::int32_t t = 1; t <= kTierCount; ++t)

@@ -36,8 +36,8 @@ void finish(PreferenceStore& store) {
   if (read(store)) store.setInt(keys::pendingCase, kNone);
 }
 
-std::optional<std::string> unplayable(const Opening& opening) {
-  if (opening.caseIndex < 0 || opening.caseIndex >= kCaseCount)
+std::optional<std::string> unplayable(const Opening& opening, std::size_t caseCount) {
+  if (opening.caseIndex < 0 || static_cast<std::size_t>(opening.caseIndex) >= caseCount)
     return "the game has no case " + formatInt(opening.caseIndex);
   if (opening.kind != kNone && (opening.kind < 0 || opening.kind >= kKindCount))
     return "the game has no weapon kind " + formatInt(opening.kind);

@@ -36,7 +36,7 @@ void pinKind(PreferenceStore& store, std::int32_t kind);
 void finish(PreferenceStore& store);
 // Why this opening cannot be played on the scene's content (a case or kind it no longer has);
 // empty when it can.
-std::optional<std::string> unplayable(const Opening& opening);
+std::optional<std::string> unplayable(const Opening& opening, std::size_t caseCount);
 // Gives up an opening that cannot be finished: one log line, the KP charged go back to the
 // balance, and the record is cleared.
 void abandon(PreferenceStore& store, DebugLog& log, const Opening& opening, const std::string& why);

@@ -10,6 +10,7 @@
 #include "cases/reveal.h"
 #include "cases/reveal_grid.h"
 #include "cases/skin_wins.h"
+#include "content/case_names.h"
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
 #include "items/item_number.h"
@@ -21,26 +22,15 @@
 
 namespace casesim {
 
-namespace {
-
-using TierField = std::vector<std::int32_t> WeaponRoll::*;
-
-// The tier weights of each case, by case index.
-constexpr std::array<TierField, kCaseCount> kTierFields = {
-    &WeaponRoll::kingdomTiers,           &WeaponRoll::elitTiers,   &WeaponRoll::lotusTiers,
-    &WeaponRoll::kingdomV2Tiers,         &WeaponRoll::atlasTiers,  &WeaponRoll::kingdomOmegaTiers,
-    &WeaponRoll::kingdomOmegaEliteTiers, &WeaponRoll::legionTiers, &WeaponRoll::protocolTiers,
-};
-
-constexpr std::array<const char*, kCaseCount> kTierFieldNames = {
-    "kingdomTiers",           "elitTiers",   "lotusTiers",    "kingdomV2Tiers", "atlasTiers", "kingdomOmegaTiers",
-    "kingdomOmegaEliteTiers", "legionTiers", "protocolTiers",
-};
-
-}  // namespace
+void WeaponRoll::nameCases(const std::vector<std::string>& caseNames) {
+  activeCase.assign(caseNames.size(), false);
+  caseTierWeights.assign(caseNames.size(), {});
+  tierFieldNames_.clear();
+  for (const std::string& name : caseNames) tierFieldNames_.push_back(tierFieldName(name));
+}
 
 std::vector<std::int32_t>& WeaponRoll::tierWeightsOf(std::int32_t c) {
-  return this->*kTierFields[static_cast<std::size_t>(c)];
+  return caseTierWeights[static_cast<std::size_t>(c)];
 }
 
 void WeaponRoll::fixedUpdate() {
@@ -268,7 +258,8 @@ void WeaponRoll::visitFields(FieldVisitor& v) {
   field(v, "activeCase", activeCase);
   field(v, "weaponRateNumber", weaponRateNumber);
   field(v, "weaponNumber", weaponNumber);
-  for (std::size_t c = 0; c < kTierFields.size(); ++c) field(v, kTierFieldNames[c], this->*kTierFields[c]);
+  for (std::size_t c = 0; c < caseTierWeights.size() && c < tierFieldNames_.size(); ++c)
+    field(v, tierFieldNames_[c], caseTierWeights[c]);
   // The weights the roll points at, shown as their values; none before the first roll step.
   if (tierRates)
     field(v, "tierRates", *tierRates);

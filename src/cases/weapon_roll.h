@@ -39,19 +39,12 @@ class WeaponRoll : public Component, public RollTiming {
   std::vector<Material*> elitGunScreenMaterials;
   GameObject* rollSound = nullptr;  // a template; each roll step spawns a copy that clicks
 
-  std::vector<bool> activeCase = std::vector<bool>(kCaseCount, false);
+  std::vector<bool> activeCase;  // one mark per case
   std::int32_t weaponRateNumber = 0;
   std::int32_t weaponNumber = 0;
-  std::vector<std::int32_t> kingdomTiers;
-  std::vector<std::int32_t> elitTiers;
-  std::vector<std::int32_t> lotusTiers;
-  std::vector<std::int32_t> kingdomV2Tiers;
-  std::vector<std::int32_t> atlasTiers;
-  std::vector<std::int32_t> kingdomOmegaTiers;
-  std::vector<std::int32_t> kingdomOmegaEliteTiers;
-  std::vector<std::int32_t> legionTiers;
-  std::vector<std::int32_t> protocolTiers;
-  std::vector<std::int32_t>* tierRates = nullptr;  // one of the nine above; null until the first roll step
+  // The tier weights of each case, each shown as a field named after its case (tierFieldName).
+  std::vector<TierWeights> caseTierWeights;
+  std::vector<std::int32_t>* tierRates = nullptr;  // one of caseTierWeights; null until the first roll step
   std::vector<std::int32_t> list;
   std::int32_t itemNumber = 0;
   std::int32_t weaponTier = 0;
@@ -90,6 +83,8 @@ class WeaponRoll : public Component, public RollTiming {
   void RollWeapon();
   void GetRandomSkin();
 
+  // Sizes the per-case marks and tier weights and names the weights' fields after the cases.
+  void nameCases(const std::vector<std::string>& caseNames);
   // The tier weights of case c, the field named after the case.
   std::vector<std::int32_t>& tierWeightsOf(std::int32_t c);
   // The gun-screen pictures of case c's screen, by weapon kind.
@@ -113,6 +108,7 @@ class WeaponRoll : public Component, public RollTiming {
   void celebrateRareWins();
   std::int32_t markedCase() const;
 
+  std::vector<std::string> tierFieldNames_;
   std::vector<std::int32_t> otherList_;  // the candidate list of each further opening, fresh each time
   // The opening being revealed was given up and refunded: its roll records nothing when it ends,
   // until a new opening is pending.

@@ -15,7 +15,8 @@ namespace casesim {
 
 inline constexpr int kKindCount = 18;
 inline constexpr int kKnivesKind = 17;
-inline constexpr int kCaseCount = 9;
+// The most cases content may hold: each is a button, a model and counters in the save.
+inline constexpr int kMaxCaseCount = 64;
 inline constexpr int kRankCount = 25;
 inline constexpr int kTierCount = 5;
 inline constexpr int kWeightedTierCount = 4;

@@ -352,6 +352,10 @@ bool checkWhole(Errors& errors, const CaseContent& cases) {
     errors.add(kCasesFile, "/cases", "at least one case", "none");
     return false;
   }
+  if (n > static_cast<std::size_t>(kMaxCaseCount)) {
+    errors.add(kCasesFile, "/cases", "at most " + std::to_string(kMaxCaseCount) + " cases", std::to_string(n));
+    return false;
+  }
   const std::size_t sizes[] = {cases.titles.size(),
                                cases.caseInfoTexts.size(),
                                cases.caseCosts.size(),

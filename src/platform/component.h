@@ -30,6 +30,8 @@ class Component {
   virtual void onDestroy() {}
 
   virtual const ClassInfo& classInfo() const = 0;
+  // The operation `name` of this instance: one of its class, or one it names from its data.
+  virtual const Operation* findOperation(std::string_view name) const { return classInfo().findOperation(name); }
   virtual void visitFields(FieldVisitor& /*visitor*/) {}
   // A copy for spawning templates; components that are never spawned return nullptr.
   virtual std::unique_ptr<Component> clone() const { return nullptr; }

@@ -247,7 +247,25 @@ void Operation::invoke(Component& target) const {
                                 " did not run: its fields " + missing + " are not wired in this scene");
     return;
   }
-  run(target);
+  if (runAt != nullptr) {
+    runAt(target, index);
+  } else {
+    run(target);
+  }
+}
+
+void IndexedOperations::assign(std::vector<std::string> names, void (*runAt)(Component&, std::int32_t)) {
+  names_ = std::move(names);
+  operations_.clear();
+  operations_.reserve(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    operations_.push_back({names_[i], nullptr, {}, runAt, static_cast<std::int32_t>(i)});
+}
+
+const Operation* IndexedOperations::find(std::string_view name) const {
+  for (const Operation& op : operations_)
+    if (op.name == name) return &op;
+  return nullptr;
 }
 
 // ---- Scene ----
@@ -641,7 +659,7 @@ void Engine::runUpdates() {
 }
 
 void Engine::invoke(Component& target, std::string_view operation, float delay) {
-  const Operation* op = target.classInfo().findOperation(operation);
+  const Operation* op = target.findOperation(operation);
   if (!op) {
     log_.write(std::string(target.classInfo().name) + " has no operation " + std::string(operation));
     return;

@@ -83,6 +83,10 @@ struct Operation {
   // component unwired where it never presses the buttons that need them, yet a script or a stale
   // binding can still call the operation there.
   std::string_view needs = {};
+  // One of a family an instance names at run time (IndexedOperations): runs as runAt(target, index)
+  // in place of run.
+  void (*runAt)(Component&, std::int32_t) = nullptr;
+  std::int32_t index = 0;
 
   // Runs the operation on `target`, or, when a field it needs holds nothing, writes which ones to
   // the debug log and leaves everything as it was.
@@ -105,6 +109,26 @@ void invokeMember(Component& c) {
 // An operation that follows the reference fields named in `Fields` ("sellUI clickSound").
 #define CASESIM_OPERATION_NEEDING(Class, Name, Fields) \
   ::casesim::Operation { #Name, &::casesim::invokeMember < Class, &Class::Name>, Fields }
+
+// Operations an instance names from its data, one per index, all run by the same member taking
+// the index: the case openers have one per case of their content. The names are kept here, so
+// the operations stay valid as long as this object is not assigned again.
+class IndexedOperations {
+ public:
+  void assign(std::vector<std::string> names, void (*runAt)(Component&, std::int32_t));
+  const Operation* find(std::string_view name) const;
+  std::size_t size() const { return operations_.size(); }
+  const Operation& operator[](std::size_t i) const { return operations_[i]; }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<Operation> operations_;
+};
+
+template <class T, void (T::*Member)(std::int32_t)>
+void invokeMemberAt(Component& c, std::int32_t index) {
+  (static_cast<T&>(c).*Member)(index);
+}
 
 struct ClassInfo {
   std::string_view name;

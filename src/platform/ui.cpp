@@ -173,7 +173,7 @@ void Image::visitFields(FieldVisitor& v) {
 void Button::press() {
   for (const ButtonBinding& b : onClick) {
     if (!b.target || b.target->destroyed()) continue;
-    if (const Operation* op = b.target->classInfo().findOperation(b.operation))
+    if (const Operation* op = b.target->findOperation(b.operation))
       op->invoke(*b.target);
     else
       engine().log().write("Button '" + gameObject().name + "': no operation " + b.operation);

@@ -395,7 +395,7 @@ class TreeBuilder {
     const auto at = std::find(choices.begin(), choices.end(), &button);
     if (at == choices.end()) return;
     const auto c = static_cast<std::size_t>(at - choices.begin());
-    node.selected = static_cast<std::size_t>(storedActiveCase(engine_.store())) == c;
+    node.selected = static_cast<std::size_t>(storedActiveCase(engine_.store(), opener->caseCosts.size())) == c;
     if (c < opener->caseRankRequires.size() && opener->RankManagerScript &&
         opener->RankManagerScript->rankNumber < opener->caseRankRequires[c])
       node.name += ", locked: reach rank " + std::to_string(opener->caseRankRequires[c]);

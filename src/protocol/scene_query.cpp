@@ -338,7 +338,7 @@ std::string_view tapRefusal(const Button& button, const EngineOverlay* overlay) 
 
 void callOperation(const Engine& engine, const FieldPath& path) {
   Component& component = liveInstance(engine, path.type);
-  const Operation* op = component.classInfo().findOperation(path.field);
+  const Operation* op = component.findOperation(path.field);
   if (!op) throw QueryError(path.type + " has no operation " + path.field);
   op->invoke(component);
 }

@@ -11,6 +11,7 @@
 #include "cases/reveal_grid.h"
 #include "cases/roll_reel.h"
 #include "cases/weapon_roll.h"
+#include "content/case_names.h"
 #include "content/content.h"
 #include "decor/lcd_move.h"
 #include "economy/rank_manager.h"
@@ -122,12 +123,6 @@ Button& addStripButton(GameObject& strip, const Content& content, std::size_t c,
   return button;
 }
 
-constexpr std::array<const char*, kCaseCount> kChoiceOperations = {
-    "ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
-    "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
-    "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase",
-};
-
 void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) {
   addLabel(area, "StripCaption", kStripCaptionRect, "CHOOSE A CASE",
            {font.caption, palette.textMuted, TextAlign::Left, true});
@@ -135,12 +130,16 @@ void addCaseStrip(GameObject& area, const Content& content, CaseOpener& opener) 
   auto& scroll = view.addComponent<ScrollView>();
   scroll.horizontal = true;
   scroll.vertical = false;
-  const float width = 2 * kMargin + kCaseCount * kStripButtonWidth + (kCaseCount - 1) * kStripButtonGap;
+  const std::size_t count = content.cases.names.size();
+  const float width =
+      2 * kMargin + static_cast<float>(count) * kStripButtonWidth + static_cast<float>(count - 1) * kStripButtonGap;
   GameObject& strip = addObject(view, "CaseStripContent", {0, 0, width, kStripRect.h});
   scroll.content = &strip;
   opener.caseScrollTransform = &strip;
-  for (std::size_t c = 0; c < kCaseCount; ++c)
-    opener.caseSelectButtons.push_back(&addStripButton(strip, content, c, opener, kChoiceOperations[c]));
+  opener.nameCases(content.cases.names);
+  for (std::size_t c = 0; c < count; ++c)
+    opener.caseSelectButtons.push_back(
+        &addStripButton(strip, content, c, opener, choiceOperationName(content.cases.names[c])));
 }
 
 // One material per weapon kind, pictures from the content's gun-screen set.
@@ -252,7 +251,8 @@ void addReel(GameObject& stage, GameObject& area, const Content& content, RollRe
       addPanel(area, "CaseNote", {kMargin, kButtonsTop, kInner, kButtonsHeight}, palette.inset).gameObject();
   shown.caseNoteTxt = &addLabel(note, "CaseNoteText", {kPadding, 0, kInner - 2 * kPadding, kButtonsHeight}, "",
                                 shrinking({font.label, palette.text, TextAlign::Center, true}));
-  for (std::int32_t c = 0; c < kCaseCount; ++c) shown.caseNotes.push_back(caseNote(content, c));
+  for (std::size_t c = 0; c < content.cases.names.size(); ++c)
+    shown.caseNotes.push_back(caseNote(content, static_cast<std::int32_t>(c)));
   shown.caseNote = &note;
   note.setActive(false);
 }
@@ -263,7 +263,7 @@ void addStage(GameObject& area, const Content& content, CaseOpener& opener, Weap
   addPanel(stage, "StageFloor", {0, kFloorTop, kStageRect.w, kFloorHeight}, palette.inset);
   GameObject& spawn = addObject(stage, "SpawnPoint", {kSpawnPosition.x, kSpawnPosition.y, kCaseSize.x, kCaseSize.y});
   opener.spawnPoint = &spawn;
-  for (std::size_t c = 0; c < kCaseCount; ++c) addCaseModel(stage, content, c, opener, roll);
+  for (std::size_t c = 0; c < content.cases.names.size(); ++c) addCaseModel(stage, content, c, opener, roll);
   addReel(stage, area, content, reel);
   addDropRatesButton(stage, content, rates);
 }
@@ -430,12 +430,13 @@ void addRevealScreen(GameObject& overlay, const Content& content, CaseOpener& op
 void fillRoll(WeaponRoll& roll, const Content& content) {
   roll.rollRate = content.tuning.rollRate;
   roll.maxRoll = content.tuning.maxRoll;
-  for (std::size_t c = 0; c < kCaseCount; ++c)
-    roll.tierWeightsOf(static_cast<std::int32_t>(c)) = content.cases.tierWeights[c];
+  roll.nameCases(content.cases.names);
+  roll.caseTierWeights = content.cases.tierWeights;
   roll.kindTables = content.cases.kindTables;
   roll.materialSets = content.cases.materialSets;
   roll.tierColors = content.tuning.tierColors;
-  for (std::int32_t c = 0; c < kCaseCount; ++c) roll.caseChances.push_back(caseOdds(content, c));
+  for (std::size_t c = 0; c < content.cases.names.size(); ++c)
+    roll.caseChances.push_back(caseOdds(content, static_cast<std::int32_t>(c)));
   roll.weaponTierSymbols = content.tuning.weaponTierSymbols;
 }
 

@@ -1,4 +1,5 @@
-#include <array>
+#include <numeric>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -20,7 +21,7 @@ constexpr Rect kBarButtonsRect{look.margin, 16, look.width - 2 * look.margin, 13
 // Every case gets its own pictures, in the set the content gives it.
 void addGunScreenSets(Scene& scene, const Content& content, PC_WeaponRoll& roll) {
   const DesktopCases& cases = content.cases.desktop;
-  for (std::size_t c = 0; c < kCaseCount; ++c)
+  for (std::size_t c = 0; c < cases.names.size(); ++c)
     roll.gunScreenMaterialsOf(c) = gunScreenSet(scene, content, cases.materialSets[c], cases.names[c]);
 }
 
@@ -30,7 +31,9 @@ GameObject& addCaseSelectBar(GameObject& hud, const Content& content, PC_CaseOpe
   GameObject& bar = theme::addObject(hud, "CaseSelectBar", kBarRect);
   theme::addPanel(bar, "CaseSelectBarBackdrop", {0, 0, kBarRect.w, kBarRect.h}, palette.card);
   theme::addPanel(bar, "CaseSelectBarEdge", {0, 0, kBarRect.w, 3}, palette.edge);
-  addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.desktop.names, kCaseCount, opener, kChoiceOperations);
+  std::vector<std::int32_t> every(content.cases.desktop.names.size());
+  std::iota(every.begin(), every.end(), 0);
+  addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.desktop.names, every, opener);
   return bar;
 }
 
@@ -44,15 +47,17 @@ void buildDesktopScene(Scene& scene, const Content& content) {
   GameObject& logic = theme::addObject(root, "CaseLogic", {});
   auto& opener = logic.addComponent<PC_CaseOpener>();
   auto& roll = logic.addComponent<PC_WeaponRoll>();
+  opener.nameCases(content.cases.desktop.names);
+  roll.nameCases(content.cases.desktop.names);
   const Sounds sounds = addSounds(logic);
   ItemManager& items = addItemManager(logic, content);
   addGunScreenSets(scene, content, roll);
 
-  std::array<const std::vector<Material*>*, kCaseCount> pictures{};
-  for (std::size_t c = 0; c < kCaseCount; ++c) pictures[c] = &roll.gunScreenMaterialsOf(c);
+  std::vector<const std::vector<Material*>*> pictures;
+  for (PC_WeaponRoll::GunScreen& screen : roll.gunScreens) pictures.push_back(&screen.materials);
   GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.desktop.names, pictures);
-  for (std::size_t c = 0; c < kCaseCount; ++c) roll.gunScreenRendererOf(c) = models.gunScreens[c];
+  for (std::size_t c = 0; c < roll.gunScreens.size(); ++c) roll.gunScreenRendererOf(c) = models.gunScreens[c];
 
   GameObject& hud = theme::addObject(root, "Hud", {0, 0, look.width, look.height});
   GameObject& unlock = addActionButton(hud, "UnlockButton", kUnlockRect, true, "OPEN CASE", opener, "OpenCase");

@@ -31,7 +31,7 @@ std::string moneyShort(const Engine& engine, float price, float held) {
 // are only locked for it).
 std::string openingRefusal(const CaseOpener& opener, std::int32_t count) {
   if (opener.isCaseOpened) return {};
-  const auto a = static_cast<std::size_t>(storedActiveCase(opener.engine().store()));
+  const auto a = static_cast<std::size_t>(storedActiveCase(opener.engine().store(), opener.caseCosts.size()));
   if (a >= opener.caseCosts.size() || a >= opener.caseRankRequires.size()) return {};
   const std::int32_t rank = opener.caseRankRequires[a];
   if (opener.RankManagerScript && opener.RankManagerScript->rankNumber < rank)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "content/case_names.h"
 #include "decor/lcd_move.h"
 #include "items/item_manager.h"
 #include "platform/audio.h"
@@ -125,13 +126,16 @@ Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std
 }
 
 std::vector<Button*> addCaseButtonRow(GameObject& parent, Rect rect, const Content& content,
-                                      std::span<const std::string> caseNames, std::size_t count, Component& target,
-                                      std::span<const std::string_view> operations) {
+                                      std::span<const std::string> caseNames, std::span<const std::int32_t> cases,
+                                      Component& target) {
   std::vector<Button*> buttons;
+  const std::size_t count = cases.size();
   const float width = (rect.w - static_cast<float>(count - 1) * kCaseButtonGap) / static_cast<float>(count);
-  for (std::size_t c = 0; c < count; ++c) {
-    const Rect at{rect.x + static_cast<float>(c) * (width + kCaseButtonGap), rect.y, width, rect.h};
-    buttons.push_back(&addCaseButton(parent, at, content, c, caseNames[c], target, operations[c]));
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<std::size_t>(cases[i]);
+    const Rect at{rect.x + static_cast<float>(i) * (width + kCaseButtonGap), rect.y, width, rect.h};
+    buttons.push_back(&addCaseButton(parent, at, content, c, caseNames[c], target,
+                                     choiceOperationName(content.cases.desktop.names[c])));
   }
   return buttons;
 }
@@ -150,7 +154,7 @@ CaseModels addCaseModels(GameObject& parent, const Content& content, std::span<c
   models.spawnPoint = &addObject(parent, "SpawnPoint", kModelRect);
   Material& locked = scene.createMaterial(content.tuning.lockedMaterial, content.tuning.lockedMaterial);
   models.unlockedMaterial = &scene.createMaterial(content.tuning.unlockedMaterial, content.tuning.unlockedMaterial);
-  for (std::size_t c = 0; c < kCaseCount; ++c)
+  for (std::size_t c = 0; c < caseNames.size(); ++c)
     addCaseModel(parent, content, c, caseNames[c], *gunPictures[c], locked, models);
   return models;
 }
@@ -224,7 +228,7 @@ void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sou
   roll.revealSound = sounds.reveal;
   roll.knifeRevealSound = sounds.knifeReveal;
   roll.kindTables = content.cases.kindTables;
-  for (std::size_t c = 0; c < kCaseCount && c < tierWeights.size(); ++c) roll.tierWeightsOf(c) = tierWeights[c];
+  for (std::size_t c = 0; c < roll.cases.size() && c < tierWeights.size(); ++c) roll.tierWeightsOf(c) = tierWeights[c];
 }
 
 void wireOpener(variants::VariantOpener& opener, const CaseModels& models, GameObject& unlockButton,

@@ -52,15 +52,16 @@ GameObject& addActionButton(GameObject& parent, const std::string& name, Rect re
 // A case button: the case's picture above its name.
 Button& addCaseButton(GameObject& parent, Rect rect, const Content& content, std::size_t c, const std::string& caseName,
                       Component& target, std::string_view operation);
-// Buttons for the first `count` cases side by side across `rect`, choosing through `operations`.
+// Buttons for `cases` (case indices) side by side across `rect`, each labelled with its name of
+// `caseNames` and choosing through the case's choice operation (named from its desktop name).
 std::vector<Button*> addCaseButtonRow(GameObject& parent, Rect rect, const Content& content,
-                                      std::span<const std::string> caseNames, std::size_t count, Component& target,
-                                      std::span<const std::string_view> operations);
+                                      std::span<const std::string> caseNames, std::span<const std::int32_t> cases,
+                                      Component& target);
 
 // One material per weapon kind with the pictures of `set`; `owner` keeps the names apart.
 std::vector<Material*> gunScreenSet(Scene& scene, const Content& content, MaterialSet set, std::string_view owner);
 
-// The nine case models at the spawn point, each with its name, its opening animation and its
+// A model per case at the spawn point, each with its name, its opening animation and its
 // display: the case screen (locked until opened) over the gun screen the roll flips through.
 struct CaseModels {
   GameObject* spawnPoint = nullptr;
@@ -97,13 +98,8 @@ Sounds addSounds(GameObject& parent);
 
 ItemManager& addItemManager(GameObject& parent, const Content& content);
 
-// The case-choice operations of both openers, by case index.
-inline constexpr std::array<std::string_view, kCaseCount> kChoiceOperations = {
-    "ChangeToKingdomCase",       "ChangeToElitCase",   "ChangeToLotusCase",
-    "ChangeToKingdomV2Case",     "ChangeToAtlasCase",  "ChangeToKingdom2Case",
-    "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
-
-// Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds.
+// Gives a desktop or streaming roll its reveal display, sounds, catalogue, pace and odds; the
+// roll's cases are named first.
 void wireRoll(variants::VariantRoll& roll, const RevealScreen& screen, const Sounds& sounds, ItemManager& items,
               const Content& content, std::span<const TierWeights> tierWeights);
 

@@ -1,4 +1,4 @@
-#include <array>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -28,11 +28,10 @@ Text& addCounter(GameObject& root) {
                          theme::shrinking({kCounterFont, palette.text, TextAlign::Center, true}));
 }
 
-// Only the cases the opener can tell its roll about get a button.
+// Only the cases the content offers get a button.
 std::vector<Button*> addCaseSelectBar(GameObject& hud, const Content& content, Twitch_CaseOpener& opener) {
   GameObject& bar = theme::addPanel(hud, "CaseSelectBar", kBarRect, palette.card).gameObject();
-  return addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.streaming.names,
-                          static_cast<std::size_t>(Twitch_CaseOpener::kOfferedCases), opener, kChoiceOperations);
+  return addCaseButtonRow(bar, kBarButtonsRect, content, content.cases.streaming.names, opener.offeredCases, opener);
 }
 
 }  // namespace
@@ -44,12 +43,14 @@ void buildStreamingScene(Scene& scene, const Content& content) {
   GameObject& logic = theme::addObject(root, "CaseLogic", {});
   auto& opener = logic.addComponent<Twitch_CaseOpener>();
   auto& roll = logic.addComponent<Twitch_WeaponRoll>();
+  opener.nameCases(content.cases.desktop.names);
+  opener.offeredCases = content.cases.streaming.offer;
+  roll.nameCases(content.cases.desktop.names);
   const Sounds sounds = addSounds(logic);
   ItemManager& items = addItemManager(logic, content);
   roll.gunScreenMaterials = gunScreenSet(scene, content, content.cases.streaming.materialSet, "Reel");
 
-  std::array<const std::vector<Material*>*, kCaseCount> pictures{};
-  pictures.fill(&roll.gunScreenMaterials);
+  const std::vector<const std::vector<Material*>*> pictures(content.cases.names.size(), &roll.gunScreenMaterials);
   GameObject& stageArea = theme::addObject(root, "Stage", {0, 0, look.width, look.height});
   const CaseModels models = addCaseModels(stageArea, content, content.cases.streaming.names, pictures);
   roll.gunScreenRenderers = models.gunScreens;

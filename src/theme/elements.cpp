@@ -96,7 +96,7 @@ void anchorLayer(GameObject& layer) {
 }
 
 void bindOperation(Button& button, Component& target, std::string_view operation) {
-  if (!target.classInfo().findOperation(operation))
+  if (!target.findOperation(operation))
     throw std::logic_error(std::string(target.classInfo().name) + " has no operation " + std::string(operation));
   button.bind(target, std::string(operation));
 }

@@ -19,7 +19,9 @@ void PC_CaseOpener::toggleBarOnKey() {
   caseSelectBar->setActive(!caseSelectBar->activeInHierarchy());
 }
 
-std::size_t PC_CaseOpener::chosenCase() const { return static_cast<std::size_t>(storedActiveCase(engine().store())); }
+std::size_t PC_CaseOpener::chosenCase() const {
+  return static_cast<std::size_t>(storedActiveCase(engine().store(), caseObjects.size()));
+}
 
 variants::VariantRoll* PC_CaseOpener::liveRoll() const { return engine().find<PC_WeaponRoll>(); }
 

@@ -1,67 +1,24 @@
 #include "variants/pc_weapon_roll.h"
 
-#include <array>
-#include <string_view>
-
+#include "content/case_names.h"
 #include "platform/rendering.h"
 #include "variants/pc_case_opener.h"
 #include "variants/variant_roll_kit.h"
 
 namespace casesim {
 
-namespace {
-
-using Roll = PC_WeaponRoll;
-
-constexpr std::array<std::vector<Material*> Roll::*, kCaseCount> kMaterialFields = {
-    &Roll::gunScreenMaterials,
-    &Roll::elitGunScreenMaterials,
-    &Roll::lotusGunScreenMaterials,
-    &Roll::kingdomV2GunScreenMaterials,
-    &Roll::atlasGunScreenMaterials,
-    &Roll::kingdom2GunScreenMaterials,
-    &Roll::kingdom2EliteGunScreenMaterials,
-    &Roll::legionGunScreenMaterials,
-    &Roll::protocolGunScreenMaterials};
-
-constexpr std::array<MeshRenderer * Roll::*, kCaseCount> kRendererFields = {&Roll::gunScreenRenderer,
-                                                                            &Roll::elitGunScreenRenderer,
-                                                                            &Roll::lotusGunScreenRenderer,
-                                                                            &Roll::kingdomV2GunScreenRenderer,
-                                                                            &Roll::atlasGunScreenRenderer,
-                                                                            &Roll::kingdom2GunScreenRenderer,
-                                                                            &Roll::kingdom2EliteGunScreenRenderer,
-                                                                            &Roll::legionGunScreenRenderer,
-                                                                            &Roll::protocolGunScreenRenderer};
-
-constexpr std::array<std::string_view, kCaseCount> kCasePrefixes = {
-    "", "elit", "lotus", "kingdomV2", "atlas", "kingdom2", "kingdom2Elite", "legion", "protocol"};
-
-// "gunScreenMaterials" for Kingdom, else the case's prefix and "GunScreenMaterials".
-struct PairNames {
-  std::string materials, renderer;
-};
-const std::array<PairNames, kCaseCount>& pairNames() {
-  static const auto names = [] {
-    std::array<PairNames, kCaseCount> n;
-    for (std::size_t c = 0; c < kCaseCount; ++c) {
-      const std::string prefix(kCasePrefixes[c]);
-      const std::string stem = prefix.empty() ? "gunScreen" : prefix + "GunScreen";
-      n[c] = {stem + "Materials", stem + "Renderer"};
-    }
-    return n;
-  }();
-  return names;
+void PC_WeaponRoll::nameCases(std::span<const std::string> caseNames) {
+  VariantRoll::nameCases(caseNames);
+  gunScreens.clear();
+  for (std::size_t c = 0; c < caseNames.size(); ++c) {
+    const std::string stem = gunScreenFieldStem(caseNames[c], c);
+    gunScreens.push_back({stem + "Materials", stem + "Renderer", {}, nullptr});
+  }
 }
-
-}  // namespace
-
-std::vector<Material*>& PC_WeaponRoll::gunScreenMaterialsOf(std::size_t c) { return this->*kMaterialFields[c]; }
-MeshRenderer*& PC_WeaponRoll::gunScreenRendererOf(std::size_t c) { return this->*kRendererFields[c]; }
 
 void PC_WeaponRoll::fixedUpdate() {
   if (!isCaseOpened) return;
-  for (std::size_t c = 0; c < kCaseCount; ++c) gunScreenRendererOf(c)->enabled = true;
+  for (GunScreen& screen : gunScreens) screen.renderer->enabled = true;
   variants::advanceRoll(*this);
 }
 
@@ -69,8 +26,8 @@ void PC_WeaponRoll::fixedUpdate() {
 void PC_WeaponRoll::RollWeapon() {
   forEachMarkedCase([this](std::size_t c) { drawKindByTable(c, engine().random()); });
   selectTierWeights();
-  for (std::size_t c = 0; c < kCaseCount; ++c)
-    gunScreenRendererOf(c)->setMaterial(gunScreenMaterialsOf(c)[static_cast<std::size_t>(weaponNumber)]);
+  for (GunScreen& screen : gunScreens)
+    screen.renderer->setMaterial(screen.materials[static_cast<std::size_t>(weaponNumber)]);
 }
 
 void PC_WeaponRoll::GetRandomSkin() { variants::revealWithCataloguePrice<PC_CaseOpener>(*this); }
@@ -82,9 +39,9 @@ const ClassInfo& PC_WeaponRoll::classInfo() const {
 
 void PC_WeaponRoll::visitFields(FieldVisitor& v) {
   visitRevealAndTiming(v);
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
-    field(v, pairNames()[c].materials, gunScreenMaterialsOf(c));
-    field(v, pairNames()[c].renderer, gunScreenRendererOf(c));
+  for (GunScreen& screen : gunScreens) {
+    field(v, screen.materialsName, screen.materials);
+    field(v, screen.rendererName, screen.renderer);
   }
   visitFlagsToTierRates(v);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -13,7 +15,7 @@ class MeshRenderer;
 
 // The desktop case scene's roll and reveal. Once PC_CaseOpener has flagged the opened case and
 // started it, every fixed step advances the roll's pace; each roll step draws a kind by the
-// flagged case's kind table and shows it on all nine gun screens, each in its own pictures. The
+// flagged case's kind table and shows it on every case's gun screen, each in its own pictures. The
 // reveal draws a skin of the last kind by the case's tier weights and leaves it, at its
 // catalogue price, in the catalogue's hand-over slot.
 //
@@ -21,24 +23,18 @@ class MeshRenderer;
 // VariantRoll; the per-case gun screens are this roll's own.
 class PC_WeaponRoll : public Component, public variants::VariantRoll {
  public:
-  std::vector<Material*> gunScreenMaterials;
-  MeshRenderer* gunScreenRenderer = nullptr;
-  std::vector<Material*> elitGunScreenMaterials;
-  MeshRenderer* elitGunScreenRenderer = nullptr;
-  std::vector<Material*> lotusGunScreenMaterials;
-  MeshRenderer* lotusGunScreenRenderer = nullptr;
-  std::vector<Material*> kingdomV2GunScreenMaterials;
-  MeshRenderer* kingdomV2GunScreenRenderer = nullptr;
-  std::vector<Material*> atlasGunScreenMaterials;
-  MeshRenderer* atlasGunScreenRenderer = nullptr;
-  std::vector<Material*> kingdom2GunScreenMaterials;
-  MeshRenderer* kingdom2GunScreenRenderer = nullptr;
-  std::vector<Material*> kingdom2EliteGunScreenMaterials;
-  MeshRenderer* kingdom2EliteGunScreenRenderer = nullptr;
-  std::vector<Material*> legionGunScreenMaterials;
-  MeshRenderer* legionGunScreenRenderer = nullptr;
-  std::vector<Material*> protocolGunScreenMaterials;
-  MeshRenderer* protocolGunScreenRenderer = nullptr;
+  // A case's gun screen and its pictures, shown as a pair of fields named after the case
+  // (gunScreenFieldStem + "Materials" and + "Renderer").
+  struct GunScreen {
+    std::string materialsName;
+    std::string rendererName;
+    std::vector<Material*> materials;
+    MeshRenderer* renderer = nullptr;
+  };
+  std::vector<GunScreen> gunScreens;  // by case index
+
+  // The cases' flags, tier weights and gun screens, named after the cases.
+  void nameCases(std::span<const std::string> caseNames);
 
   void fixedUpdate() override;
 
@@ -46,8 +42,8 @@ class PC_WeaponRoll : public Component, public variants::VariantRoll {
   void GetRandomSkin();
 
   // Case c's material set and gun screen, the pair named after the case.
-  std::vector<Material*>& gunScreenMaterialsOf(std::size_t c);
-  MeshRenderer*& gunScreenRendererOf(std::size_t c);
+  std::vector<Material*>& gunScreenMaterialsOf(std::size_t c) { return gunScreens[c].materials; }
+  MeshRenderer*& gunScreenRendererOf(std::size_t c) { return gunScreens[c].renderer; }
 
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;

@@ -1,5 +1,7 @@
 #include "variants/twitch_case_opener.h"
 
+#include <algorithm>
+
 #include "economy/keys.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -7,9 +9,10 @@
 
 namespace casesim {
 
-std::int32_t Twitch_CaseOpener::offeredCase(const PreferenceStore& store) {
+std::int32_t Twitch_CaseOpener::offeredCase(const PreferenceStore& store) const {
   const std::int32_t stored = store.getInt(keys::activeCase);
-  return stored >= 0 && stored < kOfferedCases ? stored : 0;
+  if (std::find(offeredCases.begin(), offeredCases.end(), stored) != offeredCases.end()) return stored;
+  return offeredCases.empty() ? 0 : offeredCases.front();
 }
 
 // A fresh store shows the first case and writes nothing.

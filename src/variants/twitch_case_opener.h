@@ -15,13 +15,12 @@ class PreferenceStore;
 // "caseCount", which the roll keeps on screen. The fields and operations the two free scenes
 // share come from VariantOpener.
 //
-// The scene offers the first five cases only, the ones its roll can be told about; the other
-// case-choice operations exist but no button reaches them.
+// The scene offers the cases its content's offer lists, a button each; the other case-choice
+// operations exist but no button reaches them.
 class Twitch_CaseOpener : public variants::VariantOpener {
  public:
-  static constexpr std::int32_t kOfferedCases = 5;
-
   std::vector<Button*> caseSelectButtons;
+  std::vector<std::int32_t> offeredCases;  // case indices, from the content; not a field of the scene
 
   void start() override;
   void update() override;
@@ -30,8 +29,8 @@ class Twitch_CaseOpener : public variants::VariantOpener {
   void visitFields(FieldVisitor& v) override;
 
   // The chosen case as this scene reads it: a stored case it does not offer (written by the
-  // desktop scene on a shared store, or by a direct call) reads as the first case.
-  static std::int32_t offeredCase(const PreferenceStore& store);
+  // desktop scene on a shared store, or by a direct call) reads as the first case offered.
+  std::int32_t offeredCase(const PreferenceStore& store) const;
 
  protected:
   std::size_t chosenCase() const override;

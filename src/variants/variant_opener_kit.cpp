@@ -1,5 +1,6 @@
 #include "variants/variant_opener_kit.h"
 
+#include "content/case_names.h"
 #include "economy/keys.h"
 #include "economy/stored_values.h"
 #include "platform/audio.h"
@@ -45,17 +46,17 @@ std::span<const Operation> VariantOpener::operations() {
       CASESIM_OPERATION(VariantOpener, RollWeapon),
       CASESIM_OPERATION(VariantOpener, GetSkin),
       CASESIM_OPERATION(VariantOpener, ReloadCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToKingdomCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToElitCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToLotusCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToKingdomV2Case),
-      CASESIM_OPERATION(VariantOpener, ChangeToAtlasCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToKingdom2Case),
-      CASESIM_OPERATION(VariantOpener, ChangeToKingdom2EliteCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToLegionCase),
-      CASESIM_OPERATION(VariantOpener, ChangeToProtocolCase),
   };
   return ops;
+}
+
+void VariantOpener::nameCases(std::span<const std::string> caseNames) {
+  choices_.assign(choiceOperationNames(caseNames), &invokeMemberAt<VariantOpener, &VariantOpener::chooseCase>);
+}
+
+const Operation* VariantOpener::findOperation(std::string_view name) const {
+  const Operation* own = Component::findOperation(name);
+  return own != nullptr ? own : choices_.find(name);
 }
 
 void VariantOpener::showChosenCase() {

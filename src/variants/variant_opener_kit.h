@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,18 +47,11 @@ class VariantOpener : public Component {
   void GetSkin();
   void ReloadCase();
 
-  void ChangeToKingdomCase() { chooseCase(0); }
-  void ChangeToElitCase() { chooseCase(1); }
-  void ChangeToLotusCase() { chooseCase(2); }
-  void ChangeToKingdomV2Case() { chooseCase(3); }
-  void ChangeToAtlasCase() { chooseCase(4); }
-  void ChangeToKingdom2Case() { chooseCase(5); }
-  void ChangeToKingdom2EliteCase() { chooseCase(6); }
-  void ChangeToLegionCase() { chooseCase(7); }
-  void ChangeToProtocolCase() { chooseCase(8); }
-
-  // Both openers answer to the same operations, by the same names.
+  // Both openers answer to the same operations, by the same names, and to one choice operation
+  // per case, "ChangeTo" + the case's desktop name + "Case", named by the scene from its content.
   static std::span<const Operation> operations();
+  void nameCases(std::span<const std::string> caseNames);
+  const Operation* findOperation(std::string_view name) const override;
 
  protected:
   // The case the scene reads from "activeCase" now; one it cannot show reads as the first.
@@ -78,6 +72,8 @@ class VariantOpener : public Component {
  private:
   // A choice only writes the case and places its model; the per-frame work shows it.
   void chooseCase(std::int32_t c);
+
+  IndexedOperations choices_;
 };
 
 }  // namespace variants

@@ -3,25 +3,14 @@
 #include "cases/active_case.h"
 #include "cases/draw.h"
 #include "cases/opening_history.h"
+#include "content/case_names.h"
 
 namespace casesim::variants {
 
-namespace {
-
-using Roll = VariantRoll;
-
-constexpr std::array<bool Roll::*, kCaseCount> kCaseFlags = {
-    &Roll::isKingdomCase,  &Roll::isElitCase,          &Roll::isLotusCase,  &Roll::isKingdomV2Case, &Roll::isAtlasCase,
-    &Roll::isKingdom2Case, &Roll::isKingdom2EliteCase, &Roll::isLegionCase, &Roll::isProtocolCase};
-
-constexpr std::array<std::vector<std::int32_t> Roll::*, kCaseCount> kTierFields = {
-    &Roll::kingdomTiers,  &Roll::elitTiers,          &Roll::lotusTiers,  &Roll::kingdomV2Tiers, &Roll::atlasTiers,
-    &Roll::kingdom2Tiers, &Roll::kingdom2EliteTiers, &Roll::legionTiers, &Roll::protocolTiers};
-
-}  // namespace
-
-bool& VariantRoll::caseFlag(std::size_t c) { return this->*kCaseFlags[c]; }
-std::vector<std::int32_t>& VariantRoll::tierWeightsOf(std::size_t c) { return this->*kTierFields[c]; }
+void VariantRoll::nameCases(std::span<const std::string> caseNames) {
+  cases.clear();
+  for (const std::string& name : caseNames) cases.push_back({caseFlagName(name), tierFieldName(name), false, {}});
+}
 
 void VariantRoll::drawKindByTable(std::size_t c, Random& random) {
   if (const auto drawn = draw::drawKind(kindTables[c], random)) {
@@ -56,7 +45,7 @@ void VariantRoll::revealAtCataloguePrice(Engine& engine) {
 std::int32_t VariantRoll::openedCase(const PreferenceStore& store) {
   std::optional<std::int32_t> opened;
   forEachMarkedCase([&](std::size_t c) { opened = static_cast<std::int32_t>(c); });
-  return opened.value_or(storedActiveCase(store));
+  return opened.value_or(storedActiveCase(store, cases.size()));
 }
 
 void VariantRoll::visitRevealAndTiming(FieldVisitor& v) {
@@ -81,7 +70,7 @@ void VariantRoll::visitRevealAndTiming(FieldVisitor& v) {
 
 void VariantRoll::visitFlagsToTierRates(FieldVisitor& v) {
   field(v, "isCaseOpened", isCaseOpened);
-  for (std::size_t c = 0; c < kCaseCount; ++c) field(v, kCaseFlagNames[c], caseFlag(c));
+  for (RollCase& c : cases) field(v, c.flagName, c.flag);
   field(v, "rollSound", rollSound);
   field(v, "caseOpenedSound", caseOpenedSound);
   field(v, "revealSound", revealSound);
@@ -89,7 +78,7 @@ void VariantRoll::visitFlagsToTierRates(FieldVisitor& v) {
   field(v, "tierColors", tierColors);
   field(v, "itemNumber", itemNumber);
   field(v, "list", list);
-  for (std::size_t c = 0; c < kCaseCount; ++c) field(v, kTierFieldNames[c], tierWeightsOf(c));
+  for (RollCase& c : cases) field(v, c.tierName, c.tiers);
   // The weights the roll points at, shown as their values; none before the first roll step.
   if (tierRates)
     field(v, "tierRates", *tierRates);

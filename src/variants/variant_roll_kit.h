@@ -24,19 +24,20 @@ class Random;
 class Text;
 
 // What the desktop and streaming rolls share beyond the phone's draw and reveal code: both mark
-// the opened case with nine named flags and keep nine named tier-weight arrays, reveal without a
-// price band and leave the win in the catalogue's hand-over slot.
+// the opened case with a flag per case and keep a tier-weight array per case, each named after
+// its case, reveal without a price band and leave the win in the catalogue's hand-over slot.
 namespace variants {
 
 inline constexpr float kRevealDelay = 1.0f;
 
-inline constexpr std::array<std::string_view, kCaseCount> kCaseFlagNames = {
-    "isKingdomCase",  "isElitCase",          "isLotusCase",  "isKingdomV2Case", "isAtlasCase",
-    "isKingdom2Case", "isKingdom2EliteCase", "isLegionCase", "isProtocolCase"};
-
-inline constexpr std::array<std::string_view, kCaseCount> kTierFieldNames = {
-    "kingdomTiers",  "elitTiers",          "lotusTiers",  "kingdomV2Tiers", "atlasTiers",
-    "kingdom2Tiers", "kingdom2EliteTiers", "legionTiers", "protocolTiers"};
+// One case as a roll knows it: the mark of the opened case and the case's tier weights, shown
+// as the fields caseFlagName and tierFieldName make of its name.
+struct RollCase {
+  std::string flagName;
+  std::string tierName;
+  bool flag = false;
+  std::vector<std::int32_t> tiers;
+};
 
 // The fields of both rolls, each under the name scripts and the inspector know it by. A roll
 // lists its own fields between the two halves (visitRevealAndTiming, then
@@ -56,15 +57,6 @@ struct VariantRoll : RollTiming {
   ItemManager* ItemManagerScript = nullptr;
   // rollRate, timer, rollTimer, rollCount and maxRoll come from RollTiming.
   bool isCaseOpened = false;
-  bool isKingdomCase = false;
-  bool isElitCase = false;
-  bool isLotusCase = false;
-  bool isKingdomV2Case = false;
-  bool isAtlasCase = false;
-  bool isKingdom2Case = false;
-  bool isKingdom2EliteCase = false;
-  bool isLegionCase = false;
-  bool isProtocolCase = false;
   GameObject* rollSound = nullptr;  // a template; each roll step spawns a copy that clicks
   AudioSource* caseOpenedSound = nullptr;
   AudioSource* revealSound = nullptr;
@@ -72,30 +64,24 @@ struct VariantRoll : RollTiming {
   std::vector<Color> tierColors;
   std::int32_t itemNumber = 0;
   std::vector<std::int32_t> list;
-  std::vector<std::int32_t> kingdomTiers;
-  std::vector<std::int32_t> elitTiers;
-  std::vector<std::int32_t> lotusTiers;
-  std::vector<std::int32_t> kingdomV2Tiers;
-  std::vector<std::int32_t> atlasTiers;
-  std::vector<std::int32_t> kingdom2Tiers;
-  std::vector<std::int32_t> kingdom2EliteTiers;
-  std::vector<std::int32_t> legionTiers;
-  std::vector<std::int32_t> protocolTiers;
-  std::vector<std::int32_t>* tierRates = nullptr;  // one of the nine above; null until a case rolls
+  std::vector<RollCase> cases;                     // by case index
+  std::vector<std::int32_t>* tierRates = nullptr;  // the tiers of one of the cases; null until a case rolls
 
   // The content's kind table of each case index.
   std::vector<KindTable> kindTables;
 
+  // One unmarked case per name, its fields named after it.
+  void nameCases(std::span<const std::string> caseNames);
   // Case c's flag and tier-weight array.
-  bool& caseFlag(std::size_t c);
-  std::vector<std::int32_t>& tierWeightsOf(std::size_t c);
+  bool& caseFlag(std::size_t c) { return cases[c].flag; }
+  std::vector<std::int32_t>& tierWeightsOf(std::size_t c) { return cases[c].tiers; }
 
   // Calls `visit(c)` for every marked case in ascending order; with several marked, the last
   // call (the highest index) is the one whose results stay.
   template <class Visit>
   void forEachMarkedCase(Visit&& visit) {
-    for (std::size_t c = 0; c < kCaseCount; ++c)
-      if (caseFlag(c)) visit(c);
+    for (std::size_t c = 0; c < cases.size(); ++c)
+      if (cases[c].flag) visit(c);
   }
 
   // The kind draw by case c's kind table: the rate, then the kind of its row.

@@ -17,6 +17,7 @@
 #include "platform/map_store.h"
 #include "platform/ui.h"
 #include "scenes/phone_scene_support.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -41,7 +42,7 @@ Counts historyCounts(const PreferenceStore& store) {
 // Every skin of every case's album, with the wins it shows.
 Counts albumCounts(const PreferenceStore& store) {
   Counts counts;
-  for (std::int32_t c = 0; c < kCaseCount; ++c)
+  for (std::int32_t c = 0; c < kShippedCases; ++c)
     for (const album::Skin& skin : album::caseAlbum(gameContent(), store, c).skins)
       if (skin.wins > 0) counts[skin.itemNumber] = skin.wins;
   return counts;
@@ -54,7 +55,7 @@ class AlbumPlay : public testing::PhoneScene {
     game.store.setFloat(keys::kestrinPoint, 1.0e6f);
     game.load(SceneChanger::kCaseScene);
     for (int i = 0; i < openings; ++i) {
-      game.store.setInt(keys::activeCase, (i * 4) % kCaseCount);
+      game.store.setInt(keys::activeCase, (i * 4) % kShippedCases);
       game.frame();
       game.engine->queueAction([this] {
         game.live<CaseOpener>().FastOpenCase();

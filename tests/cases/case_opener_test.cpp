@@ -12,6 +12,7 @@
 #include "economy/money_manager.h"
 #include "economy/rank_manager.h"
 #include "platform/rendering.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -76,7 +77,7 @@ TEST(CaseOpener, StoredCaseOutsideTheCaseRangeReadsAsTheFirstCase) {
     CaseRig rig;
     rig.store().setInt(keys::activeCase, stored);
     rig.store().setFloat(keys::kestrinPoint, 10000.0f);
-    EXPECT_EQ(storedActiveCase(rig.store()), 0);
+    EXPECT_EQ(storedActiveCase(rig.store(), kShippedCases), 0);
     rig.load();
     rig.frame();
     CaseOpener& opener = rig.opener();
@@ -93,9 +94,9 @@ TEST(CaseOpener, StoredCaseOutsideTheCaseRangeReadsAsTheFirstCase) {
 
 TEST(CaseOpener, StoredCaseInsideTheRangeIsReadAsItStands) {
   CaseRig rig;
-  for (std::int32_t a = 0; a < kCaseCount; ++a) {
+  for (std::int32_t a = 0; a < kShippedCases; ++a) {
     rig.store().setInt(keys::activeCase, a);
-    EXPECT_EQ(storedActiveCase(rig.store()), a);
+    EXPECT_EQ(storedActiveCase(rig.store(), kShippedCases), a);
   }
 }
 
@@ -178,7 +179,7 @@ TEST(CaseOpener, ChoosingChangesTheLabelAtOnceAndTheRestAtTheNextUpdate) {
   std::vector<std::size_t> modelsAtOnce, highlightAtOnce;
   std::string infoAtOnce;
   rig.act([&] {
-    opener.ChangeToAtlasCase();
+    opener.findOperation("ChangeToAtlasCase")->invoke(opener);
     labelAtOnce = opener.unlockButtonTxt->text;
     modelsAtOnce = activeModels(opener);
     highlightAtOnce = highlighted(opener);
@@ -202,8 +203,8 @@ TEST(CaseOpener, EachChoiceOperationWritesItsCaseIndex) {
   CaseRig rig;
   rig.load();
   CaseOpener& opener = rig.opener();
-  for (std::int32_t c = kCaseCount - 1; c >= 0; --c) {
-    const Operation* op = opener.classInfo().findOperation(operations[c]);
+  for (std::int32_t c = kShippedCases - 1; c >= 0; --c) {
+    const Operation* op = opener.findOperation(operations[c]);
     ASSERT_NE(op, nullptr) << operations[c];
     rig.act([&] { op->invoke(opener); });
     EXPECT_EQ(rig.store().findInt(keys::activeCase), c) << operations[c];
@@ -222,7 +223,7 @@ TEST(CaseOpener, ChoosingPutsTheModelBackAtTheSpawnPointWithItsRotation) {
     SCOPED_TRACE(pass);
     lotus.position = {999, -50, 4};
     lotus.rotation = {90, 0, 0};
-    rig.act([&] { opener.ChangeToLotusCase(); });
+    rig.act([&] { opener.findOperation("ChangeToLotusCase")->invoke(opener); });
     EXPECT_EQ(lotus.position, opener.spawnPoint->position);
     EXPECT_EQ(lotus.rotation, opener.spawnPoint->rotation);
   }

@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "support/chi_square.h"
 #include "support/scripted_random.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -33,7 +34,7 @@ const KindTable& phoneTable(int caseIndex) { return shipped().cases.kindTables[s
 struct Row {
   std::int32_t rateFrom, rateTo, kindFrom, kindTo;
 };
-const std::array<std::vector<Row>, kCaseCount> kExpectedRows = {{
+const std::array<std::vector<Row>, kShippedCases> kExpectedRows = {{
     {{1, 25, 0, 2},
      {26, 30, 3, 4},
      {31, 50, 5, 7},
@@ -105,7 +106,7 @@ const std::array<std::vector<Row>, kCaseCount> kExpectedRows = {{
 // At both ends of every row, the kind is the row's fixed kind without a further draw, or a second
 // draw over exactly the row's span whose answer is taken as it comes.
 TEST(Draw, KindForRateFollowsEveryRowBoundaryOfEveryPhoneCase) {
-  for (int c = 0; c < kCaseCount; ++c) {
+  for (int c = 0; c < kShippedCases; ++c) {
     for (const Row& row : kExpectedRows[static_cast<std::size_t>(c)]) {
       for (std::int32_t rate : {row.rateFrom, row.rateTo}) {
         for (std::int32_t answer : {row.kindFrom, row.kindTo}) {
@@ -283,7 +284,7 @@ constexpr std::int64_t kOpenings = 200'000;
 // than the threshold allows.
 TEST(Draw, WonKindsOfEveryPhoneCaseFollowTheExactOdds) {
   SeededRandom random(20240601);
-  for (int c = 0; c < kCaseCount; ++c) {
+  for (int c = 0; c < kShippedCases; ++c) {
     std::array<std::int64_t, kKindCount> counts{};
     for (std::int64_t n = 0; n < kOpenings; ++n) {
       const std::optional<draw::KindDraw> drawn = draw::drawKind(phoneTable(c), random);
@@ -301,7 +302,7 @@ TEST(Draw, WonKindsOfEveryPhoneCaseFollowTheExactOdds) {
 TEST(Draw, WonTiersOfEveryPhoneCaseFollowTheExactOdds) {
   SeededRandom random(77);
   const Content& content = shipped();
-  for (int c = 0; c < kCaseCount; ++c) {
+  for (int c = 0; c < kShippedCases; ++c) {
     // A fresh scene builds the same list for a kind at every opening, so build each one once.
     std::array<std::vector<std::int32_t>, kKindCount> lists;
     for (int k = 0; k < kKnivesKind; ++k)

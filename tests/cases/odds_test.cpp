@@ -7,6 +7,7 @@
 #include "cases/draw.h"
 #include "content/content.h"
 #include "support/scripted_random.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -70,7 +71,7 @@ TEST(Odds, StreamingFinalStepFollowsTheKnifeOdds) {
 
 TEST(Odds, ChancesSumToOneInEveryCaseAndScene) {
   for (OddsBuild build : {OddsBuild::Phone, OddsBuild::Desktop, OddsBuild::Streaming}) {
-    for (int c = 0; c < kCaseCount; ++c) {
+    for (int c = 0; c < kShippedCases; ++c) {
       SCOPED_TRACE("case " + std::to_string(c) + " build " + std::to_string(static_cast<int>(build)));
       CaseOdds odds = caseOdds(shipped(), c, build);
       EXPECT_NEAR(std::accumulate(odds.kinds.begin(), odds.kinds.end(), 0.0), 1.0, kExact);
@@ -135,11 +136,11 @@ Content twoKindContent() {
   content.catalogue.kinds[kKnivesKind] = kindWithTiers({5});
   content.catalogue.kinds[kKnivesKind].prices = {100.0f};
   KindTable table = {{1, 50, 0, 0}, {51, 100, 17, 17}};
-  content.cases.kindTables.assign(kCaseCount, table);
-  content.cases.tierWeights.assign(kCaseCount, {3, 0, 0, 1});
+  content.cases.kindTables.assign(kShippedCases, table);
+  content.cases.tierWeights.assign(kShippedCases, {3, 0, 0, 1});
   content.cases.desktop.tierWeights = content.cases.tierWeights;
   content.cases.streaming.tierWeights = content.cases.tierWeights;
-  content.cases.caseCosts.assign(kCaseCount, 1000);
+  content.cases.caseCosts.assign(kShippedCases, 1000);
   content.economy.packs = {{"small", 1.0f, 10.0f}, {"large", 10.0f, 130.0f}, {"odd", 4.0f, 40.0f}};
   return content;
 }
@@ -190,7 +191,7 @@ TEST(Odds, PriceBandsAreTheBandsTheDrawDrawsFrom) {
 }
 
 TEST(Odds, ShippedCasesReturnSixtyToNinetyPercentOfTheirPrice) {
-  for (int c = 0; c < kCaseCount; ++c) {
+  for (int c = 0; c < kShippedCases; ++c) {
     CaseOdds odds = caseOdds(shipped(), c);
     EXPECT_GE(odds.evRatio, 0.60) << "case " << c;
     EXPECT_LE(odds.evRatio, 0.90) << "case " << c;
@@ -199,7 +200,7 @@ TEST(Odds, ShippedCasesReturnSixtyToNinetyPercentOfTheirPrice) {
 
 TEST(Odds, DearerShippedCasesAreWorthMore) {
   std::vector<CaseOdds> odds;
-  for (int c = 0; c < kCaseCount; ++c) odds.push_back(caseOdds(shipped(), c));
+  for (int c = 0; c < kShippedCases; ++c) odds.push_back(caseOdds(shipped(), c));
   for (const CaseOdds& cheap : odds) {
     for (const CaseOdds& dear : odds) {
       if (dear.price > cheap.price) {

@@ -12,6 +12,7 @@
 #include "items/item_manager.h"
 #include "items/item_number.h"
 #include "scenes/phone_scene_support.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -25,7 +26,7 @@ constexpr int kCaseScene = 1;
 constexpr int kFramesToReveal = 500;
 
 history::Entry entryNumber(std::int32_t n) {
-  return {n % kCaseCount, pack(n % 17, 0), 1 + n % kTierCount, 1.0f + static_cast<float>(n % 7),
+  return {n % kShippedCases, pack(n % 17, 0), 1 + n % kTierCount, 1.0f + static_cast<float>(n % 7),
           n % 3 == 0 ? 0.0f : 115.0f};
 }
 

@@ -12,6 +12,7 @@
 #include "economy/keys.h"
 #include "economy/rank_manager.h"
 #include "items/item_number.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -187,7 +188,7 @@ TEST(PendingOpening, AnOpeningThisContentCannotFinishIsRefundedAndCleared) {
     std::function<void(CaseRig&)> spoil;  // what changed in the content, applied to the live scene
   };
   const Row rows[] = {
-      {"a case past the last", kCaseCount, pending::kNone, 115.0f, 115.0f, {}},
+      {"a case past the last", kShippedCases, pending::kNone, 115.0f, 115.0f, {}},
       {"a negative case", -3, pending::kNone, 340.0f, 340.0f, {}},
       {"a kind past the knives", 0, kKindCount, 115.0f, 115.0f, {}},
       {"an opening by advertisement", 99, pending::kNone, 0.0f, 0.0f, {}},

@@ -8,6 +8,7 @@
 
 #include "cases/odds.h"
 #include "content/content.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -66,7 +67,7 @@ TEST(SimulateOpenings, TheDrawsFrequenciesMatchTheExactOddsOfEveryCase) {
   ASSERT_TRUE(loaded.ok());
   constexpr std::int64_t kOpenings = 30'000;
   for (const OddsBuild build : {OddsBuild::Phone, OddsBuild::Desktop, OddsBuild::Streaming}) {
-    for (int c = 0; c < kCaseCount; ++c) {
+    for (int c = 0; c < kShippedCases; ++c) {
       SCOPED_TRACE(::testing::Message() << "build " << static_cast<int>(build) << ", case " << c);
       const std::optional<SimulatedOpenings> sim =
           simulateOpenings(loaded.content, c, build, {kOpenings, 77U + static_cast<unsigned>(c), 2});

@@ -14,6 +14,7 @@
 #include "platform/number_format.h"
 #include "platform/rendering.h"
 #include "support/scripted_random.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -178,15 +179,15 @@ TEST(WeaponRoll, EveryGunScreenIsLitAtEveryStepButOnlyTheOpenedCasesPictureChang
 }
 
 TEST(WeaponRoll, EachCaseShowsTheKindFromItsPictureSetAndSelectsItsTierWeights) {
-  const bool elite[kCaseCount] = {false, true, true, false, false, false, true, false, true};
+  const bool elite[kShippedCases] = {false, true, true, false, false, false, true, false, true};
   CaseRig rig;
   rig.load();
   WeaponRoll& roll = rig.roll();
   EXPECT_EQ(roll.tierRates, nullptr);
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     SCOPED_TRACE(c);
     rig.act([&] {
-      roll.activeCase.assign(kCaseCount, false);
+      roll.activeCase.assign(kShippedCases, false);
       roll.activeCase[c] = true;
       roll.RollWeapon();
     });
@@ -249,16 +250,16 @@ TEST(WeaponRoll, WithTwoCasesMarkedTheHigherIndexDecides) {
   });
   EXPECT_EQ(roll.weaponRateNumber, 50);
   EXPECT_EQ(roll.weaponNumber, 10);
-  EXPECT_EQ(roll.tierRates, &roll.atlasTiers);
+  EXPECT_EQ(roll.tierRates, &roll.tierWeightsOf(4));
 }
 
 // A reveal of `kind` straight from the hook, with `weights` as the rolled case's tier weights.
 void revealKind(CaseRig& rig, std::int32_t kind, std::vector<std::int32_t> weights) {
   WeaponRoll& roll = rig.roll();
-  roll.kingdomTiers = std::move(weights);
+  roll.tierWeightsOf(0) = std::move(weights);
   rig.act([&] {
     roll.weaponNumber = kind;
-    roll.tierRates = &roll.kingdomTiers;
+    roll.tierRates = &roll.tierWeightsOf(0);
     roll.GetRandomSkin();
   });
 }
@@ -293,7 +294,7 @@ TEST(WeaponRoll, CandidatesFollowTheTierWeightsAndAWeightOfZeroNeverEnters) {
 }
 
 TEST(WeaponRoll, AKindOfOnlyTierFiveSkinsIsUniformInEveryCase) {
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     SCOPED_TRACE(c);
     ScriptedRandom random;
     random.queueInts({2}).queueFloats({9.0f});
@@ -453,7 +454,7 @@ TEST(WeaponRoll, ARevealWithNothingToDrawRecordsNothingAndTheScreenStillReloads)
        [](CaseRig& rig) {
          for (int k = 0; k < kKnivesKind; ++k) rig.items().kinds[static_cast<std::size_t>(k)] = rigKind(k, {1, 1});
          rig.items().kinds[kKnivesKind] = rigKind(kKnivesKind, {});
-         rig.roll().kingdomTiers = {0, 4, 4, 4};
+         rig.roll().tierWeightsOf(0) = {0, 4, 4, 4};
        }},
       {"no tier weights chosen before the reveal", [](CaseRig& rig) { rig.roll().maxRoll = 0; }},
   };

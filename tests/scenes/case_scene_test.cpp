@@ -22,6 +22,7 @@
 #include "platform/rendering.h"
 #include "scenes/phone_kit.h"
 #include "scenes/phone_scene_support.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -70,9 +71,10 @@ std::string withoutLineBreaks(std::string s) {
 }
 
 TEST(CaseScene, TheStripIsAHorizontalScrollOfOneButtonPerCase) {
-  const char* choices[kCaseCount] = {"ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
-                                     "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
-                                     "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
+  const char* choices[kShippedCases] = {
+      "ChangeToKingdomCase",           "ChangeToElitCase",   "ChangeToLotusCase",
+      "ChangeToKingdomV2Case",         "ChangeToAtlasCase",  "ChangeToKingdomOmegaCase",
+      "ChangeToKingdomOmegaEliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
   CaseRig rig;
   rig.load();
   CaseOpener& opener = rig.opener();
@@ -83,8 +85,8 @@ TEST(CaseScene, TheStripIsAHorizontalScrollOfOneButtonPerCase) {
   EXPECT_TRUE((*strip)->horizontal);
   EXPECT_FALSE((*strip)->vertical);
 
-  ASSERT_EQ(opener.caseSelectButtons.size(), static_cast<std::size_t>(kCaseCount));
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  ASSERT_EQ(opener.caseSelectButtons.size(), static_cast<std::size_t>(kShippedCases));
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     SCOPED_TRACE(c);
     Button& b = *opener.caseSelectButtons[c];
     EXPECT_TRUE(isUnder(b.gameObject(), *opener.caseScrollTransform));
@@ -122,12 +124,12 @@ TEST(CaseScene, EachCaseModelHasItsArtItsTwoScreensAndAnOpeningAnimation) {
   rig.load();
   CaseOpener& opener = rig.opener();
   WeaponRoll& roll = rig.roll();
-  ASSERT_EQ(opener.caseObjects.size(), static_cast<std::size_t>(kCaseCount));
-  ASSERT_EQ(opener.screenRenderers.size(), static_cast<std::size_t>(kCaseCount));
-  ASSERT_EQ(roll.gunScreenRenderers.size(), static_cast<std::size_t>(kCaseCount));
+  ASSERT_EQ(opener.caseObjects.size(), static_cast<std::size_t>(kShippedCases));
+  ASSERT_EQ(opener.screenRenderers.size(), static_cast<std::size_t>(kShippedCases));
+  ASSERT_EQ(roll.gunScreenRenderers.size(), static_cast<std::size_t>(kShippedCases));
   EXPECT_EQ(opener.lockedMaterial->texture, gameContent().tuning.lockedMaterial);
   EXPECT_EQ(opener.unlockedMaterial->texture, gameContent().tuning.unlockedMaterial);
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     SCOPED_TRACE(c);
     GameObject& model = *opener.caseObjects[c];
     EXPECT_EQ(model.getComponent<Image>()->sprite, cases().caseModels[c]);
@@ -184,7 +186,7 @@ TEST(CaseScene, TheStageShowsTheCaseClearOfTheFloorAndTheStrip) {
   EXPECT_TRUE(inside(dropRates, floor));
   EXPECT_TRUE(inside(floor, stage));
   EXPECT_FALSE(strip.intersects(stage));
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     testing::forEachObject(*opener.caseObjects[c], [&](GameObject& part) {
       SCOPED_TRACE(part.name);
       const Rect r = part.canvasRect();
@@ -294,17 +296,17 @@ TEST(CaseScene, SceneDataComesFromTheContent) {
   EXPECT_EQ(opener.caseRankPoints, cases().caseRankPoints);
   // Descriptions are broken into lines to fit the label, word for word as written.
   ASSERT_EQ(opener.caseInfoTexts.size(), cases().caseInfoTexts.size());
-  for (std::size_t c = 0; c < kCaseCount; ++c)
+  for (std::size_t c = 0; c < kShippedCases; ++c)
     EXPECT_EQ(withoutLineBreaks(opener.caseInfoTexts[c]), cases().caseInfoTexts[c]) << c;
 
   EXPECT_EQ(roll.rollRate, gameContent().tuning.rollRate);
   EXPECT_EQ(roll.maxRoll, gameContent().tuning.maxRoll);
-  for (std::int32_t c = 0; c < kCaseCount; ++c)
+  for (std::int32_t c = 0; c < kShippedCases; ++c)
     EXPECT_EQ(roll.tierWeightsOf(c), cases().tierWeights[static_cast<std::size_t>(c)]) << c;
   EXPECT_EQ(roll.materialSets, cases().materialSets);
   EXPECT_EQ(roll.tierColors, gameContent().tuning.tierColors);
   EXPECT_EQ(roll.weaponTierSymbols, gameContent().tuning.weaponTierSymbols);
-  EXPECT_EQ(roll.activeCase, std::vector<bool>(kCaseCount, false));
+  EXPECT_EQ(roll.activeCase, std::vector<bool>(kShippedCases, false));
   EXPECT_TRUE(roll.list.empty());
 }
 

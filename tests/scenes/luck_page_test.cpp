@@ -9,6 +9,7 @@
 #include "items/item_number.h"
 #include "platform/game_object.h"
 #include "scenes/phone_scene_support.h"
+#include "support/shipped_cases.h"
 
 namespace casesim {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(LuckPageScene, TheStatisticsButtonOpensItOverTheCountersAndCloseHidesIt) 
 TEST_F(LuckPageScene, ListsTheKeptOpeningsNewestFirstWithBarsOnOneScale) {
   const auto& kinds = gameContent().catalogue.kinds;
   for (std::int32_t n = 0; n < 600; ++n)
-    history::append(game.store, {n % kCaseCount, pack(n % 17, 0), kinds[static_cast<std::size_t>(n % 17)].tiers[0],
+    history::append(game.store, {n % kShippedCases, pack(n % 17, 0), kinds[static_cast<std::size_t>(n % 17)].tiers[0],
                                  static_cast<float>(n), 115.0f});
   game.load(kStatisticsScene);
   touch("LuckPage", "Open");

@@ -4,6 +4,7 @@
 
 #include "cases/opening_history.h"
 #include "economy/keys.h"
+#include "support/shipped_cases.h"
 #include "variants/pc_weapon_roll.h"
 #include "variants/variant_rig.h"
 
@@ -55,8 +56,8 @@ TEST(PC_CaseOpener, AStoredCaseOutsideTheNineReadsAsTheFirstCase) {
     rig.game.load(0);
     EXPECT_EQ(rig.shownModel(), 0);
     rig.openAndReveal(2);
-    for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(rig.roll().caseFlag(c), c == 0) << "case " << c;
-    EXPECT_EQ(rig.roll().tierRates, &rig.roll().kingdomTiers);
+    for (std::size_t c = 0; c < kShippedCases; ++c) EXPECT_EQ(rig.roll().caseFlag(c), c == 0) << "case " << c;
+    EXPECT_EQ(rig.roll().tierRates, &rig.roll().tierWeightsOf(0));
     EXPECT_TRUE(rig.opener().openingAnims[0]->getBool("IsOpened"));
     const std::vector<history::FreeEntry> kept = history::readLatestFree(rig.store());
     ASSERT_EQ(kept.size(), 1u);
@@ -78,14 +79,14 @@ TEST(PC_CaseOpener, ChoosingProtocolDuringAKingdomRollKeepsKingdomOddsAndAnimate
   rig.runUntilRevealed();
 
   PC_WeaponRoll& roll = rig.roll();
-  EXPECT_TRUE(roll.isKingdomCase);
-  EXPECT_FALSE(roll.isProtocolCase);
-  EXPECT_EQ(roll.tierRates, &roll.kingdomTiers);
+  EXPECT_TRUE(roll.caseFlag(0));
+  EXPECT_FALSE(roll.caseFlag(8));
+  EXPECT_EQ(roll.tierRates, &roll.tierWeightsOf(0));
   ASSERT_GE(random.intCalls.size(), 2u);
   EXPECT_EQ(random.intCalls[1], (ScriptedRandom::Call<std::int32_t>{0, 3}));
   EXPECT_EQ(roll.weaponNumber, 2);
   EXPECT_EQ(rig.shownModel(), 8);
-  for (std::size_t c = 0; c < kCaseCount; ++c)
+  for (std::size_t c = 0; c < kShippedCases; ++c)
     EXPECT_EQ(rig.opener().openingAnims[c]->getBool("IsOpened"), c == 8) << "case " << c;
 }
 

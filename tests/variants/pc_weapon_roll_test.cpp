@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cases/odds.h"
+#include "support/shipped_cases.h"
 #include "variants/variant_rig.h"
 
 namespace casesim {
@@ -18,7 +19,7 @@ TEST(PC_WeaponRoll, EachCaseHasItsOwnMaterialSetFromTheContent) {
   DesktopRig rig;
   PC_WeaponRoll& roll = rig.roll();
   std::set<const Material*> all;
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     const std::vector<Material*>& set = roll.gunScreenMaterialsOf(c);
     ASSERT_EQ(set.size(), static_cast<std::size_t>(kKindCount));
     const std::vector<std::string>& pictures = content().art.gunScreens(content().cases.desktop.materialSets[c]);
@@ -27,7 +28,7 @@ TEST(PC_WeaponRoll, EachCaseHasItsOwnMaterialSetFromTheContent) {
       all.insert(set[k]);
     }
   }
-  EXPECT_EQ(all.size(), static_cast<std::size_t>(kCaseCount * kKindCount));
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kShippedCases * kKindCount));
 }
 
 // Seeded, so the outcome is fixed; a wrong boundary or span would move a kind's share far more
@@ -37,7 +38,7 @@ TEST(PC_WeaponRoll, StepsOfEveryCaseFollowItsKindTable) {
   SeededRandom random(4242);
   DesktopRig rig(&random);
   PC_WeaponRoll& roll = rig.roll();
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     rig.flag(c);
     std::array<std::int64_t, kKindCount> counts{};
     for (std::int64_t n = 0; n < kSteps; ++n) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "economy/keys.h"
+#include "support/shipped_cases.h"
 #include "variants/twitch_weapon_roll.h"
 #include "variants/variant_rig.h"
 
@@ -17,7 +18,7 @@ TEST(Twitch_CaseOpener, OffersTheFirstFiveCasesAndNoOthers) {
   StreamingRig rig;
   const std::vector<Button*>& offered = rig.opener().caseSelectButtons;
   ASSERT_EQ(offered.size(), 5u);
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     const std::vector<Button*> bound = testing::buttonsBoundTo(rig.scene(), "Twitch_CaseOpener", kChoices[c]);
     if (c < 5) {
       ASSERT_EQ(bound.size(), 1u) << kChoices[c];
@@ -47,8 +48,8 @@ TEST(Twitch_CaseOpener, ACaseItDoesNotOfferReadsAsTheFirstCase) {
     rig.game.load(0);
     EXPECT_EQ(rig.shownModel(), 0);
     rig.openAndReveal(2);
-    EXPECT_TRUE(rig.roll().isKingdomCase);
-    EXPECT_EQ(rig.roll().tierRates, &rig.roll().kingdomTiers);
+    EXPECT_TRUE(rig.roll().caseFlag(0));
+    EXPECT_EQ(rig.roll().tierRates, &rig.roll().tierWeightsOf(0));
     EXPECT_TRUE(rig.opener().openingAnims[0]->getBool("IsOpened"));
     EXPECT_EQ(rig.store().getInt(keys::activeCase), stored) << "the stored choice is left as it was";
   }

@@ -5,6 +5,7 @@
 #include "cases/odds.h"
 #include "economy/keys.h"
 #include "support/allocation_counter.h"
+#include "support/shipped_cases.h"
 #include "variants/variant_rig.h"
 #include "variants/variant_roll_kit.h"
 
@@ -107,7 +108,7 @@ TEST(Twitch_WeaponRoll, WithOneStepTheOnlyStepIsTheFinalOne) {
 // Only one of the two draw results is written by each kind of case, at any step.
 TEST(Twitch_WeaponRoll, EachCaseWritesOnlyItsOwnDrawResult) {
   SeededRandom random(9);
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
     SCOPED_TRACE(::testing::Message() << "case " << c);
     StreamingRig rig(&random);
     Twitch_WeaponRoll& roll = rig.roll();

@@ -21,6 +21,7 @@
 #include "scenes/phone_scene_support.h"
 #include "support/chi_square.h"
 #include "support/scripted_random.h"
+#include "support/shipped_cases.h"
 #include "support/test_game.h"
 #include "variants/pc_case_opener.h"
 #include "variants/pc_weapon_roll.h"
@@ -32,7 +33,7 @@
 namespace casesim::testing {
 
 // The case-choice operations of both openers, by case index.
-inline constexpr std::array<const char*, kCaseCount> kChoices = {
+inline constexpr std::array<const char*, kShippedCases> kChoices = {
     "ChangeToKingdomCase",       "ChangeToElitCase",   "ChangeToLotusCase",
     "ChangeToKingdomV2Case",     "ChangeToAtlasCase",  "ChangeToKingdom2Case",
     "ChangeToKingdom2EliteCase", "ChangeToLegionCase", "ChangeToProtocolCase"};
@@ -86,7 +87,7 @@ struct VariantRig {
 
   // Flags case c alone, as an opening of it would.
   void flag(std::size_t c) {
-    for (std::size_t i = 0; i < kCaseCount; ++i) roll().caseFlag(i) = i == c;
+    for (std::size_t i = 0; i < kShippedCases; ++i) roll().caseFlag(i) = i == c;
   }
 
   // Runs the opening to its reveal and gives back the sounds of the reveal's frame.
@@ -127,17 +128,18 @@ struct VariantRig {
   TestGame game;
 };
 
-// The desktop build: nine cases on a bar, every gun screen in its case's own pictures.
+// The desktop build: every case on a bar, every gun screen in its case's own pictures.
 struct DesktopRig : VariantRig<PC_CaseOpener, PC_WeaponRoll> {
-  static constexpr std::size_t kOfferedCases = kCaseCount;
+  static constexpr std::size_t kOfferedCases = kShippedCases;
 
   explicit DesktopRig(Random* random = nullptr) : VariantRig(makeDesktopBuild(gameContent()), random) {}
+  explicit DesktopRig(const Content& content) : VariantRig(makeDesktopBuild(content), nullptr) {}
 
   static const std::vector<TierWeights>& tierWeights() { return gameContent().cases.desktop.tierWeights; }
   static bool drawsByKindTable(std::size_t /*c*/) { return true; }
   std::vector<MeshRenderer*> gunScreens() {
     std::vector<MeshRenderer*> screens;
-    for (std::size_t c = 0; c < kCaseCount; ++c) screens.push_back(roll().gunScreenRendererOf(c));
+    for (std::size_t c = 0; c < kShippedCases; ++c) screens.push_back(roll().gunScreenRendererOf(c));
     return screens;
   }
   const Material* pictureOf(std::size_t screen, std::int32_t kind) {
@@ -146,11 +148,13 @@ struct DesktopRig : VariantRig<PC_CaseOpener, PC_WeaponRoll> {
   GameObject& bar() { return *opener().caseSelectBar; }
 };
 
-// The streaming build: the first five cases offered, one set of pictures on every gun screen.
+// The streaming build: the cases of the content's offer (the shipped first five), one set of
+// pictures on every gun screen.
 struct StreamingRig : VariantRig<Twitch_CaseOpener, Twitch_WeaponRoll> {
-  static constexpr auto kOfferedCases = static_cast<std::size_t>(Twitch_CaseOpener::kOfferedCases);
+  static constexpr auto kOfferedCases = static_cast<std::size_t>(kShippedOffer);
 
   explicit StreamingRig(Random* random = nullptr) : VariantRig(makeStreamingBuild(gameContent()), random) {}
+  explicit StreamingRig(const Content& content) : VariantRig(makeStreamingBuild(content), nullptr) {}
 
   static const std::vector<TierWeights>& tierWeights() { return gameContent().cases.streaming.tierWeights; }
   static bool drawsByKindTable(std::size_t c) { return c >= Twitch_WeaponRoll::kFixedOddsCases; }

@@ -11,6 +11,7 @@
 #include "items/inventory_manager.h"
 #include "items/item_manager.h"
 #include "items/item_number.h"
+#include "support/shipped_cases.h"
 #include "variants/variant_rig.h"
 
 namespace casesim {
@@ -41,7 +42,7 @@ TYPED_TEST(VariantScene, AFreshStoreShowsKingdomWritesNothingAndOpensKingdom) {
   rig.game.frames(5);
   EXPECT_FALSE(rig.store().hasKey(keys::activeCase));
   rig.touch("OpenCase");
-  for (std::size_t c = 0; c < kCaseCount; ++c) EXPECT_EQ(rig.roll().caseFlag(c), c == 0) << "case " << c;
+  for (std::size_t c = 0; c < kShippedCases; ++c) EXPECT_EQ(rig.roll().caseFlag(c), c == 0) << "case " << c;
 }
 
 // Each offered choice writes its index and places its model; the next frame shows only that
@@ -66,7 +67,7 @@ TYPED_TEST(VariantScene, EachOfferedChoiceIsShownAtTheNextFrameAndFlaggedAtTheOp
     rig.touch("OpenCase");
     EXPECT_FALSE(opener.unlockButton->activeSelf());
     EXPECT_TRUE(opener.isCaseOpened);
-    for (std::size_t other = 0; other < kCaseCount; ++other) {
+    for (std::size_t other = 0; other < kShippedCases; ++other) {
       EXPECT_EQ(rig.roll().caseFlag(other), other == c) << "flag " << other;
       EXPECT_EQ(opener.screenRenderers[other]->material() == opener.unlockedMaterial, other == c) << "screen " << other;
     }
@@ -148,7 +149,7 @@ TYPED_TEST(VariantScene, EveryStepSetsEveryGunScreenAndClicksOnce) {
   rig.touch("OpenCase");
   rig.runUntilRolling();
   const std::vector<MeshRenderer*> screens = rig.gunScreens();
-  ASSERT_EQ(screens.size(), static_cast<std::size_t>(kCaseCount));
+  ASSERT_EQ(screens.size(), static_cast<std::size_t>(kShippedCases));
   for (MeshRenderer* screen : screens) screen->sharedMaterials.clear();
   rig.game.engine->takeAudioEvents();
 
@@ -171,7 +172,7 @@ TYPED_TEST(VariantScene, EveryStepSetsEveryGunScreenAndClicksOnce) {
   const GameObject& root = rig.scene().root();
   for (std::size_t i = 0; i < root.childCount(); ++i) spawned += root.child(i)->name == "RollSound" ? 1 : 0;
   EXPECT_EQ(spawned, kSteps);
-  EXPECT_TRUE(roll.isAtlasCase);
+  EXPECT_TRUE(roll.caseFlag(4));
 }
 
 struct RateRow {
@@ -218,8 +219,8 @@ TYPED_TEST(VariantScene, KindTablesHoldAtTheirRateBoundaries) {
 }
 
 TYPED_TEST(VariantScene, EachCaseFlagSelectsItsOwnTierWeights) {
-  for (std::size_t c = 0; c < kCaseCount; ++c) {
-    SCOPED_TRACE(variants::kTierFieldNames[c]);
+  for (std::size_t c = 0; c < kShippedCases; ++c) {
+    SCOPED_TRACE(c);
     TypeParam rig;
     auto& roll = rig.roll();
     rig.flag(c);
@@ -232,7 +233,7 @@ TYPED_TEST(VariantScene, EachCaseFlagSelectsItsOwnTierWeights) {
 TYPED_TEST(VariantScene, WithNoFlagAStepKeepsTheKindAndTheWeights) {
   ScriptedRandom random;
   TypeParam rig(&random);
-  rig.flag(kCaseCount);
+  rig.flag(kShippedCases);
   rig.roll().weaponNumber = 6;
   rig.roll().RollWeapon();
   EXPECT_TRUE(random.intCalls.empty());
@@ -263,7 +264,7 @@ TYPED_TEST(VariantScene, TheRevealHandsOverTheCataloguePriceAndRecordsOnlyItsHis
   const auto t = static_cast<std::size_t>(roll.weaponTier - 1);
   EXPECT_EQ(roll.weaponTierImage->color, content().tuning.tierColors[t]);
   EXPECT_EQ(roll.weaponTierSymbolImage->sprite, content().tuning.weaponTierSymbols[t]);
-  for (std::size_t c = 0; c < kCaseCount; ++c)
+  for (std::size_t c = 0; c < kShippedCases; ++c)
     EXPECT_EQ(rig.opener().openingAnims[c]->getBool("IsOpened"), c == 3) << "case " << c;
   EXPECT_EQ(rig.storedKeys(), (std::set<std::string>{std::string(keys::caseCount), std::string(keys::activeCase)}));
   const std::vector<history::FreeEntry> kept = history::readLatestFree(rig.store());

@@ -50,7 +50,11 @@ void BM_CaseDrawKindSkinAndPrice(benchmark::State& state) {
   benchmark::DoNotOptimize(total);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CaseDrawKindSkinAndPrice)->DenseRange(0, kCaseCount - 1)->ArgName("case");
+// One run per case of the content.
+void everyCase(benchmark::internal::Benchmark* b) {
+  for (std::size_t c = 0; c < content().cases.names.size(); ++c) b->Arg(static_cast<std::int64_t>(c));
+}
+BENCHMARK(BM_CaseDrawKindSkinAndPrice)->Apply(everyCase)->ArgName("case");
 
 // A whole paid opening in the phone build, from the tap on the unlock button to the frame in
 // which the reveal screen shows, at 50 frames a second on the content's roll pace.

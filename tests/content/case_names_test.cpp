@@ -62,10 +62,10 @@ TEST(CaseNames, TheVariantFlagsAndTierFieldsComeFromTheDesktopNames) {
 }
 
 TEST(CaseNames, TheDesktopGunScreenPairsComeFromTheDesktopNamesTheFirstUnprefixed) {
-  EXPECT_THAT(made(shippedCases().desktop.names, gunScreenFieldStem),
-              ::testing::ElementsAre("gunScreen", "elitGunScreen", "lotusGunScreen", "kingdomV2GunScreen",
-                                     "atlasGunScreen", "kingdom2GunScreen", "kingdom2EliteGunScreen",
-                                     "legionGunScreen", "protocolGunScreen"));
+  EXPECT_THAT(
+      made(shippedCases().desktop.names, gunScreenFieldStem),
+      ::testing::ElementsAre("gunScreen", "elitGunScreen", "lotusGunScreen", "kingdomV2GunScreen", "atlasGunScreen",
+                             "kingdom2GunScreen", "kingdom2EliteGunScreen", "legionGunScreen", "protocolGunScreen"));
 }
 
 TEST(CaseNames, ATenthCaseGetsItsNamesByTheSameRules) {

@@ -47,13 +47,15 @@ inline CatalogueKind rigKind(int kind, std::vector<std::int32_t> tiers, std::vec
 
 class CaseRig {
  public:
-  explicit CaseRig(Random* random = nullptr, RuntimePlatform platform = RuntimePlatform::Other)
-      : game(makePhoneBuild(gameContent()), random) {
+  // `content` must outlive the rig.
+  explicit CaseRig(Random* random = nullptr, RuntimePlatform platform = RuntimePlatform::Other,
+                   const Content& content = gameContent())
+      : game(makePhoneBuild(content), random) {
     EngineServices services;
     services.store = &game.store;
     services.random = random ? random : &game.seeded;
     services.platform = platform;
-    game.engine = std::make_unique<Engine>(makePhoneBuild(gameContent()), services);
+    game.engine = std::make_unique<Engine>(makePhoneBuild(content), services);
     game.engine->log().echoToStderr = false;
     ads.attach(*game.engine);
   }

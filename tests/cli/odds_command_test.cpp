@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "content/ten_case_content.h"
+
 namespace casesim {
 namespace {
 
@@ -240,6 +242,25 @@ TEST(OddsCommand, OneSeedPrintsTheSameWithOneThreadAndWithMany) {
   EXPECT_EQ(one, four);
   const auto [okZero, zero] = casesim("odds --simulate 10 --threads 0");
   EXPECT_FALSE(okZero);
+}
+
+// A case added as content is reported like the nine, alone or among every case of a build.
+TEST(OddsCommand, AContentFolderWithATenthCaseReportsIt) {
+  const TenCaseFolder folder;
+  OddsOptions options;
+  options.contentDir = folder.dir().string();
+  options.caseName = kTenthCase;
+  const OddsRun alone = odds(options);
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  EXPECT_THAT(alone.out, HasSubstr("Meridian (case 9, phone build, 2600 KP)"));
+  EXPECT_THAT(alone.out, ContainsRegex("\n +17 +Knives +20\\.00 %\n"));
+
+  options.caseName.clear();
+  options.build = "desktop";
+  const OddsRun every = odds(options);
+  ASSERT_EQ(every.code, 0) << every.err;
+  EXPECT_THAT(every.out, HasSubstr("Protocol (case 8, desktop build"));
+  EXPECT_THAT(every.out, HasSubstr("Meridian (case 9, desktop build"));
 }
 
 }  // namespace

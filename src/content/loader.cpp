@@ -219,7 +219,13 @@ void readOffer(JsonReader& in, const Json& streaming, const std::vector<std::str
 void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
   if (const Json* cases = in.arrayMember(doc, "", "cases", "an array of cases")) {
     for (std::size_t c = 0; c < cases->size(); ++c) {
-      readCaseEntry(in, (*cases)[c], childPath("/cases", c), out);
+      const Json& entry = (*cases)[c];
+      // Reported once, not once per member; the content is refused all the same.
+      if (!entry.is_object()) {
+        in.fail(childPath("/cases", c), "a case entry (an object)", &entry);
+        continue;
+      }
+      readCaseEntry(in, entry, childPath("/cases", c), out);
     }
   }
   if (const Json* streaming = in.member(doc, "", "streaming", "the streaming scene's settings")) {

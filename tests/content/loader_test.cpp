@@ -304,6 +304,13 @@ TEST(ContentLoader, CaseListsOfDifferentLengthsAreRejected) {
               ::testing::ElementsAre("cases.json: /cases: expected every case entry whole (9 names), got a list of 8"));
 }
 
+TEST(ContentLoader, ACaseThatIsNotAnObjectIsReportedOnce) {
+  ContentFolder folder;
+  folder.edit("cases.json", [](json& d) { d["cases"][6] = 5; });
+  EXPECT_THAT(loadContentDir(folder.dir()).errors,
+              ::testing::ElementsAre("cases.json: /cases/6: expected a case entry (an object), got 5"));
+}
+
 TEST(ContentLoader, OfferedCasesAreKeptAsCaseIndices) {
   ContentFolder folder;
   folder.edit("cases.json", [](json& d) { d["streaming"]["offer"] = {"Protocol", "Kingdom"}; });

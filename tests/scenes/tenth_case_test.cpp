@@ -104,8 +104,9 @@ TEST(TenthCase, IsChosenUnlockedOpenedAndLandsInTheInventoryOnThePhone) {
   const InventoryManager& inventory = rig.live<InventoryManager>();
   ASSERT_EQ(inventory.parentTransform->childCount(), 1u);
   const GameObject& card = *inventory.parentTransform->child(0);
-  EXPECT_EQ(card.child(card::kItemImage)->getComponent<Image>()->sprite,
-            tenCases().catalogue.kinds[static_cast<std::size_t>(won.kind)].sprites[static_cast<std::size_t>(won.index)]);
+  EXPECT_EQ(
+      card.child(card::kItemImage)->getComponent<Image>()->sprite,
+      tenCases().catalogue.kinds[static_cast<std::size_t>(won.kind)].sprites[static_cast<std::size_t>(won.index)]);
 }
 
 TEST(TenthCase, TheDropRatesPanelListsIt) {

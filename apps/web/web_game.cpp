@@ -5,7 +5,9 @@
 
 #include "art_json.h"
 #include "content/art_raster.h"
+#include "items/search_box.h"
 #include "platform/audio.h"
+#include "platform/keyboard_focus.h"
 #include "platform/number_format.h"
 #include "protocol/scene_query.h"
 
@@ -107,6 +109,17 @@ void WebGame::pressAccessible(std::uint32_t id) {
   });
 }
 
+Rect WebGame::searchBoxRect() {
+  const auto* shown = dynamic_cast<const SearchBox*>(engine_.findByClassName("SearchBox"));
+  if (!shown || !shown->box) return {};
+  const DrawList& list = engine_.drawList();
+  for (std::size_t i = reachableFrom(list); i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
+    if (item.object == shown->box) return item.clip.w > 0 ? item.rect.within(item.clip) : item.rect;
+  }
+  return {};
+}
+
 const std::string& WebGame::takeAnnouncements() {
   announced_.clear();
   for (const std::string& line : announcer_.take()) announced_ += line + "\n";
@@ -127,7 +140,7 @@ std::string WebGame::artJson() const { return artBookJson(content_.art); }
 
 std::string WebGame::answer(std::string_view verb, std::string_view argument, std::string_view value) {
   const ScriptCommand c = parseCommand(commandLine(verb, argument, value), engine_.sceneCount(), Dialect::Hook);
-  if (c.kind == CommandKind::Tap || c.kind == CommandKind::Call)
+  if (c.kind == CommandKind::Tap || c.kind == CommandKind::Call || c.kind == CommandKind::Search)
     throw QueryError(std::string(verb) + " answers after its frame: queue it");
   printed_.clear();
   runner_.execute(c);
@@ -135,7 +148,8 @@ std::string WebGame::answer(std::string_view verb, std::string_view argument, st
 }
 
 int WebGame::queue(std::string_view verb, std::string_view argument) {
-  if (verb != "tap" && verb != "call") throw QueryError("unknown action '" + std::string(verb) + "'");
+  if (verb != "tap" && verb != "call" && verb != "search")
+    throw QueryError("unknown action '" + std::string(verb) + "'");
   return runner_.queueForTicket(parseCommand(commandLine(verb, argument, {}), engine_.sceneCount(), Dialect::Hook));
 }
 

@@ -70,6 +70,9 @@ class WebGame {
   // A screen reader's activation of the node `id`: the button is pressed in the next frame as
   // Enter would press it.
   void pressAccessible(std::uint32_t id);
+  // Where the inventory's search box is drawn for a finger to reach (nothing covers it), on the
+  // canvas; w == 0 when it is not: the page lays its own text field there.
+  Rect searchBoxRect();
   // What happened that a sighted player would notice, a line each, since the last call.
   const std::string& takeAnnouncements();
 

@@ -131,6 +131,14 @@ EMSCRIPTEN_KEEPALIVE const float* casesim_dialog_rect() {
   return &rect.x;
 }
 
+// Where the page lays its search field: the inventory's search box as drawn (x, y, w, h), w == 0
+// when it is not drawn or a dialog covers it.
+EMSCRIPTEN_KEEPALIVE const float* casesim_search_box() {
+  static casesim::Rect rect;
+  rect = game->searchBoxRect();
+  return &rect.x;
+}
+
 // 0 leaves the scenes' backdrop out of the draw list, for a page used as a stream overlay.
 EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackdrop(painted != 0); }
 // Encodes the current draw list: 1 when the page has a new picture to paint (the list differs

@@ -52,6 +52,15 @@ void scrollIntoView(const FocusTarget& target) {
     }
 }
 
+}  // namespace
+
+bool standsForCards(const Button& button) {
+  const ScrollView* view = button.gameObject().getComponent<ScrollView>();
+  return view && view->content && view->content->getComponent<GridLayout>();
+}
+
+namespace {
+
 bool endsWith(const std::string& name, std::string_view tail) {
   return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -101,6 +110,14 @@ Rect dialogBounds(const DrawList& list) {
   return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
 }
 
+const GameObject* cardOfListButton(const Button& button, const GameObject* part) {
+  const ScrollView* view = button.gameObject().getComponent<ScrollView>();
+  if (!standsForCards(button)) return nullptr;
+  for (const GameObject* o = part; o && o != &button.gameObject(); o = o->parent())
+    if (o->parent() == view->content) return o;
+  return nullptr;
+}
+
 std::vector<FocusTarget> focusTargets(const DrawList& list) {
   std::vector<FocusTarget> targets;
   const std::size_t start = reachableFrom(list);
@@ -109,10 +126,15 @@ std::vector<FocusTarget> focusTargets(const DrawList& list) {
     if (coversCanvas(item, list.canvas)) continue;
     Button* button = nearestButton(item.object);
     if (!button) continue;
+    const bool forCards = standsForCards(*button);
+    const GameObject* card = forCards ? cardOfListButton(*button, item.object) : nullptr;
+    // The list's own panel is no stop: its cards are.
+    if (forCards && !card) continue;
+    const GameObject* object = card ? card : &button->gameObject();
     const bool known =
-        std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.button == button; });
+        std::any_of(targets.begin(), targets.end(), [&](const FocusTarget& t) { return t.object == object; });
     if (known) continue;
-    targets.push_back({button, &button->gameObject(), button->gameObject().canvasRect(), item.clip});
+    targets.push_back({button, object, object->canvasRect(), item.clip});
   }
   std::stable_sort(targets.begin(), targets.end(), readsBefore);
   return targets;

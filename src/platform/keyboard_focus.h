@@ -26,6 +26,11 @@ struct FocusTarget {
 // under the last picture that covers the whole canvas and takes taps (a dialog's scrim) cannot
 // be reached, and that picture itself is no stop: it only closes its dialog.
 std::vector<FocusTarget> focusTargets(const DrawList& list);
+// A button on a list's viewport whose content is a grid stands for each card of the list: the
+// keyboard stops at every card drawn, and the button tells them apart by the focus. This is the
+// card `part` (something drawn for it) belongs to; null for other buttons and parts.
+bool standsForCards(const Button& button);
+const GameObject* cardOfListButton(const Button& button, const GameObject* part);
 // The first item of the draw list that a finger can reach: that picture, or 0.
 std::size_t reachableFrom(const DrawList& list);
 // Whether the item is such a picture over the whole canvas.

@@ -62,6 +62,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kButtonNa
     {"SortSortByValueReverse", "Sort by price, lowest first"},
     {"SortSortByDate", "Sort oldest first"},
 }};
+constexpr std::string_view kCardPressLabel = "Show details";
 // The navigation bar's operations, by the build index of the scene each opens.
 constexpr std::array<std::string_view, 5> kSceneOperations = {"Open_ClickerScene", "Open_CaseScene", "Open_StoreScene",
                                                               "Open_InventoryScene", "Open_InfoScene"};
@@ -279,6 +280,8 @@ class TreeBuilder {
     const GameObject* o = item.object;
     if (const GameObject* card = cardOf(o)) return addCard(*card, item.clip);
     const Button* button = buttonOf(o);
+    // A list's own button is said with each card it stands for.
+    if (button && standsForCards(*button)) return;
     if (button) return addToButton(*button);
     if (item.kind == DrawItem::Kind::Slider) return addSlider(item);
     if (item.kind == DrawItem::Kind::Text) addText(item);
@@ -367,6 +370,12 @@ class TreeBuilder {
     node.list = idOf(&grid);
     node.setSize = static_cast<int>(shownCount(grid));
     node.position = static_cast<int>(placeInGrid(grid, card, clip)) + 1;
+    // A card a press opens says what the press does.
+    const Button* press = grid.parent() ? grid.parent()->getComponent<Button>() : nullptr;
+    if (press && standsForCards(*press)) {
+      node.label = kCardPressLabel;
+      node.focused = engine_.focus().focused() == &card;
+    }
   }
 
   void addToButton(const Button& button) {

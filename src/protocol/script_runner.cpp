@@ -131,8 +131,8 @@ void ScriptRunner::execute(const ScriptCommand& c) {
 }
 
 int ScriptRunner::queueForTicket(const ScriptCommand& c) {
-  if (c.kind != CommandKind::Tap && c.kind != CommandKind::Call)
-    throw QueryError("only tap and call answer after their frame");
+  if (c.kind != CommandKind::Tap && c.kind != CommandKind::Call && c.kind != CommandKind::Search)
+    throw QueryError("only tap, call and search answer after their frame");
   const int ticket = nextTicket_++;
   queue(ticketed_.emplace(ticket, c).first->second, ticket);
   return ticket;

@@ -1,6 +1,7 @@
 #include <cctype>
 #include <string>
 
+#include "cases/card_detail.h"
 #include "content/content.h"
 #include "economy/rank_manager.h"
 #include "economy/scene_changer.h"
@@ -11,6 +12,7 @@
 #include "items/item_card.h"
 #include "items/item_manager.h"
 #include "items/market_loader.h"
+#include "items/search_box.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -35,7 +37,8 @@ constexpr Rect kBadgeRect{kMargin, 20, kInner, 130};
 constexpr Rect kSummaryRect{kMargin, 170, kInner, 150};
 constexpr Rect kSortBarRect{kMargin, 336, kInner, kTouchHeight};
 constexpr Rect kFilterBarRect{kMargin, 336 + kTouchHeight + 14, kInner, kTouchHeight};
-constexpr float kFilterNoteTop = kFilterBarRect.y + kTouchHeight + 6;
+constexpr Rect kSearchRect{kMargin, kFilterBarRect.y + kTouchHeight + 14, kInner, kTouchHeight};
+constexpr float kFilterNoteTop = kSearchRect.y + kTouchHeight + 6;
 constexpr Rect kFilterNoteRect{kMargin, kFilterNoteTop, kInner, 44};
 constexpr float kListTop = kFilterNoteTop + 44 + 8;
 constexpr Rect kListRect{kMargin, kListTop, kInner, kAreaHeight - kListTop};
@@ -55,6 +58,8 @@ constexpr Rect kMarketHintRect{kMargin, kMarketTop + kTouchHeight + 14, kInner, 
 constexpr float kMarketListTop = kMarketTop + kTouchHeight + 80;
 constexpr Rect kMarketListRect{kMargin, kMarketListTop, kInner, kAreaHeight - kMarketListTop};
 constexpr float kBuyCardHeight = 620.0f;
+
+constexpr float kDetailHeight = 1060.0f;
 
 constexpr float kSaleWidth = kInner;
 constexpr float kSaleHeight = 980.0f;
@@ -166,6 +171,18 @@ void addFilterBar(GameObject& page, InventoryFilter& filter, const Content& cont
                                 shrinking({font.caption, palette.textMuted, TextAlign::Left, false}));
 }
 
+// Where the search in force shows. On the web the page lays a text field of its own over it.
+void addSearchBox(GameObject& page, InventoryFilter& filter) {
+  GameObject& box = addPanel(page, "SearchBox", kSearchRect, palette.inset).gameObject();
+  auto& shown = box.addComponent<SearchBox>();
+  shown.box = &box;
+  shown.InventoryFilterScript = &filter;
+  shown.textColor = palette.text;
+  shown.hintColor = palette.textMuted;
+  shown.searchText = &addLabel(box, "SearchText", {kPadding, 0, kInner - 2 * kPadding, kTouchHeight}, "",
+                               shrinking({font.body, palette.textMuted, TextAlign::Left, false}));
+}
+
 // The value takes two lines ("Inventory Value " and the amount) beside the two buttons. Sizes
 // are set so that each caption keeps to one line in the widest common phone font, with room
 // for an inventory worth millions.
@@ -187,6 +204,42 @@ void addSummary(GameObject& page, InventoryManager& inventory) {
       ButtonStyle::Primary, "SELL ALL", inventory, "OpenSellUI");
   sell.label.fontSize = font.body;
   inventory.sellUIButton = &sell.object;
+}
+
+// A card told in full: picture, name, tier and value, and the case it came from. One button on
+// the list's viewport takes the presses of every card.
+void addCardDetail(PhoneSceneFrame& frame, const Content& content, ItemManager& items, GameObject& cards) {
+  auto& detail = addObject(frame.overlay, "CardDetailLogic", {}).addComponent<CardDetail>();
+  bindOperation(cards.parent()->addComponent<Button>(), detail, "OpenCard");
+  detail.cards = &cards;
+  detail.ItemManagerScript = &items;
+  detail.tierSymbols = content.tuning.weaponTierSymbols;
+  detail.caseTitles = content.cases.titles;
+
+  GameObject& root = addObject(frame.overlay, "CardDetail", {0, 0, kWidth, kHeight});
+  detail.panel = &root;
+  Image& scrim = addPanel(root, "CardDetailScrim", {0, 0, kWidth, kHeight}, palette.scrim);
+  bindOperation(scrim.gameObject().addComponent<Button>(), detail, "Close");
+  GameObject& card =
+      addPanel(root, "CardDetailCard", {kMargin, (kHeight - kDetailHeight) / 2, kInner, kDetailHeight}, palette.card)
+          .gameObject();
+  addPanel(card, "CardDetailAccent", {0, 0, kInner, 10}, palette.accent);
+  const float left = 2 * kPadding, inner = kInner - 4 * kPadding;
+  detail.nameText = &addLabel(card, "CardDetailName", {left, 50, inner, 90}, "",
+                              shrinking({font.title, palette.text, TextAlign::Left, true}));
+  addPanel(card, "CardDetailStage", {left, 160, inner, 440}, palette.inset);
+  detail.pictureImage = &addPicture(card, "CardDetailPicture", {left + 40, 180, inner - 80, 400}, {});
+  detail.tierPlate = &addPanel(card, "CardDetailPlate", {left, 600, inner, 14}, palette.textMuted);
+  detail.tierSymbolImage = &addPicture(card, "CardDetailTierSymbol", {left, 650, 80, 80}, {});
+  detail.tierText = &addLabel(card, "CardDetailTier", {left + 100, 650, inner / 2 - 100, 80}, "",
+                              shrinking({font.label, palette.text, TextAlign::Left, true}));
+  detail.valueText = &addLabel(card, "CardDetailValue", {left + inner / 2, 640, inner / 2, 100}, "",
+                               shrinking({font.title, palette.accent, TextAlign::Right, true}));
+  detail.originText = &addLabel(card, "CardDetailOrigin", {left, 770, inner, 60}, "",
+                                shrinking({font.body, palette.textMuted, TextAlign::Left, false}));
+  addButton(card, "CardDetailClose", {left, kDetailHeight - 2 * kPadding - kTouchHeight, inner, kTouchHeight},
+            ButtonStyle::Secondary, "CLOSE", detail, "Close");
+  root.setActive(false);
 }
 
 // Returns the button that sells.
@@ -334,9 +387,11 @@ void buildInventoryScene(Scene& scene, const Content& content) {
   filter.sortManager = &sorter;
   filter.tierSymbols = content.tuning.weaponTierSymbols;
   addFilterBar(page, filter, content);
+  addSearchBox(page, filter);
   // What lies above the list keeps to the top.
   theme::anchorChildren(page, anchors::kTopLeft);
   inventory.collectionScreenGO = &addCollectionPage(frame, content, inventory, items);
+  addCardDetail(frame, content, items, *inventory.parentTransform);
   Button& sell = addSalePanel(frame, inventory, filter);
   press_reasons::watchSale(addPressNote(frame), sell, inventory, *inventory.sellUIButton);
 }

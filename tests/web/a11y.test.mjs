@@ -271,6 +271,44 @@ async function tabToElement(page, locator, key = 'Tab') {
   throw new Error(`${key} never reached ${locator}`);
 }
 
+test('an inventory card in the mirror is a button that opens it in full, and the search field is a stop of the Tab order', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?seed=3');
+    await page.evaluate(async () => {
+      const c = window.casesim;
+      [[2001, 0.42], [13004, 1.31], [17000, 212.75]].forEach(([number, value], i) => {
+        c.setpref('int', `item${i + 1}`, number);
+        c.setpref('float', `item${i + 1}Value`, value);
+      });
+      c.setpref('int', 'itemCount', 3);
+      await c.load(3);
+    });
+    const cards = page.getByRole('list', { name: 'Inventory' }).getByRole('listitem');
+    await until(() => cards.count(), (n) => n === 3, { what: 'three cards' });
+    const press = cards.nth(1).getByRole('button');
+    const name = (await press.textContent()).split(',')[0];
+    assert.equal(await press.getAttribute('title'), 'Show details');
+    await press.dispatchEvent('click');
+    await until(() => show(page, 'CardDetail.panel'), (v) => v === 'active=true', { what: 'the card in full' });
+    assert.equal(textOf(await show(page, 'CardDetail.nameText')), name);
+    await page.getByRole('button', { name: 'CLOSE' }).waitFor();
+    await page.keyboard.press('Escape');
+    await until(() => show(page, 'CardDetail.panel'), (v) => v === 'active=false', { what: 'the card closed by Escape' });
+
+    // After the game's last button the page's search field, then its menu button.
+    const field = page.locator('#search-field');
+    await tabToElement(page, field);
+    await page.keyboard.type('sable');
+    await until(() => show(page, 'InventoryFilter.search'), (v) => v === '"sable"', { what: 'the search typed' });
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'menu-button');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});
+
 test('the keyboard reaches the page menu after the game: sound off, export and import', async () => {
   const profile = await freshProfile({ acceptDownloads: true });
   const file = path.join(tmpdir(), `casesim-keys-${process.pid}.json`);

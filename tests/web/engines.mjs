@@ -73,6 +73,8 @@ async function launchChromium(profile) {
         errors: async () => errors,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         tap: (x, y) => page.touchscreen.tap(x, y),
+        type: (text) => page.keyboard.type(text),
+        press: (key) => page.keyboard.press(key),
         reload: () => page.reload(),
         resize: (width, height) => page.setViewportSize({ width, height }),
         screenshot: (name) => page.screenshot({ path: screenshotPath('chromium', name) }),
@@ -111,6 +113,8 @@ async function launchGecko(profile) {
         errors: async () => errors,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         tap: (x, y) => page.touchscreen.tap(x, y),
+        type: (text) => page.keyboard.type(text),
+        press: (key) => page.keyboard.press(key),
         reload: () => page.reload(),
         resize: (width, height) => page.setViewport({ width, height, deviceScaleFactor: PHONE.deviceScaleFactor }),
         screenshot: (name) => page.screenshot({ path: screenshotPath('gecko', name) }),
@@ -144,7 +148,8 @@ function miniBrowser() {
 }
 
 async function launchWebKit() {
-  const { Builder } = await import('selenium-webdriver');
+  const { Builder, Key } = await import('selenium-webdriver');
+  const KEYS = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB };
   const screen = await startDisplay();
   const port = await freePort();
   const driverProcess = spawn(which(['WebKitWebDriver']), [`--port=${port}`, '--host=127.0.0.1'], {
@@ -248,6 +253,15 @@ async function launchWebKit() {
             .press()
             .release()
             .perform();
+        },
+        // Keys go to whatever has the page's focus, as a keyboard's would.
+        async type(text) {
+          await focus(handle);
+          await driver.actions().sendKeys(text).perform();
+        },
+        async press(key) {
+          await focus(handle);
+          await driver.actions().sendKeys(KEYS[key] ?? key).perform();
         },
         async reload() {
           await focus(handle);

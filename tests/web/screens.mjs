@@ -1,7 +1,8 @@
 // Screenshots of the phone game on phones and a tablet, for a person to look at: the clicker, the
 // case scene, a reveal, the inventory and the store at each screen size; on the first phone the
 // menu's line on where the save lives and the reminder to export; on two phones the reel at three
-// moments of a roll, a tier 5 reveal, ten at once and the album; the request to turn a phone
+// moments of a roll, a tier 5 reveal, ten at once, the album, the inventory filtered and searched
+// through the page's own field and a card opened in full; the request to turn a phone
 // held sideways; and the notes a press leaves beside its control. Not a test: it asserts
 // nothing and ./run test does not run it.
 //
@@ -109,6 +110,28 @@ async function album(page) {
     await opened;
     c.frames(2);
   });
+}
+
+// The inventory with tier 1 left out and a search typed into the page's field, then the first
+// card it shows opened in full.
+async function searchedInventory(page, shot) {
+  await show(page, 3);
+  await tapObject(page, 'TierChip1');
+  await run(page);
+  const field = await page.evaluate(() => document.getElementById('search-field').getBoundingClientRect().toJSON());
+  await page.touchscreen.tap(field.x + field.width / 2, field.y + field.height / 2);
+  await page.keyboard.type('ar');
+  await page.keyboard.press('Enter');
+  await run(page);
+  await shot('inventory-searched');
+  const card = await page.evaluate(() => {
+    const c = window.casesim;
+    const r = c.rect('InventoryManager.parentTransform');
+    return c.toClient(r.x + 150, r.y + 200);
+  });
+  await page.touchscreen.tap(card.x, card.y);
+  await run(page);
+  await shot('card-detail');
 }
 
 // Opens the chosen case and runs the game's frames to its reveal; the painter fades the card in
@@ -269,6 +292,7 @@ try {
         await shot('reveal-x10');
         await album(page);
         await shot('album');
+        await searchedInventory(page, shot);
       }
       const canvas = await page.evaluate(() => document.getElementById('game').getBoundingClientRect().height);
       console.log(`${width}x${height}: canvas ${((100 * canvas) / height).toFixed(1)} % of the height`);

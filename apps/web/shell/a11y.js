@@ -49,6 +49,9 @@ function toggle(el, name, value) {
   else el.removeAttribute(name);
 }
 
+// A list item that a press acts on carries what the press does as its label.
+const pressable = (node) => node.role === 'item' && node.label !== '';
+
 function tagOf(node) {
   if (node.role === 'heading') return node.level <= 1 ? 'h1' : 'h2';
   if (node.role === 'button') return 'button';
@@ -98,7 +101,7 @@ export class AccessibilityMirror {
       if (!node) continue;
       seen.add(node.id);
       let entry = this.nodes.get(node.id);
-      if (!entry || entry.node.role !== node.role || entry.node.level !== node.level) {
+      if (!entry || entry.node.role !== node.role || entry.node.level !== node.level || pressable(entry.node) !== pressable(node)) {
         entry?.el.remove();
         entry = { line: '', node, el: this.create(node) };
         this.nodes.set(node.id, entry);
@@ -112,7 +115,7 @@ export class AccessibilityMirror {
       const at = placed.get(parent) ?? 0;
       if (parent.children[at] !== entry.el) parent.insertBefore(entry.el, parent.children[at] ?? null);
       placed.set(parent, at + 1);
-      if (node.focused) focused = entry.el;
+      if (node.focused) focused = entry.el.press ?? entry.el;
     }
     for (const [id, entry] of this.nodes)
       if (!seen.has(id)) {
@@ -129,6 +132,14 @@ export class AccessibilityMirror {
     if (node.role === 'button') el.type = 'button';
     if (node.role === 'progress') el.setAttribute('role', 'progressbar');
     if (node.role === 'value') el.setAttribute('role', 'group');
+    // A card a press opens holds a button that says the card and does the press.
+    if (pressable(node)) {
+      el.press = document.createElement('button');
+      el.press.type = 'button';
+      el.press.dataset.id = node.id;
+      Object.assign(el.press.style, { display: 'block', width: '100%', height: '100%', margin: '0', padding: '0', border: '0' });
+      el.append(el.press);
+    }
     return el;
   }
 
@@ -146,6 +157,9 @@ export class AccessibilityMirror {
       el.setAttribute('aria-valuemax', node.max);
       el.setAttribute('aria-valuenow', node.value);
       el.setAttribute('aria-valuetext', node.label);
+    } else if (el.press) {
+      if (changed('name')) el.press.textContent = node.name;
+      if (changed('label')) el.press.title = node.label;
     } else if (changed('name')) {
       el.textContent = node.name;
     }

@@ -115,6 +115,18 @@ export class Game {
     return w > 0 ? { x, y, w, h } : undefined;
   }
 
+  // Where the inventory's search box is drawn and reachable, on the canvas; undefined when not.
+  searchBox() {
+    const at = this.m._casesim_search_box() >>> 2;
+    const [x, y, w, h] = this.m.HEAPF32.subarray(at, at + 4);
+    return w > 0 ? { x, y, w, h } : undefined;
+  }
+
+  // The inventory's search, as the script's `search` sets it, in the next frame.
+  search(text) {
+    return this.queue('search', text);
+  }
+
   // Reads the current frame's draw list into `this.items[0 .. this.itemCount)` when it differs
   // from the one read last, or the frame made a sound: true then, and the page paints it. False
   // when nothing changed: the items stay as they were, and so does the picture.

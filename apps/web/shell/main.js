@@ -13,6 +13,7 @@ import { SkipRoll } from './skip_roll.js';
 import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveKeeping } from './save_keeping.js';
 import { SaveStore } from './saves.js';
+import { SearchField } from './search_field.js';
 import { Sound } from './sound.js';
 import { watchForUpdates } from './update.js';
 
@@ -211,6 +212,7 @@ class App {
       ...overlayOptions,
     });
     if (overlay) this.game.paintBackdrop(false);
+    this.searchField = new SearchField({ game: this.game, painter: this.painter, onLeave: () => this.relayout() });
     this.startAccessibility(reducedMotion);
     this.relayout();
     window.addEventListener('resize', () => this.relayout());
@@ -223,6 +225,7 @@ class App {
       isActive: () => this.playing(),
     });
     this.watchSideways();
+    if (build === 'phone') window.addEventListener('popstate', () => this.onBack());
     // The last frame's changes are handed to storage before the page goes away.
     document.addEventListener('visibilitychange', () => this.saves.flush());
     window.addEventListener('pagehide', () => this.saves.flush());
@@ -246,7 +249,7 @@ class App {
     this.mirror.attachKeys({
       isActive: () => this.playing(),
       onGesture: () => this.sound.unlock(),
-      pageStops: () => this.menu.stops(),
+      pageStops: () => [...(this.searchField.shown ? [this.searchField.input] : []), ...this.menu.stops()],
     });
   }
 
@@ -272,7 +275,7 @@ class App {
     document.documentElement.toggleAttribute('data-sideways', sideways);
     turn.hidden = !sideways;
     this.sound.hush(sideways);
-    for (const id of ['game', 'a11y-tree', 'menu-button']) document.getElementById(id)?.toggleAttribute('inert', sideways);
+    for (const id of ['game', 'a11y-tree', 'menu-button', 'search-field']) document.getElementById(id)?.toggleAttribute('inert', sideways);
     if (!sideways) return;
     this.menu.close();
     turn.focus();
@@ -383,12 +386,18 @@ class App {
   }
 
   // The phone's canvas takes the height of the screen (less its safe areas), so the game fills
-  // it; only a screen wider than 9:16 leaves bands at the sides.
+  // it; only a screen wider than 9:16 leaves bands at the sides. A phone's keyboard that opens
+  // over the search field makes the page shorter: the game keeps its layout under the keyboard
+  // until the field is left, so nothing the player types into moves away.
   relayout() {
     const stage = stageRect();
+    const laid = this.laidOut;
+    if (this.searchField?.typing && laid && stage.width === laid.width && stage.height < laid.height) return;
+    this.laidOut = { width: stage.width, height: stage.height };
     if (stage.width > 0 && stage.height > 0) this.game.fitCanvas(stage.height / stage.width);
     this.painter.layout(stage, window.devicePixelRatio, this.game.canvasWidth, this.game.canvasHeight);
     this.dockMenuButton();
+    this.searchField?.follow();
     this.mirror?.relayout();
     this.dimMenuButton();
     this.repaint = true;
@@ -501,9 +510,32 @@ class App {
     this.record(this.frameTimes.paint, performance.now() - t0);
     if (changed) {
       this.dimMenuButton();
+      this.searchField?.follow();
+      this.followDialog();
       this.updateAccessibility();
     }
     return true;
+  }
+
+  // The phone's back (the browser's) closes the game's dialog as Escape does: a dialog that opens
+  // puts a step in the page's history for back to take. One closed otherwise leaves its step for
+  // the next dialog: the page never goes back by itself, since a browser may skip entries made
+  // without a gesture and so leave the game.
+  followDialog() {
+    if (build !== 'phone') return;
+    const open = this.game.dialogRect() !== undefined;
+    if (open && !this.dialogStep) {
+      if (!history.state?.casesimDialog) history.pushState({ casesimDialog: true }, '');
+      this.dialogStep = true;
+    } else if (!open) {
+      this.dialogStep = false;
+    }
+  }
+
+  onBack() {
+    if (!this.dialogStep) return;
+    this.dialogStep = false;
+    this.game.key('Escape');
   }
 
   // Under a dialog of the game the menu button dims with the game; where the dialog reaches it,

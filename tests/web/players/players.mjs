@@ -381,6 +381,90 @@ export function playerTests(engine) {
     });
   });
 
+  test('the inventory\'s search field filters as the player types, stays put under a phone\'s keyboard, and a tapped card opens in full', async () => {
+    await withGame('', async (page) => {
+      await page.evaluate(() => {
+        const c = window.casesim;
+        const wins = [[0, 0.5], [3, 1.25], [9, 190], [1000, 0.3], [17000, 300]];
+        wins.forEach(([item, value], i) => {
+          c.setpref('int', `item${i + 1}`, item);
+          c.setpref('float', `item${i + 1}Value`, value);
+        });
+        c.setpref('int', 'itemCount', wins.length);
+        c.setpref('int', 'adsPlayTime', -1000);
+      });
+      const field = () =>
+        page.evaluate(() => {
+          const input = document.getElementById('search-field');
+          const r = input.getBoundingClientRect();
+          return { hidden: input.hidden, focused: document.activeElement === input, value: input.value, x: r.x, y: r.y, w: r.width, h: r.height };
+        });
+      assert.equal((await field()).hidden, true, 'no field outside the inventory');
+      await goTo(page, 'NavInventory', 3);
+      const shown = await until(field, (f) => !f.hidden, { what: 'the search field' });
+      // It lies where the scene draws its box.
+      const box = await page.evaluate(() => {
+        const c = window.casesim;
+        const r = c.rect('SearchBox.box');
+        const a = c.toClient(r.x, r.y);
+        const b = c.toClient(r.x + r.w, r.y + r.h);
+        return { x: a.x, y: a.y, w: b.x - a.x, h: b.y - a.y };
+      });
+      for (const k of ['x', 'y', 'w', 'h']) assert.ok(Math.abs(shown[k] - box[k]) < 1.5, `${k}: field ${shown[k]}, box ${box[k]}`);
+
+      const cards = () => show(page, 'InventoryFilter.shownCards').then(Number);
+      await page.tap(shown.x + shown.w / 2, shown.y + shown.h / 2);
+      await until(field, (f) => f.focused, { what: 'the field focused by a tap' });
+      await page.type('TaRn');
+      await until(cards, (n) => n === 3, { what: 'three cards named like "tarn"' });
+      assert.equal(textOf(await show(page, 'SearchBox.searchText')), 'TaRn');
+
+      // A phone's keyboard takes the lower part of the screen: the game stays as it was laid out.
+      const canvas = (await canvasSeen(page)).box;
+      const view = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
+      await page.resize(view.w, 480);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      assert.deepEqual((await canvasSeen(page)).box, canvas);
+      const typing = await field();
+      assert.equal(typing.focused, true);
+      assert.ok(Math.abs(typing.y - shown.y) < 1.5 && Math.abs(typing.w - shown.w) < 1.5, JSON.stringify(typing));
+      // Enter puts the keyboard away; the search stays, and the game takes the page as it is now.
+      await page.press('Enter');
+      await until(field, (f) => !f.focused, { what: 'the field left' });
+      await until(() => canvasSeen(page), (s) => s.box.h <= 480.5, { what: 'the canvas laid out anew' });
+      await page.resize(view.w, view.h);
+      await until(() => canvasSeen(page), (s) => Math.abs(s.box.h - canvas.h) < 1, { what: 'the canvas back' });
+      assert.equal(await cards(), 3);
+
+      // Escape in the field clears the search.
+      const again = await until(field, (f) => !f.hidden && Math.abs(f.y - shown.y) < 1.5, { what: 'the field in place again' });
+      await page.tap(again.x + again.w / 2, again.y + again.h / 2);
+      await until(field, (f) => f.focused, { what: 'the field focused again' });
+      await page.press('Escape');
+      await until(cards, (n) => n === 5, { what: 'every card again' });
+      assert.equal((await field()).value, '');
+
+      // A tapped card opens in full; the field hides under it. Escape closes it, and so does back.
+      const firstCard = () =>
+        page.evaluate(() => {
+          const c = window.casesim;
+          const r = c.rect('InventoryManager.parentTransform');
+          return c.toClient(r.x + 150, r.y + 200);
+        });
+      for (const close of ['Escape', 'back']) {
+        const at = await firstCard();
+        await page.tap(at.x, at.y);
+        await until(() => show(page, 'CardDetail.panel'), (v) => flag(v, 'active'), { what: 'the card in full' });
+        assert.notEqual(textOf(await show(page, 'CardDetail.nameText')), '');
+        await until(field, (f) => f.hidden, { what: 'the field hidden under the card' });
+        if (close === 'back') await page.evaluate(() => history.back());
+        else await page.press('Escape');
+        await until(() => show(page, 'CardDetail.panel'), (v) => !flag(v, 'active'), { what: `the card closed by ${close}` });
+        await until(field, (f) => !f.hidden, { what: 'the field back' });
+      }
+    });
+  });
+
   test('without Web Locks, OffscreenCanvas, vibration or persistent storage the game plays and saves whole', async () => {
     await withGame(
       '?seed=3',

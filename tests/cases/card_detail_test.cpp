@@ -75,7 +75,8 @@ TEST_F(CardDetailScene, TappingACardTellsItsPictureNameTierValueAndCase) {
     EXPECT_EQ(detail().nameText->text, nameOf(w));
     const std::int32_t shown = inventoryShownTier(w.kind, tierOf(w));
     EXPECT_EQ(detail().tierText->text, "Tier " + std::to_string(shown));
-    EXPECT_EQ(detail().tierSymbolImage->sprite, gameContent().tuning.weaponTierSymbols[static_cast<std::size_t>(shown - 1)]);
+    EXPECT_EQ(detail().tierSymbolImage->sprite,
+              gameContent().tuning.weaponTierSymbols[static_cast<std::size_t>(shown - 1)]);
     EXPECT_EQ(detail().tierPlate->color, *tierCardColor(shown));
     std::string price;
     list().child(i)->childLabel(card::kPriceLabel, price);
@@ -183,15 +184,15 @@ TEST_P(CaseOfCard, ReadsTheCaseFromTheKeptEntriesThatMatchTheCard) {
 const std::int32_t kSkin = 3 * kItemNumbersPerKind;
 INSTANTIATE_TEST_SUITE_P(
     Entries, CaseOfCard,
-    ::testing::Values(OriginCase{"the one match", {{4, kSkin, 1, 1.25f, 10}}, 4},
-                      OriginCase{"a match among others", {{1, kSkin + 1, 1, 1.25f, 10}, {6, kSkin, 1, 1.25f, 10}}, 6},
-                      OriginCase{"no match: another value", {{4, kSkin, 1, 1.26f, 10}}, std::nullopt},
-                      OriginCase{"no match: another skin", {{4, kSkin + 1, 1, 1.25f, 10}}, std::nullopt},
-                      OriginCase{"two matches from one case", {{2, kSkin, 1, 1.25f, 10}, {2, kSkin, 1, 1.25f, 0}}, 2},
-                      OriginCase{"two matches from two cases", {{2, kSkin, 1, 1.25f, 10}, {5, kSkin, 1, 1.25f, 10}},
-                                 std::nullopt},
-                      OriginCase{"an entry off the catalogue", {{2, -5, 1, 1.25f, 10}}, std::nullopt},
-                      OriginCase{"nothing kept", {}, std::nullopt}),
+    ::testing::Values(
+        OriginCase{"the one match", {{4, kSkin, 1, 1.25f, 10}}, 4},
+        OriginCase{"a match among others", {{1, kSkin + 1, 1, 1.25f, 10}, {6, kSkin, 1, 1.25f, 10}}, 6},
+        OriginCase{"no match: another value", {{4, kSkin, 1, 1.26f, 10}}, std::nullopt},
+        OriginCase{"no match: another skin", {{4, kSkin + 1, 1, 1.25f, 10}}, std::nullopt},
+        OriginCase{"two matches from one case", {{2, kSkin, 1, 1.25f, 10}, {2, kSkin, 1, 1.25f, 0}}, 2},
+        OriginCase{"two matches from two cases", {{2, kSkin, 1, 1.25f, 10}, {5, kSkin, 1, 1.25f, 10}}, std::nullopt},
+        OriginCase{"an entry off the catalogue", {{2, -5, 1, 1.25f, 10}}, std::nullopt},
+        OriginCase{"nothing kept", {}, std::nullopt}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& c : name)

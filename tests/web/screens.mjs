@@ -112,15 +112,17 @@ async function album(page) {
   });
 }
 
-// The inventory with tier 1 left out and a search typed into the page's field, then the first
-// card it shows opened in full.
+// The inventory newest first, tier 1 left out and a search typed into the page's field, then
+// the first card it shows (one of the ten just opened) in full.
 async function searchedInventory(page, shot) {
   await show(page, 3);
+  await tapObject(page, 'SortSortNewestFirst');
+  await run(page);
   await tapObject(page, 'TierChip1');
   await run(page);
   const field = await page.evaluate(() => document.getElementById('search-field').getBoundingClientRect().toJSON());
   await page.touchscreen.tap(field.x + field.width / 2, field.y + field.height / 2);
-  await page.keyboard.type('ar');
+  await page.keyboard.type('e');
   await page.keyboard.press('Enter');
   await run(page);
   await shot('inventory-searched');
@@ -160,6 +162,7 @@ async function savingNotices(page, shot) {
   });
   await page.waitForSelector('#notice:not([hidden])');
   await shot('export-reminder');
+  await page.click('#notice-close');
 }
 
 const ANDROID_UA =

@@ -416,8 +416,9 @@ export function playerTests(engine) {
       await page.tap(shown.x + shown.w / 2, shown.y + shown.h / 2);
       await until(field, (f) => f.focused, { what: 'the field focused by a tap' });
       await page.type('TaRn');
+      // Each key searches as it comes; the last one's search stands.
+      await until(() => show(page, 'SearchBox.searchText').then(textOf), (t) => t === 'TaRn', { what: 'the search typed' });
       await until(cards, (n) => n === 3, { what: 'three cards named like "tarn"' });
-      assert.equal(textOf(await show(page, 'SearchBox.searchText')), 'TaRn');
 
       // A phone's keyboard takes the lower part of the screen: the game stays as it was laid out.
       const canvas = (await canvasSeen(page)).box;

@@ -1,7 +1,6 @@
 #include "cases/weapon_roll.h"
 
 #include <algorithm>
-#include <array>
 
 #include "cases/case_opener.h"
 #include "cases/draw.h"

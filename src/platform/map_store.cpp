@@ -373,12 +373,16 @@ void MapStore::write(std::string_view key, PrefValue value) {
   markChanged(spot);
 }
 
-void MapStore::deleteAll() {
+void MapStore::forgetLoaded() {
   entries_.clear();
   index_.clear();
   families_.clear();
   familyKeys_ = 0;
   staged_.clear();
+}
+
+void MapStore::deleteAll() {
+  forgetLoaded();
   changed_.clear();
   deletedAll_ = true;
 }

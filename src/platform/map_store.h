@@ -76,6 +76,8 @@ class MapStore : public PreferenceStore {
   // append() of prefix + n + suffix, for backends that hold a record's number rather than its key.
   void appendNumbered(std::string_view prefix, std::uint32_t n, std::string_view suffix, PrefValue value);
   void finishLoading();
+  // Forgets every row appended or loaded so far, for a backend that starts its load over.
+  void forgetLoaded();
 
  private:
   struct Slot {

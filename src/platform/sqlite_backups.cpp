@@ -197,8 +197,8 @@ bool changedSinceLastBackup(std::int64_t saves, const fs::path& store) {
   return !db || savesIn(db.get()) != saves;
 }
 
-BackupCopy::BackupCopy(fs::path store, std::size_t logFrames)
-    : store_(std::move(store)), fresh_(withSuffix(store_, ".backup-new")), logFrames_(logFrames) {
+BackupCopy::BackupCopy(fs::path store, int storeFd, std::size_t logFrames)
+    : store_(std::move(store)), fresh_(withSuffix(store_, ".backup-new")), storeFd_(storeFd), logFrames_(logFrames) {
   thread_ = std::thread([this] { copy(); });
 }
 
@@ -211,7 +211,7 @@ void BackupCopy::copy() {
   // Behind the game's own frames when the machine is busy.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   removeUnfinished(fresh_);
-  const std::optional<std::string> image = imageWithLog(store_, logFrames_);
+  const std::optional<std::string> image = imageWithLog(storeFd_, store_, logFrames_);
   if (!image) {
     failure_ = "the store could not be read";
   } else if (std::string full = roomFor(image->size(), fresh_); !full.empty()) {

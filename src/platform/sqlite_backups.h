@@ -52,12 +52,12 @@ bool changedSinceLastBackup(std::int64_t saves, const std::filesystem::path& sto
 
 // A backup of the store as it lay on disk when the game started, written by a thread of its own so
 // that a start never waits for it: the file with the first `logFrames` frames of its log replayed
-// into it. Meanwhile the store must leave the file and that part of its log alone (no checkpoints).
-// Nothing of the backups moves until the copy is whole, so a game closed or killed meanwhile leaves
-// them as they were.
+// into it, read through `storeFd`, the store's own descriptor, which must stay open until then. Meanwhile the store
+// must leave the file and that part of its log alone (no checkpoints). Nothing of the backups moves until the copy is
+// whole, so a game closed or killed meanwhile leaves them as they were.
 class BackupCopy {
  public:
-  BackupCopy(std::filesystem::path store, std::size_t logFrames);
+  BackupCopy(std::filesystem::path store, int storeFd, std::size_t logFrames);
   // Waits for the copy; one never moved in is removed.
   ~BackupCopy();
   BackupCopy(const BackupCopy&) = delete;
@@ -73,6 +73,7 @@ class BackupCopy {
 
   std::filesystem::path store_;
   std::filesystem::path fresh_;
+  int storeFd_;
   std::size_t logFrames_;
   std::string failure_;
   bool movedIn_ = false;

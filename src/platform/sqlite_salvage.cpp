@@ -1,6 +1,11 @@
 #include "platform/sqlite_salvage.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -440,6 +445,121 @@ std::vector<SalvagedRow> salvageRows(const fs::path& file, std::uint32_t schemaV
   return rows;
 }
 
+namespace {
+
+// SQLite never builds a tree deeper than this.
+constexpr std::size_t kMostLevels = 20;
+
+// A sound store file read page by page, in the order of its table's keys.
+class TableReader {
+ public:
+  using Take = std::function<bool(std::string_view, std::int64_t, std::int64_t)>;
+
+  TableReader(int fd, const Take& take) : fd_(fd), take_(take) {}
+
+  bool read(std::uint32_t root) {
+    std::array<unsigned char, kFileHeaderSize> header{};
+    if (::pread(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) return false;
+    const Bytes head(reinterpret_cast<const char*>(header.data()), header.size());
+    if (!hasMagic(head)) return false;
+    const std::size_t stored = bigEndian(head, 16, 2);
+    pageSize_ = stored == 1 ? 65536 : stored;
+    const std::size_t reserved = header[20];
+    constexpr std::uint32_t kUtf8 = 1;
+    if (!validPageSize(pageSize_) || reserved >= pageSize_ / 2 || bigEndian(head, 56, 4) != kUtf8) return false;
+    usable_ = pageSize_ - reserved;
+    maxLocal_ = (usable_ - 12) * 64 / 255 - 23;
+    struct stat file {};
+    if (::fstat(fd_, &file) != 0) return false;
+    // As SQLite counts them: the header's count while the header vouches for it, else the file's.
+    const std::uint32_t counted = bigEndian(head, 28, 4);
+    pages_ = counted != 0 && bigEndian(head, 24, 4) == bigEndian(head, 92, 4)
+                 ? counted
+                 : static_cast<std::uint32_t>(static_cast<std::uintmax_t>(file.st_size) / pageSize_);
+    seen_.assign(std::size_t{pages_} + 1, false);
+    levels_.assign(kMostLevels, std::vector<char>(pageSize_));
+    return walk(root, 0) && !stopped_;
+  }
+
+ private:
+  // The entries of page `number` and of the pages below it, in key order.
+  bool walk(std::uint32_t number, std::size_t level) {
+    if (number < 2 || number > pages_ || seen_[number] || level >= kMostLevels) return false;
+    seen_[number] = true;
+    char* bytes = levels_[level].data();
+    const auto offset = static_cast<off_t>(number - 1) * static_cast<off_t>(pageSize_);
+    if (::pread(fd_, bytes, pageSize_, offset) != static_cast<ssize_t>(pageSize_)) return false;
+    const Bytes page(bytes, usable_);
+    if (!looksLikeBtreePage(page, 0, usable_)) return false;
+    const auto type = static_cast<unsigned char>(page[0]);
+    const bool interior = type == kIndexInteriorPage;
+    if (!interior && type != kIndexLeafPage) return false;
+    // Every leaf of a tree is as deep as every other.
+    if (!interior && leafLevel_ != level && leafLevel_ != kMostLevels) return false;
+    if (!interior) leafLevel_ = level;
+    const std::size_t cells = bigEndian(page, 3, 2);
+    const std::size_t pointers = interior ? 12 : 8;
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+      std::size_t at = bigEndian(page, pointers + 2 * cell, 2);
+      if (interior) {
+        if (at + 4 > usable_ || !walk(bigEndian(page, at, 4), level + 1) || stopped_) return false;
+        at += 4;
+      }
+      if (!entry(page, at)) return false;
+    }
+    return !interior || walk(bigEndian(page, 8, 4), level + 1);
+  }
+
+  // The entry whose cell starts at `at`: a record of exactly (text, integer, integer), local to
+  // its page, whose key comes after the one before.
+  bool entry(Bytes page, std::size_t at) {
+    const auto payloadSize = readVarint(page, at);
+    if (!payloadSize || *payloadSize > maxLocal_ || at + *payloadSize > page.size()) return false;
+    const Bytes payload = page.substr(at, *payloadSize);
+    std::size_t header = 0;
+    const auto headerSize = readVarint(payload, header);
+    const auto keyType = readVarint(payload, header);
+    const auto kindType = readVarint(payload, header);
+    const auto valueType = readVarint(payload, header);
+    if (!headerSize || !keyType || !kindType || !valueType || header != *headerSize || *keyType < 13 ||
+        *keyType % 2 == 0 || !isIntegerType(*kindType) || !isIntegerType(*valueType))
+      return false;
+    const std::size_t keyLength = static_cast<std::size_t>((*keyType - 13) / 2);
+    const std::size_t kindAt = header + keyLength;
+    const std::size_t valueAt = kindAt + *columnWidth(*kindType);
+    if (valueAt + *columnWidth(*valueType) != payload.size()) return false;
+    const Bytes key = payload.substr(header, keyLength);
+    if (!first_ && key <= Bytes(last_)) return false;
+    first_ = false;
+    last_.assign(key);
+    if (!take_(key, readInteger(payload, kindAt, *kindType), readInteger(payload, valueAt, *valueType))) {
+      stopped_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  // The integer serial types; NULL (0) is refused, as the table's columns are NOT NULL.
+  static bool isIntegerType(std::uint64_t type) { return (type >= 1 && type <= 6) || type == 8 || type == 9; }
+
+  int fd_;
+  const Take& take_;
+  std::size_t pageSize_ = 0;
+  std::size_t usable_ = 0;
+  std::size_t maxLocal_ = 0;
+  std::uint32_t pages_ = 0;
+  std::vector<bool> seen_;
+  std::vector<std::vector<char>> levels_;
+  std::size_t leafLevel_ = kMostLevels;
+  std::string last_;
+  bool first_ = true;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+bool readTable(int fd, std::uint32_t root, const TableReader::Take& take) { return TableReader(fd, take).read(root); }
+
 std::optional<LogCheck> checkLog(const fs::path& file) {
   const std::string bytes = readFile(file);
   const std::optional<Log> log = parseLog(bytes);
@@ -452,10 +572,25 @@ std::optional<LogCheck> checkLog(const fs::path& file) {
   return check;
 }
 
-std::optional<std::string> imageWithLog(const fs::path& file, std::size_t frames) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string fileBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+namespace {
+
+// The whole file behind a descriptor, left open.
+std::optional<std::string> readAll(int fd) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(file.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+// The file's bytes with the log beside it replayed into them.
+std::string withLogReplayed(std::string fileBytes, const fs::path& file, std::size_t frames) {
   if (!hasMagic(fileBytes)) return fileBytes;
   const std::string logBytes = readFile(withSuffix(file, "-wal"));
   const std::optional<Log> log = parseLog(logBytes);
@@ -476,6 +611,20 @@ std::optional<std::string> imageWithLog(const fs::path& file, std::size_t frames
   fileBytes[18] = 1;
   fileBytes[19] = 1;
   return fileBytes;
+}
+
+}  // namespace
+
+std::optional<std::string> imageWithLog(const fs::path& file, std::size_t frames) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return withLogReplayed({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, file, frames);
+}
+
+std::optional<std::string> imageWithLog(int fd, const fs::path& file, std::size_t frames) {
+  std::optional<std::string> fileBytes = readAll(fd);
+  if (!fileBytes) return std::nullopt;
+  return withLogReplayed(std::move(*fileBytes), file, frames);
 }
 
 }  // namespace casesim

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace casesim {
@@ -30,6 +32,16 @@ struct SalvagedRow {
 // nothing: its entries might not mean what ours do.
 std::vector<SalvagedRow> salvageRows(const std::filesystem::path& file, std::uint32_t schemaVersion);
 
+// Every entry of the (key TEXT, kind INTEGER, value INTEGER) table whose root is page `root` of the
+// store file open as `fd`, in key order, read from the file's pages without SQLite, which spends
+// far longer on each row; `take` returns false to stop. Only for a store whose log is empty and
+// that nobody changes meanwhile. False, at once, wherever the file is not as SQLite writes a sound
+// store of ours (not UTF-8, an entry of another shape or spilling into overflow pages, keys out of
+// order, a page that does not hold together): what was taken is then to be thrown away, and SQLite
+// to read the file.
+bool readTable(int fd, std::uint32_t root,
+               const std::function<bool(std::string_view key, std::int64_t kind, std::int64_t value)>& take);
+
 // What the write-ahead log beside a store holds, as SQLite will replay it and beyond.
 struct LogCheck {
   std::uint32_t pageSize = 0;
@@ -47,5 +59,9 @@ std::optional<LogCheck> checkLog(const std::filesystem::path& log);
 // copying it. Empty when the file cannot be read.
 std::optional<std::string> imageWithLog(const std::filesystem::path& file,
                                         std::size_t frames = static_cast<std::size_t>(-1));
+// The same for a store a connection of ours holds, read through `fd`, a descriptor open on it that
+// stays open: closing any descriptor on the file lets go of every lock the process holds on it,
+// SQLite's included.
+std::optional<std::string> imageWithLog(int fd, const std::filesystem::path& file, std::size_t frames);
 
 }  // namespace casesim

@@ -269,6 +269,14 @@ fs::path withSuffix(const fs::path& path, std::string_view suffix) {
   return result;
 }
 
+// Whether the log beside the store may hold frames SQLite would replay.
+bool logMayHoldFrames(const fs::path& path) {
+  constexpr std::uintmax_t kLogHeaderBytes = 32;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(withSuffix(path, "-wal"), ec);
+  return ec ? ec != std::errc::no_such_file_or_directory : size > kLogHeaderBytes;
+}
+
 bool anyExists(const fs::path& base) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(base, ec))) {
@@ -460,7 +468,7 @@ void SqliteStore::startBackup(std::size_t logFrames) {
 
 void SqliteStore::finishBackup() {
   if (backupFrames_) {
-    startUpBackup_ = std::make_unique<BackupCopy>(path_, *backupFrames_);
+    startUpBackup_ = std::make_unique<BackupCopy>(path_, connection_->lock.fd, *backupFrames_);
     backupFrames_.reset();
   }
   if (!startUpBackup_) return;
@@ -473,7 +481,7 @@ void SqliteStore::finishBackup() {
 bool SqliteStore::commit() {
   const bool saved = MapStore::commit();
   if (backupFrames_) {
-    startUpBackup_ = std::make_unique<BackupCopy>(path_, *backupFrames_);
+    startUpBackup_ = std::make_unique<BackupCopy>(path_, connection_->lock.fd, *backupFrames_);
     backupFrames_.reset();
   } else if (startUpBackup_ && startUpBackup_->done()) {
     finishBackup();
@@ -489,8 +497,29 @@ bool SqliteStore::flush() {
 
 void SqliteStore::loadAll() {
   sqlite3* db = connection_->db.get();
-  readRows(db, [this](std::string_view key, PrefValue value) { append(key, value); });
+  if (readOnly_ || !loadFromPages()) {
+    readRows(db, [this](std::string_view key, PrefValue value) { append(key, value); });
+  }
   finishLoading();
+}
+
+// A store whose log is empty is read straight from its pages; SQLite reads what that refuses, and
+// says what is wrong with it.
+bool SqliteStore::loadFromPages() {
+  sqlite3* db = connection_->db.get();
+  if (logMayHoldFrames(path_)) return false;
+  const std::int64_t root = queryInt(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+  if (root < 2 || root > std::numeric_limits<std::uint32_t>::max()) return false;
+  // Read through the descriptor the store holds its own lock by: closing any other one on the
+  // file would let go of SQLite's locks on it.
+  const bool read = readTable(connection_->lock.fd, static_cast<std::uint32_t>(root),
+                              [this](std::string_view key, std::int64_t kind, std::int64_t stored) {
+                                const std::optional<PrefValue> value = decode(kind, stored);
+                                if (value) append(key, *value);
+                                return value.has_value();
+                              });
+  if (!read) forgetLoaded();
+  return read;
 }
 
 SqliteStore::Attempt SqliteStore::attempt(const std::filesystem::path& path) {

@@ -102,6 +102,7 @@ class SqliteStore final : public MapStore {
   static Attempt attempt(const std::filesystem::path& path);
   static OpenResult startAfresh(const std::filesystem::path& path, const std::string& reason, const RowCheck& keep);
   void loadAll();
+  bool loadFromPages();
   // The rows kept and dropped.
   std::pair<std::size_t, std::size_t> carryOver(const std::filesystem::path& damaged, const RowCheck& keep);
   int writeFrame(const FrameChanges& changes);

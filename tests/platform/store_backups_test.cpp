@@ -123,6 +123,34 @@ TEST(StoreBackups, ABackupIsTheStoreAsTheStartFoundIt) {
   EXPECT_EQ(listBackups(path).front().keys, std::size_t{2}) << "session, and the money of session 1";
 }
 
+// Whether another process that only looks at the store (as `casesim store dump` does) finds it
+// held by a running game.
+bool seenInUseByAnotherProcess(const fs::path& path) {
+  const pid_t child = fork();
+  if (child == 0) _exit(SqliteStore::openToRead(path).inUse ? 0 : 1);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reading the store for its backup must not let go of the locks that keep other programs out.
+TEST(StoreBackups, TheStoreStaysLockedWhileTheGameRunsAfterItsBackupToo) {
+  TempDir dir;
+  const fs::path path = dir.path() / "prefs.sqlite3";
+  playSession(path, 1);
+  SqliteStore::OpenResult opened = SqliteStore::open(path);
+  ASSERT_TRUE(opened.store);
+  EXPECT_TRUE(seenInUseByAnotherProcess(path)) << "after the open";
+  opened.store->setInt("session", 2);
+  ASSERT_TRUE(opened.store->commit());
+  ASSERT_TRUE(opened.store->flush());
+  ASSERT_EQ(opened.store->backupProblem(), "");
+  ASSERT_THAT(backedUpSessions(path), ElementsAre(1));
+  EXPECT_TRUE(seenInUseByAnotherProcess(path)) << "after the backup";
+  opened.store.reset();
+  EXPECT_FALSE(seenInUseByAnotherProcess(path)) << "after the game closed";
+}
+
 // A game killed while its start-up backup is being written: the backups are as they were, and the
 // next start leaves nothing of the unfinished copy behind.
 TEST(StoreBackups, AGameKilledDuringItsBackupLeavesTheBackupsWhole) {

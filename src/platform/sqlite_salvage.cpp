@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -472,10 +473,12 @@ class TableReader {
     struct stat file {};
     if (::fstat(fd_, &file) != 0) return false;
     // As SQLite counts them: the header's count while the header vouches for it, else the file's.
+    // A header that claims more than the file holds is not a sound store's.
+    const std::uintmax_t inFile = static_cast<std::uintmax_t>(file.st_size) / pageSize_;
     const std::uint32_t counted = bigEndian(head, 28, 4);
-    pages_ = counted != 0 && bigEndian(head, 24, 4) == bigEndian(head, 92, 4)
-                 ? counted
-                 : static_cast<std::uint32_t>(static_cast<std::uintmax_t>(file.st_size) / pageSize_);
+    const bool vouched = counted != 0 && bigEndian(head, 24, 4) == bigEndian(head, 92, 4);
+    if ((vouched && counted > inFile) || inFile > std::numeric_limits<std::uint32_t>::max()) return false;
+    pages_ = vouched ? counted : static_cast<std::uint32_t>(inFile);
     seen_.assign(std::size_t{pages_} + 1, false);
     levels_.assign(kMostLevels, std::vector<char>(pageSize_));
     return walk(root, 0) && !stopped_;

@@ -240,6 +240,17 @@ const std::vector<TableCase>& refusedTables() {
          file.exec(kSchema);
          file.insert("gems", 0, 12);
        }},
+      {"AHeaderThatClaimsMorePagesThanTheFileHolds",
+       [](const fs::path& p) {
+         {
+           const Database file(p);
+           file.exec(kSchema);
+           file.insert("gems", 0, 12);
+         }
+         std::string bytes = testing::readBytes(p);
+         bytes.replace(28, 4, std::string("\x40\x00\x00\x00", 4));
+         testing::writeBytes(p, bytes);
+       }},
       {"TwoKeysOutOfOrder",
        [](const fs::path& p) {
          {

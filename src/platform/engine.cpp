@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <iostream>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -173,7 +173,13 @@ class DrawWalker {
 }  // namespace
 
 void DebugLog::write(std::string line) {
-  if (echoToStderr) std::cerr << line << '\n';
+  if (echoToStderr) {
+    // stdio rather than iostreams: the browser's module would carry every locale facet for cerr.
+    // What was printed before comes first, as cerr's tie to cout saw to.
+    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
   lines.push_back(std::move(line));
 }
 

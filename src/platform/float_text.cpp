@@ -1,6 +1,6 @@
 #include "platform/float_text.h"
 
-#include <fmt/format.h>
+#include <fmt/compile.h>
 
 #include <algorithm>
 #include <bit>
@@ -146,7 +146,7 @@ bool isNonZero(std::string_view digits) {
 
 DecimalDigits shortestDigits(float magnitude) {
   std::array<char, 48> text{};
-  const auto written = fmt::format_to_n(text.data(), text.size(), "{}", magnitude);
+  const auto written = fmt::format_to_n(text.data(), text.size(), FMT_COMPILE("{}"), magnitude);
   return fromShortestText(text.data(), written.out);
 }
 

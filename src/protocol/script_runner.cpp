@@ -1,6 +1,6 @@
 #include "protocol/script_runner.h"
 
-#include <fstream>
+#include <cstdio>
 #include <utility>
 
 #include "items/inventory_filter.h"
@@ -12,6 +12,15 @@ namespace casesim {
 namespace {
 
 Vec2 between(Vec2 from, Vec2 to, float t) { return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}; }
+
+// stdio rather than a file stream: the browser's module, which runs scripts too, would carry
+// every locale facet of iostreams for it.
+bool writeWholeFile(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
 
 // The inventory's search field, typed into as a player would: the view follows in the same frame.
 void searchInventory(const Engine& engine, const std::string& text) {
@@ -228,10 +237,7 @@ void ScriptRunner::children(const ScriptCommand& c) {
 void ScriptRunner::snapshot(const ScriptCommand& c) {
   if (!target_.renderSvg) throw QueryError("no snapshot can be written here");
   const std::string svg = target_.renderSvg(target_.engine.drawList());
-  std::ofstream file(c.word, std::ios::binary | std::ios::trunc);
-  file << svg;
-  file.close();
-  if (!file) throw QueryError("cannot write " + c.word);
+  if (!writeWholeFile(c.word, svg)) throw QueryError("cannot write " + c.word);
   print(c.text, "written");
 }
 

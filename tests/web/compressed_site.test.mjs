@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+import { brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import { freshProfile, openGame, serveCompressed, siteDir } from './support.mjs';
 
 function filesUnder(dir, base = dir) {
@@ -68,6 +68,16 @@ test('the shipped module carries no names section', () => {
   const bytes = site('casesim_web.wasm');
   assert.deepEqual([...bytes.subarray(0, 4)], [0, 0x61, 0x73, 0x6d]);
   assert.deepEqual(customSections(bytes).filter((n) => n === 'name'), []);
+});
+
+// A phone network waits for every byte of the module before the first frame. The build's own .gz
+// is what the server sends; zlib's strongest setting stands for a host that compresses on the fly.
+const MODULE_GZIP_LIMIT = 300_000;
+test('the shipped module stays under 300 KB gzipped', () => {
+  const sent = site('casesim_web.wasm.gz').length;
+  const onTheFly = gzipSync(site('casesim_web.wasm'), { level: 9 }).length;
+  assert.ok(sent <= MODULE_GZIP_LIMIT, `casesim_web.wasm.gz is ${sent} bytes`);
+  assert.ok(onTheFly <= MODULE_GZIP_LIMIT, `casesim_web.wasm gzipped by zlib -9 is ${onTheFly} bytes`);
 });
 
 test('the server sends brotli or gzip to a browser that takes it, and the file as it is to one that does not', async () => {

@@ -1,5 +1,5 @@
 """Makes the game's font from Inter's files: a C++ table of advance widths that the engine
-measures text with, and the same glyphs subset to WOFF for the site, so both measure alike.
+measures text with, and the same glyphs subset to WOFF2 for the site, so both measure alike.
 
   font_table.py REGULAR.otf BOLD.otf OUT.cpp [FONT_DIR]
 """
@@ -50,17 +50,18 @@ def write_table(out_path, fonts):
         f.write("\n".join(lines) + "\n")
 
 
+# WOFF2 (Brotli inside, python3-brotli) with the layout features that browsers apply unasked: the
+# page asks for no other, and the fonts come in at two thirds of WOFF with every feature.
 def write_webfont(path, out_path):
     options = subset.Options()
-    options.flavor = "woff"
-    options.layout_features = ["*"]
+    options.flavor = "woff2"
     options.name_IDs = ["*"]
     options.notdef_outline = True
     font = TTFont(path)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=CODEPOINTS)
     subsetter.subset(font)
-    font.flavor = "woff"
+    font.flavor = "woff2"
     font.save(out_path)
 
 
@@ -75,7 +76,7 @@ def main():
     write_table(out_cpp, fonts)
     if font_dir:
         for (name, weight), path in zip(WEIGHTS, (regular, bold)):
-            write_webfont(path, f"{font_dir}/inter-{weight}.woff")
+            write_webfont(path, f"{font_dir}/inter-{weight}.woff2")
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ test("each compressed form holds its file's bytes, and the worker keeps only the
     assert.ok(unpacked.equals(site(original)), `${f} is not ${original}`);
     assert.ok(site(f).length < site(original).length, `${f} is no smaller`);
   }
-  for (const f of ['index.html', 'main.js', 'casesim_web.js', 'casesim_web.wasm', 'sw.js'])
+  for (const f of ['index.html', 'game.js', 'casesim_web.js', 'casesim_web.wasm', 'sw.js'])
     for (const suffix of ['.br', '.gz']) assert.ok(files.includes(f + suffix), `no ${f}${suffix}`);
   const kept = Object.keys(JSON.parse(/const FILES = (\{[\s\S]*?\});/.exec(site('sw.js').toString())[1]));
   assert.deepEqual(kept.filter(compressed), []);
@@ -97,12 +97,19 @@ test('the server sends brotli or gzip to a browser that takes it, and the file a
     }
 });
 
-test('the game starts from the compressed site and its worker keeps every file of it', async () => {
+test('the game starts from the compressed site, its shell in one script, and its worker keeps every file of it', async () => {
   const profile = await freshProfile();
   try {
+    const scripts = [];
+    profile.context.on('request', (request) => {
+      if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname);
+    });
     const page = await openGame(profile.context, server.url);
     // The worker checks the SHA-256 of each file it keeps; one that differed would fail its install.
     await page.evaluate(() => navigator.serviceWorker.ready);
+    // The shell's bundle and the module's own glue, no module of the shell on its own; and the
+    // worker's script, registered after the first frame.
+    assert.deepEqual([...new Set(scripts)].sort(), ['/casesim_web.js', '/game.js', '/sw.js']);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     const kept = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length);
     assert.ok(kept > 20, `${kept} files kept`);

@@ -1,6 +1,6 @@
-// Assembles the static site beside the built module: the shell's files, icons drawn from the
-// game's art, and the service worker with the files it keeps offline, the SHA-256 of each, and
-// a version named after their contents. Each file is also written precompressed (FILE.br by
+// Assembles the static site beside the built module: the shell's files and their bundle, icons
+// drawn from the game's art, and the service worker with the files it keeps offline, the SHA-256
+// of each, and a version named after their contents. Each file is also written precompressed (FILE.br by
 // Debian's brotli, FILE.gz by gzip) for a static server that sends those to browsers that take
 // them; the worker's list and digests stay those of the files themselves, which is what a
 // browser hands the worker once it has undone the compression.
@@ -126,14 +126,25 @@ function requirePolicy(page, file) {
   return page;
 }
 
-// Every module of the shell and the game's binary are asked for at once: on a phone network each
-// step of the import chain, and the binary the module fetches only once it runs, would wait a
-// round trip more.
-function withPreloads(page, modules) {
-  const links = modules.map((m) => `  <link rel="modulepreload" href="${m}">\n`).join('');
+// The shell's modules and all they import as one minified file, by Debian's esbuild (ESBUILD
+// names another one): one request in place of sixteen, and a third of their bytes. The modules
+// stay in the site as they are, for tools and tests that import one of them.
+const BUNDLE = 'game.js';
+function writeBundle() {
+  execFileSync(process.env.ESBUILD ?? 'esbuild', ['main.js', '--bundle', '--format=esm', '--minify', '--log-level=warning', `--outfile=${BUNDLE}`], {
+    cwd: siteDir,
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+}
+
+// The page runs the shell as one bundle, and asks for it and the game's binary at once: on a
+// phone network each step of the import chain, and the binary the module fetches only once it
+// runs, would wait a round trip more.
+function withBundle(page) {
   const binary = '  <link rel="preload" href="casesim_web.wasm" as="fetch" type="application/wasm" crossorigin>\n';
-  const main = '  <link rel="modulepreload" href="main.js">\n';
-  return replaceOnce(page, main, main + links + binary);
+  const preload = (file) => `  <link rel="modulepreload" href="${file}">\n`;
+  page = replaceOnce(page, preload('main.js'), preload(BUNDLE) + binary);
+  return replaceOnce(page, '<script type="module" src="main.js">', `<script type="module" src="${BUNDLE}">`);
 }
 
 function variantPage(phonePage, { build, title }) {
@@ -175,8 +186,8 @@ for (const f of listFiles(siteDir)) if (isCompressed(f)) rmSync(path.join(siteDi
 for (const name of readdirSync(shellDir)) {
   if (name !== 'sw.js') copyFileSync(path.join(shellDir, name), path.join(siteDir, name));
 }
-const modules = [...readdirSync(shellDir), 'wire.js'].filter((f) => f.endsWith('.js') && f !== 'main.js' && f !== 'sw.js').sort();
-const phonePage = withPreloads(requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 'utf8'), 'index.html'), modules);
+writeBundle();
+const phonePage = withBundle(requirePolicy(readFileSync(path.join(shellDir, 'index.html'), 'utf8'), 'index.html'));
 writeFileSync(path.join(siteDir, 'index.html'), phonePage);
 for (const variant of VARIANT_PAGES)
   writeFileSync(path.join(siteDir, variant.file), requirePolicy(variantPage(phonePage, variant), variant.file));

@@ -3,14 +3,86 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 namespace casesim::web {
 
 namespace {
 
-using Json = nlohmann::json;
+// The escapes of a JSON dump that are shorter than \u00XX.
+const char* shortEscape(char c) {
+  switch (c) {
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    default:
+      return nullptr;
+  }
+}
+
+// The text is written straight into one string: a tree of JSON values for the whole book, built
+// and then dumped, cost as much as the rest of the module's start. Keys go in the order a JSON
+// object sorts them, numbers in nlohmann's shortest form of the double, so the text is the one
+// such a tree dumps.
+class ArtWriter {
+ public:
+  std::string take() { return std::move(out_); }
+
+  void raw(std::string_view text) { out_ += text; }
+
+  void string(std::string_view text) {
+    out_ += '"';
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (const char* shortForm = shortEscape(c)) {
+        out_ += shortForm;
+      } else if (byte < 0x20) {
+        std::array<char, 8> escaped{};
+        std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
+        out_ += escaped.data();
+      } else {
+        out_ += c;
+      }
+    }
+    out_ += '"';
+  }
+
+  // A float as the double it widens to, as a JSON tree holds it; null where it is not finite.
+  void number(float value) {
+    const double wide = value;
+    if (!std::isfinite(wide)) {
+      out_ += "null";
+      return;
+    }
+    std::array<char, 64> text{};
+    const char* end = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), wide);
+    out_.append(text.data(), static_cast<std::size_t>(end - text.data()));
+  }
+
+  void number(std::int32_t value) { out_ += std::to_string(value); }
+
+  void key(std::string_view name) {
+    string(name);
+    out_ += ':';
+  }
+
+ private:
+  std::string out_;
+};
 
 std::string hexColor(const Color& c) {
   auto byte = [](float v) {
@@ -43,39 +115,84 @@ std::string_view patternName(Pattern p) {
   return "solid";
 }
 
-Json fillJson(const Fill& fill) {
-  Json colors = Json::array();
-  for (const Color& c : fill.colors) colors.push_back(hexColor(c));
-  return {{"pattern", patternName(fill.pattern)},
-          {"colors", std::move(colors)},
-          {"angle", fill.angle},
-          {"scale", fill.scale},
-          {"seed", fill.seed}};
+void writeFill(ArtWriter& w, const Fill& fill) {
+  w.raw("{");
+  w.key("angle");
+  w.number(fill.angle);
+  w.raw(",");
+  w.key("colors");
+  w.raw("[");
+  for (std::size_t k = 0; k < fill.colors.size(); ++k) {
+    if (k > 0) w.raw(",");
+    w.string(hexColor(fill.colors[k]));
+  }
+  w.raw("],");
+  w.key("pattern");
+  w.string(patternName(fill.pattern));
+  w.raw(",");
+  w.key("scale");
+  w.number(fill.scale);
+  w.raw(",");
+  w.key("seed");
+  w.number(fill.seed);
+  w.raw("}");
 }
 
-Json layerJson(const ArtLayer& layer) {
-  return {{"shape", layer.shape},
-          {"fill", fillJson(layer.fill)},
-          {"stroke", hexColor(layer.stroke)},
-          {"strokeWidth", layer.strokeWidth},
-          {"x", layer.x},
-          {"y", layer.y},
-          {"scale", layer.scale},
-          {"opacity", layer.opacity}};
+void writeLayer(ArtWriter& w, const ArtLayer& layer) {
+  w.raw("{");
+  w.key("fill");
+  writeFill(w, layer.fill);
+  const std::pair<std::string_view, float> before[] = {{"opacity", layer.opacity}, {"scale", layer.scale}};
+  for (const auto& [name, value] : before) {
+    w.raw(",");
+    w.key(name);
+    w.number(value);
+  }
+  w.raw(",");
+  w.key("shape");
+  w.string(layer.shape);
+  w.raw(",");
+  w.key("stroke");
+  w.string(hexColor(layer.stroke));
+  const std::pair<std::string_view, float> after[] = {
+      {"strokeWidth", layer.strokeWidth}, {"x", layer.x}, {"y", layer.y}};
+  for (const auto& [name, value] : after) {
+    w.raw(",");
+    w.key(name);
+    w.number(value);
+  }
+  w.raw("}");
 }
 
 }  // namespace
 
 std::string artBookJson(const ArtBook& art) {
-  Json shapes = Json::object();
-  for (const auto& [id, shape] : art.shapes) shapes[id] = shape.d;
-  Json sprites = Json::object();
-  for (const auto& [id, sprite] : art.sprites) {
-    Json layers = Json::array();
-    for (const ArtLayer& layer : sprite.layers) layers.push_back(layerJson(layer));
-    sprites[id] = std::move(layers);
+  ArtWriter w;
+  w.raw("{");
+  w.key("shapes");
+  w.raw("{");
+  bool first = true;
+  for (const auto& [id, shape] : art.shapes) {
+    if (!std::exchange(first, false)) w.raw(",");
+    w.key(id);
+    w.string(shape.d);
   }
-  return Json{{"shapes", std::move(shapes)}, {"sprites", std::move(sprites)}}.dump();
+  w.raw("},");
+  w.key("sprites");
+  w.raw("{");
+  first = true;
+  for (const auto& [id, sprite] : art.sprites) {
+    if (!std::exchange(first, false)) w.raw(",");
+    w.key(id);
+    w.raw("[");
+    for (std::size_t k = 0; k < sprite.layers.size(); ++k) {
+      if (k > 0) w.raw(",");
+      writeLayer(w, sprite.layers[k]);
+    }
+    w.raw("]");
+  }
+  w.raw("}}");
+  return w.take();
 }
 
 }  // namespace casesim::web

@@ -351,11 +351,13 @@ class App {
     return opened.created ? kept.then(() => this.tellOfBackups()) : kept;
   }
 
+  // The newest is pinned before the player hears of it, so a reload straight after the notice
+  // cannot rotate it out.
   async tellOfBackups() {
     const kept = await this.saves.backups().catch(() => []);
     if (kept.length === 0) return;
-    this.menu.notify(LOST_SAVE_NOTICE, 'warning');
     await this.saves.pinNewestBackup().catch(() => {});
+    this.menu.notify(LOST_SAVE_NOTICE, 'warning');
   }
 
   warn(text, action = undefined, kind = 'warning') {

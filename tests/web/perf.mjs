@@ -322,9 +322,10 @@ async function idleTable(site) {
 // A player on a phone network: 150 ms latency, 1.6 Mbit/s down, a CPU four times slower, the site
 // served compressed as ./run play serves it. The first visit (nothing cached) and the repeat
 // visit (the service worker's cache), from navigation to the first painted frame; medians of
-// `runs` fresh profiles.
+// `runs` fresh profiles (a loaded machine swings a single visit by a few hundred ms).
 const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
-async function phoneVisits(site, runs = 3) {
+const VISIT_RUNS = 5;
+async function phoneVisits(site, runs = VISIT_RUNS) {
   const first = [];
   const repeat = [];
   for (let run = 0; run < runs; ++run) {
@@ -395,7 +396,7 @@ try {
   if (parts.has('visit')) {
     const compressed = await serveCompressed();
     const visits = await phoneVisits(compressed).finally(() => compressed.stop());
-    console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of 3: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}`);
+    console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of ${VISIT_RUNS}: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}`);
   }
 } finally {
   site.stop();

@@ -18,8 +18,10 @@
 //
 // So each group is a queue that receives its cards in list order and is rotated by one whenever a
 // higher card arrives. The rotations between two arrivals collapse to one rotation modulo the group
-// size, and replaying the arrivals backwards from the final order is a Josephus elimination, which
-// an order-statistics tree answers in O(log n) per card.
+// size, and replaying the arrivals backwards from the final order is a Josephus elimination. Each
+// step of it lands as many open slots away from the last as the rotations between two of the
+// group's cards, a few dozen in an inventory, which a walk over the open slots' bits covers in a
+// word or two.
 //
 // On screen, every swap moves the carried card to the swap index, and the carried card is never of
 // the sink's value, so sink cards never move. The cards that do move end up in list order in front
@@ -58,49 +60,71 @@ class CountTree {
   std::vector<Index> tree_;
 };
 
-// The slots of one block that have no card yet. A bit per slot keeps the search in cache; a count
-// tree over the 64-slot words finds the right word.
+// The slots of one block that have no card yet: a bit per slot, and how many are open in each word
+// of 64. The replay takes each slot a few dozen open slots away from the one it took last, so it
+// steps from word to word by their counts from where it stood, or from the nearer end of the block
+// when that is closer. Once fewer than half the bits are open they are packed together, so that the
+// steps never pass more closed slots than open ones.
 class OpenSlots {
  public:
-  // Opens slots 0..size-1, reusing the storage of the previous block. The words run to a power of
-  // two, the ones past the end with no open slot, so that the descent needs no bounds check.
+  // Opens slots 0..size-1, reusing the storage of the previous block.
   void reset(std::size_t size) {
-    const std::size_t wordCount = std::bit_ceil((size + wordBits - 1) / wordBits);
-    words_.assign(wordCount, 0);
-    std::fill_n(words_.begin(), size / wordBits, ~std::uint64_t{0});
-    if (size % wordBits != 0) {
-      words_[size / wordBits] = (std::uint64_t{1} << (size % wordBits)) - 1;
-    }
-    tree_.assign(wordCount + 1, 0);
-    for (std::size_t node = 1; node <= wordCount; ++node) {
-      tree_[node] += static_cast<Index>(std::popcount(words_[node - 1]));
-      const std::size_t parent = node + CountTree::lowestBit(node);
-      if (parent <= wordCount) {
-        tree_[parent] += tree_[node];
-      }
-    }
+    open_ = size;
+    opened(size);
+    slotOf_.clear();
   }
 
-  // Closes and returns the open slot that has `before` open slots in front of it. The tree nodes
-  // the descent does not step over are exactly those that count the slot, so they lose it on the way.
-  std::size_t takeNth(Index before) {
-    std::size_t node = 0;
-    for (std::size_t step = words_.size(); step > 0; step >>= 1) {
-      if (tree_[node + step] <= before) {
-        node += step;
-        before -= tree_[node];
-      } else {
-        --tree_[node + step];
+  // Closes and returns the open slot that has `before` open slots in front of it.
+  std::size_t take(std::size_t before) {
+    if (before < below_) {
+      if (before < below_ - before) {
+        word_ = 0;
+        below_ = 0;
       }
+    } else if (before >= below_ + counts_[word_] && open_ - before < before - below_) {
+      word_ = counts_.size() - 1;
+      below_ = open_ - counts_[word_];
     }
-    std::uint64_t& word = words_[node];
-    const unsigned bit = nthSetBit(word, static_cast<unsigned>(before));
-    word &= ~(std::uint64_t{1} << bit);
-    return node * wordBits + bit;
+    while (before < below_) below_ -= counts_[--word_];
+    while (before >= below_ + counts_[word_]) below_ += counts_[word_++];
+    const unsigned bit = nthSetBit(words_[word_], static_cast<unsigned>(before - below_));
+    words_[word_] &= ~(std::uint64_t{1} << bit);
+    --counts_[word_];
+    --open_;
+    const std::size_t index = word_ * wordBits + bit;
+    const std::size_t slot = slotOf_.empty() ? index : slotOf_[index];
+    if (2 * open_ < counts_.size() * wordBits && counts_.size() > 1) pack();
+    return slot;
   }
 
  private:
   static constexpr std::size_t wordBits = 64;
+
+  // Slots 0..count-1 open, and the walk back at the first word.
+  void opened(std::size_t count) {
+    const std::size_t wordCount = (count + wordBits - 1) / wordBits;
+    words_.assign(wordCount, ~std::uint64_t{0});
+    counts_.assign(wordCount, static_cast<std::uint8_t>(wordBits));
+    if (count % wordBits != 0) {
+      words_.back() = (std::uint64_t{1} << (count % wordBits)) - 1;
+      counts_.back() = static_cast<std::uint8_t>(count % wordBits);
+    }
+    word_ = 0;
+    below_ = 0;
+  }
+
+  // Renumbers the open slots 0..open_-1 in order.
+  void pack() {
+    packed_.clear();
+    for (std::size_t word = 0; word < words_.size(); ++word) {
+      for (std::uint64_t bits = words_[word]; bits != 0; bits &= bits - 1) {
+        const std::size_t index = word * wordBits + static_cast<std::size_t>(std::countr_zero(bits));
+        packed_.push_back(static_cast<std::uint32_t>(slotOf_.empty() ? index : slotOf_[index]));
+      }
+    }
+    slotOf_.swap(packed_);
+    opened(open_);
+  }
 
   // The position of the set bit with `before` set bits below it, without branches: which byte holds
   // it comes from all eight bytes' running counts at once, the bit within that byte from a table.
@@ -130,7 +154,14 @@ class OpenSlots {
   }
 
   std::vector<std::uint64_t> words_;
-  std::vector<Index> tree_;
+  std::vector<std::uint8_t> counts_;
+  // Once packed, the slot each open bit stands for; empty before.
+  std::vector<std::uint32_t> slotOf_;
+  std::vector<std::uint32_t> packed_;
+  std::size_t open_ = 0;
+  // The word the last slot was taken from, and how many open slots lie in the words below it.
+  std::size_t word_ = 0;
+  std::size_t below_ = 0;
 };
 
 // Orders floats as unsigned integers; -0 joins +0, as the comparisons see them equal.
@@ -159,15 +190,21 @@ void radixSortByKey(std::vector<std::uint64_t>& entries) {
   }
 }
 
-// Dense ranks per list position, so that the sort is "swap when rank[i] > rank[j]" in both
-// directions, and how many cards hold each rank.
-struct SortRanks {
-  std::vector<Rank> ofPosition;
+// Dense ranks, so that the sort is "swap when rank[i] > rank[j]" in both directions: how many cards
+// hold each rank, and where the first card of the lowest rank stands.
+struct RankCounts {
   std::vector<Index> sizes;
+  std::size_t firstOfLowest = 0;
   Rank count() const { return static_cast<Rank>(sizes.size()); }
 };
 
-SortRanks ranksBySorting(const std::vector<float>& values, std::uint32_t flip) {
+// Ranks kept per list position, for inventories of many distinct values.
+struct StoredRanks {
+  RankCounts counts;
+  std::vector<Rank> ofPosition;
+};
+
+StoredRanks ranksBySorting(const std::vector<float>& values, std::uint32_t flip) {
   const std::size_t n = values.size();
   std::vector<std::uint64_t> entries(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -175,88 +212,123 @@ SortRanks ranksBySorting(const std::vector<float>& values, std::uint32_t flip) {
   }
   radixSortByKey(entries);
 
-  SortRanks ranks{std::vector<Rank>(n), {}};
+  StoredRanks ranks{{}, std::vector<Rank>(n)};
+  std::vector<Index>& sizes = ranks.counts.sizes;
   for (std::size_t k = 0; k < n; ++k) {
     if (k == 0 || (entries[k - 1] >> 32) != (entries[k] >> 32)) {
-      ranks.sizes.push_back(0);
+      sizes.push_back(0);
     }
-    ++ranks.sizes.back();
-    ranks.ofPosition[entries[k] & 0xffffffffu] = ranks.count() - 1;
+    ++sizes.back();
+    ranks.ofPosition[entries[k] & 0xffffffffu] = static_cast<Rank>(sizes.size() - 1);
   }
+  // The radix sort is stable, so the lowest key's first entry is its first card.
+  ranks.counts.firstOfLowest = entries[0] & 0xffffffffu;
   return ranks;
 }
+
+// Open addressing over (key << 32 | id) entries. No value orders with a key of all ones (that is a
+// NaN's), so such an entry is empty.
+class KeyTable {
+ public:
+  explicit KeyTable(std::size_t least)
+      : entries_(std::bit_ceil(least), kEmpty), shift_(64 - std::countr_zero(entries_.size())) {}
+
+  // The id of `key`, after storing `id` for it when it is new.
+  std::uint32_t insert(std::uint32_t key, std::uint32_t id) {
+    std::size_t slot = home(key);
+    while (entries_[slot] >> 32 != key) {
+      if (entries_[slot] == kEmpty) {
+        entries_[slot] = std::uint64_t{key} << 32 | id;
+        return id;
+      }
+      slot = (slot + 1) & (entries_.size() - 1);
+    }
+    return static_cast<std::uint32_t>(entries_[slot]);
+  }
+
+  // The id of a key the table holds.
+  std::uint32_t idOf(std::uint32_t key) const {
+    std::size_t slot = home(key);
+    while (entries_[slot] >> 32 != key) slot = (slot + 1) & (entries_.size() - 1);
+    return static_cast<std::uint32_t>(entries_[slot]);
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+  std::size_t home(std::uint32_t key) const { return (key * 0x9E3779B97F4A7C15u) >> shift_; }
+
+  std::vector<std::uint64_t> entries_;
+  int shift_;
+};
 
 // An inventory holds a few hundred distinct prices however many cards it has. Their ranks come from a
-// table of the distinct keys, filled in one pass over the cards, instead of from sorting every card;
-// nothing when the cards hold more distinct keys than the table is for.
-std::optional<SortRanks> ranksOfFewKeys(const std::vector<float>& values, std::uint32_t flip) {
-  constexpr std::size_t kMostKeys = 4096;
-  const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
-  const std::size_t capacity = std::bit_ceil(2 * mostKeys + 2);
-  const int shift = 32 - std::countr_zero(capacity);
-  std::vector<std::uint32_t> tableKeys(capacity);
-  std::vector<Rank> tableIds(capacity, -1);
-  std::vector<std::uint32_t> keyOfId;
-  SortRanks ranks{std::vector<Rank>(values.size()), {}};
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const std::uint32_t key = orderKey(values[k]) ^ flip;
-    std::size_t slot = (key * 0x9E3779B1u) >> shift;
-    while (tableIds[slot] >= 0 && tableKeys[slot] != key) slot = (slot + 1) & (capacity - 1);
-    if (tableIds[slot] < 0) {
-      if (keyOfId.size() == mostKeys) return std::nullopt;
-      tableKeys[slot] = key;
-      tableIds[slot] = static_cast<Rank>(keyOfId.size());
-      keyOfId.push_back(key);
-      ranks.sizes.push_back(0);
+// table of the distinct keys, filled in one pass over the cards, instead of from sorting every card.
+// The table of ranks is small enough to stay in the first-level cache, so the group pass looks each
+// card up again rather than reading a rank stored for it.
+class RankTable {
+ public:
+  // Nothing when the cards hold more distinct keys than the table is for.
+  static std::optional<RankTable> count(const std::vector<float>& values, std::uint32_t flip) {
+    constexpr std::size_t kMostKeys = 4096;
+    const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
+    KeyTable seen(2 * mostKeys + 2);
+    std::vector<std::uint32_t> keyOfId;
+    std::vector<Index> sizeOfId;
+    std::uint32_t lowestKey = ~std::uint32_t{0};
+    std::size_t firstOfLowest = 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const std::uint32_t key = orderKey(values[k]) ^ flip;
+      const std::uint32_t id = seen.insert(key, static_cast<std::uint32_t>(keyOfId.size()));
+      if (id == keyOfId.size()) {
+        if (keyOfId.size() == mostKeys) return std::nullopt;
+        keyOfId.push_back(key);
+        sizeOfId.push_back(0);
+        if (key < lowestKey) {
+          lowestKey = key;
+          firstOfLowest = k;
+        }
+      }
+      ++sizeOfId[id];
     }
-    ranks.ofPosition[k] = tableIds[slot];
-    ++ranks.sizes[static_cast<std::size_t>(tableIds[slot])];
-  }
-  std::vector<Rank> idsByKey(keyOfId.size());
-  std::iota(idsByKey.begin(), idsByKey.end(), 0);
-  std::sort(idsByKey.begin(), idsByKey.end(), [&](Rank a, Rank b) {
-    return keyOfId[static_cast<std::size_t>(a)] < keyOfId[static_cast<std::size_t>(b)];
-  });
-  std::vector<Rank> rankOfId(idsByKey.size());
-  std::vector<Index> sizes(idsByKey.size());
-  for (std::size_t r = 0; r < idsByKey.size(); ++r) {
-    const auto id = static_cast<std::size_t>(idsByKey[r]);
-    rankOfId[id] = static_cast<Rank>(r);
-    sizes[r] = ranks.sizes[id];
-  }
-  for (Rank& rank : ranks.ofPosition) rank = rankOfId[static_cast<std::size_t>(rank)];
-  ranks.sizes = std::move(sizes);
-  return ranks;
-}
-
-SortRanks sortRanks(const std::vector<float>& values, SortDirection direction) {
-  const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
-  if (std::optional<SortRanks> few = ranksOfFewKeys(values, flip)) return std::move(*few);
-  return ranksBySorting(values, flip);
-}
-
-// Pass 0 as it stands: the card at index 0 swaps with every strictly lower card it meets.
-void runFirstPass(std::vector<Rank>& ranks, std::vector<Index>& tokens) {
-  for (std::size_t j = 1; j < ranks.size(); ++j) {
-    if (ranks[j] < ranks[0]) {
-      std::swap(ranks[0], ranks[j]);
-      std::swap(tokens[0], tokens[j]);
+    std::vector<std::uint32_t> idsByKey(keyOfId.size());
+    std::iota(idsByKey.begin(), idsByKey.end(), 0);
+    std::sort(idsByKey.begin(), idsByKey.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keyOfId[a] < keyOfId[b]; });
+    RankTable table(flip, idsByKey.size());
+    table.counts.firstOfLowest = firstOfLowest;
+    for (std::size_t r = 0; r < idsByKey.size(); ++r) {
+      table.rankOfKey_.insert(keyOfId[idsByKey[r]], static_cast<std::uint32_t>(r));
+      table.counts.sizes.push_back(sizeOfId[idsByKey[r]]);
     }
+    return table;
   }
-}
 
-// Each rank's cards in arrival order, laid out block by block from the highest rank down: their
-// ids and values, and how many higher cards arrived before each (the rotations its group has had
-// when it joins). Gathered in one sequential pass over the list, each card written whole to its
-// block, so that placing a group reads and writes only its own block.
+  RankCounts counts;
+
+  Rank of(float value) const { return static_cast<Rank>(rankOfKey_.idOf(orderKey(value) ^ flip_)); }
+
+ private:
+  RankTable(std::uint32_t flip, std::size_t keys) : rankOfKey_(4 * keys), flip_(flip) {}
+
+  KeyTable rankOfKey_;
+  std::uint32_t flip_;
+};
+
+// Each rank's cards in arrival order, laid out block by block from the highest rank down: their ids,
+// and how many higher cards arrived before each (the rotations its group has had when it joins).
+// Gathered in one sequential pass over the list, each card written whole to its block, so that
+// placing a group reads and writes only its own block.
 struct Arrival {
   std::int32_t item;
-  float value;
-  Index rotations;
+  std::uint32_t rotations : 31;
+  // A group holds one value, but -0 and +0 tie, and each card keeps its own.
+  std::uint32_t negativeZero : 1;
 };
 
 struct RankBlocks {
   std::vector<Index> start;
+  std::vector<float> value;
   std::vector<Arrival> arrivals;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
@@ -266,27 +338,44 @@ struct RankBlocks {
   }
 };
 
-RankBlocks groupByRank(const SortRanks& ranks, const std::vector<Index>& tokens, const SortLists& lists) {
-  const std::size_t n = tokens.size();
-  const auto rankCount = static_cast<std::size_t>(ranks.count());
-  RankBlocks blocks{std::vector<Index>(rankCount), std::vector<Arrival>(n)};
+// Pass 0 of the exchange sort runs inside this pass: the card at index 0 swaps with every strictly
+// lower card it meets, so such a card's position takes the card carried so far, and position 0 ends
+// with the first card of the lowest rank. `rankAt` gives the rank of the card at a list position.
+template <class RankAt>
+RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists& lists) {
+  const std::size_t n = lists.sortedByValue.size();
+  const auto rankCount = static_cast<std::size_t>(counts.count());
+  RankBlocks blocks{std::vector<Index>(rankCount), std::vector<float>(rankCount), std::vector<Arrival>(n)};
   Index offset = 0;
   for (std::size_t r = rankCount; r-- > 0;) {
     blocks.start[r] = offset;
-    offset += ranks.sizes[r];
+    offset += counts.sizes[r];
   }
   std::vector<Index> fill = blocks.start;
   // Without ties every group holds one card and no rotation can show.
   const bool hasTies = rankCount < n;
   CountTree arrived(hasTies ? rankCount : 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto rank = static_cast<std::size_t>(ranks.ofPosition[i]);
-    const auto from = static_cast<std::size_t>(tokens[i]);
-    Arrival& arrival = blocks.arrivals[static_cast<std::size_t>(fill[rank]++)];
-    arrival = {lists.itemObjects[from], lists.sortedByValue[from], 0};
-    if (hasTies) {
-      arrival.rotations = static_cast<Index>(i) - arrived.countUpTo(rank);
-      arrived.add(rank);
+  const auto arrive = [&](std::size_t position, std::size_t from, Rank rank) {
+    const auto r = static_cast<std::size_t>(rank);
+    const float value = lists.sortedByValue[from];
+    const Index rotations = hasTies ? static_cast<Index>(position) - arrived.countUpTo(r) : 0;
+    if (hasTies) arrived.add(r);
+    blocks.arrivals[static_cast<std::size_t>(fill[r]++)] = {lists.itemObjects[from],
+                                                            static_cast<std::uint32_t>(rotations),
+                                                            std::bit_cast<std::uint32_t>(value) == 0x80000000u};
+    blocks.value[r] = value + 0.0f;
+  };
+  arrive(0, counts.firstOfLowest, 0);
+  std::size_t carried = 0;
+  Rank carriedRank = rankAt(0);
+  for (std::size_t i = 1; i < n; ++i) {
+    const Rank rank = rankAt(i);
+    if (rank < carriedRank) {
+      arrive(i, carried, carriedRank);
+      carried = i;
+      carriedRank = rank;
+    } else {
+      arrive(i, i, rank);
     }
   }
   return blocks;
@@ -300,9 +389,13 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
   const Arrival* arrivals = blocks.arrivals.data() + base;
   std::int32_t* placedItems = sorted.itemObjects.data() + base;
   float* placedValues = sorted.sortedByValue.data() + base;
+  std::fill_n(placedValues, size, blocks.value[static_cast<std::size_t>(rank)]);
+  const auto place = [&](std::size_t slot, const Arrival& arrival) {
+    placedItems[slot] = arrival.item;
+    if (arrival.negativeZero) placedValues[slot] = -0.0f;
+  };
   if (size == 1) {
-    placedItems[0] = arrivals[0].item;
-    placedValues[0] = arrivals[0].value;
+    place(0, arrivals[0]);
     return;
   }
 
@@ -314,15 +407,13 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
   for (Index t = size; t > 0; --t) {
     const Arrival& arrival = arrivals[t - 1];
     // Few higher cards arrive between two of a group's, so the division is seldom needed.
-    const Index between = rotationsAfter - arrival.rotations;
+    const Index between = rotationsAfter - static_cast<Index>(arrival.rotations);
     const Index turn = between < t ? between : between % t;
-    rotationsAfter = arrival.rotations;
+    rotationsAfter = static_cast<Index>(arrival.rotations);
     // head and turn are both below t.
     const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
-    const std::size_t slot = remaining.takeNth(last);
-    placedItems[slot] = arrival.item;
-    placedValues[slot] = arrival.value;
+    place(remaining.take(static_cast<std::size_t>(last)), arrival);
     head = newHead == 0 ? 0 : newHead - 1;
   }
 }
@@ -331,40 +422,46 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
 void showSortResult(const SortLists& lists, Index sinkSize, std::vector<std::int32_t>& display) {
   const std::size_t n = display.size();
   const std::size_t movedCount = n - static_cast<std::size_t>(sinkSize);
-  std::vector<char> isSink(n, 0);
+  // A bit per card keeps the marks in cache while the display is read in order.
+  std::vector<std::uint64_t> isSink((n + 63) / 64, 0);
   for (std::size_t p = movedCount; p < n; ++p) {
-    isSink[static_cast<std::size_t>(lists.itemObjects[p])] = 1;
+    const auto card = static_cast<std::size_t>(lists.itemObjects[p]);
+    isSink[card / 64] |= std::uint64_t{1} << (card % 64);
   }
-  std::vector<std::int32_t> shown(lists.itemObjects.begin(),
-                                  lists.itemObjects.begin() + static_cast<std::ptrdiff_t>(movedCount));
-  shown.reserve(n);
+  std::vector<std::int32_t> sink;
+  sink.reserve(static_cast<std::size_t>(sinkSize));
   for (std::int32_t card : display) {
-    if (isSink[static_cast<std::size_t>(card)] != 0) {
-      shown.push_back(card);
-    }
+    const auto c = static_cast<std::size_t>(card);
+    if ((isSink[c / 64] >> (c % 64) & 1u) != 0) sink.push_back(card);
   }
-  display = std::move(shown);
+  std::copy_n(lists.itemObjects.begin(), movedCount, display.begin());
+  std::copy(sink.begin(), sink.end(), display.begin() + static_cast<std::ptrdiff_t>(movedCount));
+}
+
+template <class RankAt>
+void sortInGroups(SortLists& lists, std::vector<std::int32_t>& display, const RankCounts& counts, RankAt rankAt) {
+  const RankBlocks blocks = groupByRank(counts, rankAt, lists);
+  // The blocks hold every card, so the groups are placed straight into the lists.
+  OpenSlots remaining;
+  for (Rank rank = 0; rank < counts.count(); ++rank) {
+    placeGroup(blocks, rank, remaining, lists);
+  }
+  showSortResult(lists, blocks.size(0), display);
 }
 
 }  // namespace
 
 void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirection direction) {
-  const std::size_t n = lists.sortedByValue.size();
-  if (n < 2) {
+  if (lists.sortedByValue.size() < 2) {
     return;
   }
-  SortRanks ranks = sortRanks(lists.sortedByValue, direction);
-  std::vector<Index> tokens(n);
-  std::iota(tokens.begin(), tokens.end(), 0);
-  runFirstPass(ranks.ofPosition, tokens);
-
-  RankBlocks blocks = groupByRank(ranks, tokens, lists);
-  // The blocks hold every card, so the groups are placed straight into the lists.
-  OpenSlots remaining;
-  for (Rank rank = 0; rank < ranks.count(); ++rank) {
-    placeGroup(blocks, rank, remaining, lists);
+  const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
+  if (const std::optional<RankTable> table = RankTable::count(lists.sortedByValue, flip)) {
+    const std::vector<float>& values = lists.sortedByValue;
+    return sortInGroups(lists, display, table->counts, [&](std::size_t p) { return table->of(values[p]); });
   }
-  showSortResult(lists, blocks.size(0), display);
+  const StoredRanks ranks = ranksBySorting(lists.sortedByValue, flip);
+  sortInGroups(lists, display, ranks.counts, [&](std::size_t p) { return ranks.ofPosition[p]; });
 }
 
 void sortByDate(std::vector<std::int32_t>& display, std::size_t n) {

@@ -21,7 +21,11 @@ struct SortLists {
 // exactly (both lists and the container order) without its quadratic cost.
 //
 // display[p] is the id of the card shown at position p; it must hold the same ids as lists.itemObjects.
-// Values must not be NaN. Runs in O(n log n).
+// Afterwards it begins with the list's cards up to the first of the last value's, in list order; the
+// cards of the last value follow in the order they stood. Values must not be NaN. Ranking the values
+// is O(n log n); placing a card walks as many open slots as the rotations its group had since its
+// previous card, at most half the group, which in an inventory of a few hundred prices is a word
+// or two of 64 slots.
 void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirection direction);
 
 // Shows the n cards in date order again. The lists keep the order of the last value sort.

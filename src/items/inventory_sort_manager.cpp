@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/engine.h"
@@ -18,6 +19,24 @@ namespace {
 
 constexpr std::size_t kPriceLabelChild = 3;
 constexpr std::size_t kPricePrefixLength = 1;  // the "$"
+
+// How many values at the end of the sorted list equal its last one.
+std::size_t lastValueCount(const std::vector<float>& sorted) {
+  if (sorted.empty()) return 0;
+  const auto last = std::find_if(sorted.rbegin(), sorted.rend(), [&](float v) { return v != sorted.back(); });
+  return static_cast<std::size_t>(last - sorted.rbegin());
+}
+
+bool isDateOrder(const std::vector<std::int32_t>& order) {
+  for (std::size_t p = 0; p < order.size(); ++p)
+    if (order[p] != static_cast<std::int32_t>(p)) return false;
+  return true;
+}
+
+// Date ids are never negative, so the signed list reads as positions in place.
+std::span<const std::uint32_t> asPositions(const std::vector<std::int32_t>& ids) {
+  return {reinterpret_cast<const std::uint32_t*>(ids.data()), ids.size()};
+}
 
 }  // namespace
 
@@ -93,13 +112,18 @@ bool InventorySortManager::valueListsAsLeft() const {
   return true;
 }
 
-void InventorySortManager::show(std::vector<std::int32_t> to) {
-  std::vector<std::uint32_t> positionOf(shown_.size());
-  for (std::size_t p = 0; p < shown_.size(); ++p)
-    positionOf[static_cast<std::size_t>(shown_[p])] = static_cast<std::uint32_t>(p);
-  std::vector<std::uint32_t> slots(to.size());
-  for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
-  itemListObject->permuteChildren(slots);
+void InventorySortManager::show(std::vector<std::int32_t> to, bool fromDateOrder) {
+  if (fromDateOrder) {
+    // A card's date id is then its position, so the new order already says where each card comes from.
+    itemListObject->permuteChildren(asPositions(to));
+  } else {
+    std::vector<std::uint32_t> positionOf(shown_.size());
+    for (std::size_t p = 0; p < shown_.size(); ++p)
+      positionOf[static_cast<std::size_t>(shown_[p])] = static_cast<std::uint32_t>(p);
+    std::vector<std::uint32_t> slots(to.size());
+    for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
+    itemListObject->permuteChildren(slots);
+  }
   shown_ = std::move(to);
 }
 
@@ -152,15 +176,21 @@ void InventorySortManager::sort(SortDirection direction) {
     for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
     shown_ = displayIds();
   }
-  // The value list is sorted in place of a copy; nothing reads it meanwhile.
+  // The value list is sorted in place of a copy; nothing reads it meanwhile. From date order the
+  // container's order needs no keeping: show() knows it without.
   lists.sortedByValue = std::move(sortedByValue);
-  std::vector<std::int32_t> display = shown_;
+  const bool fromDateOrder = isDateOrder(shown_);
+  std::vector<std::int32_t> display = fromDateOrder ? std::move(shown_) : shown_;
   sortByValue(lists, display, direction);
-  for (std::size_t k = 0; k < itemObjects.size(); ++k)
-    itemObjects[k] = sortedByDate[static_cast<std::size_t>(lists.itemObjects[k])];
   sortedByValue = std::move(lists.sortedByValue);
   valueIds_ = std::move(lists.itemObjects);
-  show(std::move(display));
+  show(std::move(display), fromDateOrder);
+  // The cards before the last value's now stand in the container in list order, so they are read
+  // from there in order rather than looked up card by card.
+  const std::size_t leading = sortedByValue.size() - lastValueCount(sortedByValue);
+  for (std::size_t k = 0; k < leading; ++k) itemObjects[k] = itemListObject->child(k);
+  for (std::size_t k = leading; k < itemObjects.size(); ++k)
+    itemObjects[k] = sortedByDate[static_cast<std::size_t>(valueIds_[k])];
 }
 
 void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
@@ -173,7 +203,7 @@ void InventorySortManager::SortByDate() {
   }
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
-  show(std::move(display));
+  show(std::move(display), isDateOrder(shown_));
 }
 
 const ClassInfo& InventorySortManager::classInfo() const {

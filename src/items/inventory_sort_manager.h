@@ -43,8 +43,9 @@ class InventorySortManager : public Component {
   std::vector<std::int32_t> displayIds() const;
   bool shownAsLeft() const;
   bool valueListsAsLeft() const;
-  // Moves the cards from the order in shown_ to `to` in one pass.
-  void show(std::vector<std::int32_t> to);
+  // Moves the cards from the order in shown_ (date order when fromDateOrder, whatever shown_ then
+  // holds) to `to` in one pass.
+  void show(std::vector<std::int32_t> to, bool fromDateOrder);
 
   std::unordered_map<const GameObject*, std::int32_t> dateIdOf_;
   // What the sorts last did, as date ids: the container's order, and the order of itemObjects.

@@ -67,8 +67,7 @@ bool GameObject::hidden() const {
   return layout && layout->hidden(siblingIndex());
 }
 
-void GameObject::makeDeferredChildren() const {
-  if (!deferred_) return;
+void GameObject::makeChildrenNow() const {
   const DeferredChildren* maker = std::exchange(deferred_, nullptr);
   auto& self = const_cast<GameObject&>(*this);
   scene_->copyChildren(maker->prototype(), self);

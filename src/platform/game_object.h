@@ -121,7 +121,11 @@ class GameObject {
   friend class Scene;
   friend class StandInPool;
 
-  void makeDeferredChildren() const;
+  // Inline, as reading a child of a list of a million cards asks this a million times.
+  void makeDeferredChildren() const {
+    if (deferred_) makeChildrenNow();
+  }
+  void makeChildrenNow() const;
   // The grid laying out these children, which hears of their moves.
   GridLayout* grid() const;
 

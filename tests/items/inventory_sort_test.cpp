@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -232,6 +233,58 @@ TEST(InventorySort, FastSortMatchesTheLiteralSteps) {
     if (!difference.empty()) {
       ADD_FAILURE() << difference;
       ++failures;
+    }
+  }
+}
+
+// The bits of each value, so that a -0 left where a +0 belongs shows.
+std::vector<std::uint32_t> valueBits(const SortState& state) {
+  std::vector<std::uint32_t> bits;
+  for (float value : state.lists.sortedByValue) bits.push_back(std::bit_cast<std::uint32_t>(value));
+  return bits;
+}
+
+// Groups of hundreds to thousands of cards: their replay walks many words of open slots, jumps to
+// the nearer end of a group and packs the slots as they empty, which the small draws above reach
+// only in part.
+TEST(InventorySort, LargeGroupsMatchTheLiteralStepsBitForBit) {
+  struct Shape {
+    const char* name;
+    std::size_t n;
+    float (*value)(std::size_t k, Draws& draws);
+  };
+  const Shape shapes[] = {
+      {"a few prices in a repeating order", 2000,
+       [](std::size_t k, Draws&) { return 0.5f * static_cast<float>(k * 7 % 5); }},
+      {"one common price among rarer ones", 2400,
+       [](std::size_t, Draws& draws) {
+         return draws.below(20) == 0 ? 4.0f + static_cast<float>(draws.below(3)) : 1.0f;
+       }},
+      {"skewed shares of three prices", 2400,
+       [](std::size_t, Draws& draws) {
+         const std::uint32_t d = draws.below(100);
+         return d < 60 ? 3.0f : d < 95 ? 2.0f : 1.0f;
+       }},
+      {"zeros of both signs and a few prices", 1600,
+       [](std::size_t, Draws& draws) {
+         const std::uint32_t d = draws.below(10);
+         return d < 4 ? 0.0f : d < 8 ? -0.0f : static_cast<float>(d);
+       }},
+  };
+  using enum SortOp;
+  for (const Shape& shape : shapes) {
+    Draws draws(7);
+    std::vector<float> values(shape.n);
+    for (std::size_t k = 0; k < shape.n; ++k) values[k] = shape.value(k, draws);
+    SortState fast = dateOrder(values);
+    SortState literal = fast;
+    std::vector<SortOp> ops;
+    for (SortOp op : {Value, ValueReverse, Value, Date, ValueReverse}) {
+      ops.push_back(op);
+      apply(fastSorter, op, fast);
+      apply(literalSorter, op, literal);
+      ASSERT_EQ(stateDifference(fast, literal), "") << shape.name << ", ops " << opsText(ops);
+      ASSERT_EQ(valueBits(fast), valueBits(literal)) << shape.name << ", ops " << opsText(ops);
     }
   }
 }

@@ -47,6 +47,22 @@ void InventorySceneStart(benchmark::State& state) {
 }
 BENCHMARK(InventorySceneStart)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same start after the previous visit left its cards sorted by value. The cards of the start
+// take the memory the visit's cards gave back, in the order the visit freed them.
+void InventorySceneStartAfterAValueSort(benchmark::State& state) {
+  Game game(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    game.load(kInventoryScene);
+    game.engine->find<InventorySortManager>()->SortByValue();
+    game.load(kStatisticsScene);
+    state.ResumeTiming();
+    game.load(kInventoryScene);
+  }
+  state.counters["cards"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(InventorySceneStartAfterAValueSort)->Apply(cardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A frame of the inventory scene once it stands, and the draw list a front end takes from it.
 void InventorySceneFrame(benchmark::State& state) {
   Game game(state.range(0));

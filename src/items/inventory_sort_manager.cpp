@@ -206,6 +206,18 @@ void InventorySortManager::SortByDate() {
   show(std::move(display), isDateOrder(shown_));
 }
 
+// The scene frees the cards in their container's order, and the cards of the next inventory take
+// that memory back in the same order: cards freed in value order would leave the next list
+// scattered over memory, and its start several times slower. So the cards go back to date order
+// first, when that is one pass.
+void InventorySortManager::onDestroy() {
+  if (itemListObject && !isDateOrder(shown_) && shownAsLeft()) {
+    std::vector<std::int32_t> display;
+    sortByDate(display, sortedByDate.size());
+    show(std::move(display), false);
+  }
+}
+
 const ClassInfo& InventorySortManager::classInfo() const {
   static constexpr std::array kOperations = {
       CASESIM_OPERATION(InventorySortManager, GetInventoryItems), CASESIM_OPERATION(InventorySortManager, SortByValue),

@@ -28,6 +28,7 @@ class InventorySortManager : public Component {
   void SortByDate();
 
   bool receivesFrameCalls() const override { return false; }
+  void onDestroy() override;
   const ClassInfo& classInfo() const override;
   void visitFields(FieldVisitor& v) override;
 

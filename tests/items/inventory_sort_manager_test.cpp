@@ -188,6 +188,26 @@ INSTANTIATE_TEST_SUITE_P(InventorySortManager, InventorySortManagerAfterRecollec
                                            SortCase{{1, 2, 3, 4}, "GVGR", "DABC"}, SortCase{{2, 1}, "LVLGD", "ABCD"}),
                          sortCaseName);
 
+// The scene frees its cards in their container's order, and the next inventory's cards take that
+// memory back in the same order, so the cards go back to date order as the scene ends.
+TEST(InventorySortManager, TheSceneEndsWithTheCardsBackInDateOrder) {
+  SortScene s({3, 1, 4, 1, 5});
+  s.sorter().SortByValue();
+  ASSERT_EQ(s.shown(), "ECABD");
+  const std::string listed = namesOf(s.sorter().itemObjects);
+  s.sorter().onDestroy();
+  EXPECT_EQ(s.shown(), "ABCDE");
+  EXPECT_EQ(namesOf(s.sorter().itemObjects), listed) << "the value list keeps its order";
+}
+
+TEST(InventorySortManager, TheSceneEndsWithACardMovedByAnotherLeftWhereItWasMoved) {
+  SortScene s({3, 1, 4, 1, 5});
+  s.sorter().SortByValue();
+  s.sorter().itemListObject->child(4)->setSiblingIndex(0);
+  s.sorter().onDestroy();
+  EXPECT_EQ(s.shown(), "DECAB");
+}
+
 TEST(InventorySortManager, ReadsLabelsInTheCultureThatWroteThem) {
   SortScene s({1.5f, 10.25f, 3.0f}, NumberCulture{','});
   EXPECT_EQ(s.sorter().itemValues, (std::vector<float>{1.5f, 10.25f, 3.0f}));

@@ -16,6 +16,21 @@ std::uint32_t bitsOf(float f) {
   return bits;
 }
 
+float floatOf(std::uint32_t bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// How far, in texture sizes, a scrolled offset may stray from its steady path and still count
+// as on it: float steps make it wander a little; an offset that stopped or jumped is far off.
+constexpr double kScrollSlack = 1.0 / 1024;
+
+bool onScrollPath(std::uint32_t now, std::uint32_t shown, std::uint32_t rate, double seconds) {
+  const double expected = static_cast<double>(floatOf(shown)) + static_cast<double>(floatOf(rate)) * seconds;
+  return std::abs(static_cast<double>(floatOf(now)) - expected) <= kScrollSlack;
+}
+
 std::uint32_t channel(float v) {
   return static_cast<std::uint32_t>(std::lround((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 255.0f));
 }
@@ -63,6 +78,8 @@ void DrawEncoder::encode(const DrawList& list, bool withBackdrop) {
     w[draw_word::sliderValue] = bitsOf(item.sliderValue);
     w[draw_word::offsetX] = bitsOf(item.textureOffset.x);
     w[draw_word::offsetY] = bitsOf(item.textureOffset.y);
+    w[draw_word::scrollX] = bitsOf(item.textureScroll.x);
+    w[draw_word::scrollY] = bitsOf(item.textureScroll.y);
     w[draw_word::rotation] = bitsOf(item.rotation);
     w[draw_word::object] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item.object));
     const std::uint32_t flagsAt = static_cast<std::uint32_t>(strings_.size());
@@ -75,6 +92,23 @@ void DrawEncoder::encode(const DrawList& list, bool withBackdrop) {
     w[draw_word::flagsAt] = flagsAt;
     w[draw_word::flagsLength] = static_cast<std::uint32_t>(strings_.size() - flagsAt);
   }
+}
+
+bool DrawEncoder::sameButScrolled(const DrawEncoder& shown, double seconds) const {
+  if (words_.size() != shown.words_.size() || strings_ != shown.strings_) return false;
+  for (std::size_t base = 0; base < words_.size(); base += draw_word::count) {
+    const std::uint32_t* now = words_.data() + base;
+    const std::uint32_t* before = shown.words_.data() + base;
+    const bool scrolls = now[draw_word::scrollX] != bitsOf(0.0f) || now[draw_word::scrollY] != bitsOf(0.0f);
+    for (std::uint32_t i = 0; i < draw_word::count; ++i) {
+      if (now[i] == before[i]) continue;
+      if (!scrolls) return false;
+      if (i == draw_word::offsetX && onScrollPath(now[i], before[i], now[draw_word::scrollX], seconds)) continue;
+      if (i == draw_word::offsetY && onScrollPath(now[i], before[i], now[draw_word::scrollY], seconds)) continue;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace casesim::web

@@ -25,6 +25,7 @@ namespace casesim::web {
   X(style)                                 /* align | bold << 8 */                                     \
   X(sliderMin) X(sliderMax) X(sliderValue) /* float */                                                 \
   X(offsetX) X(offsetY)                    /* float: the mesh's texture offset */                      \
+  X(scrollX) X(scrollY)                    /* float: its steady rate a second, if any */               \
   X(rotation)                              /* float, degrees */                                        \
   X(object)                                /* stable id of the item's scene object while it lives */   \
   X(flagsAt) X(flagsLength)                /* the animator's parameters that are true, comma-joined */
@@ -50,6 +51,10 @@ class DrawEncoder {
   std::size_t itemCount() const { return words_.size() / draw_word::count; }
   // The same items, word for word and string for string: the picture painted from them is the same.
   bool operator==(const DrawEncoder&) const = default;
+  // The same items but for the offsets of steadily scrolling textures, each where its scroll has
+  // taken it `seconds` of game time after `shown`: a page that scrolls those on its own has
+  // nothing new to paint.
+  bool sameButScrolled(const DrawEncoder& shown, double seconds) const;
 
  private:
   std::uint32_t intern(std::string_view text);

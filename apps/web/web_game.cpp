@@ -74,6 +74,7 @@ WebGame::WebGame(Content content, const WebOptions& options, BrowserStore::Sink 
 // Input the page queued by ticket settles here; a failure of it waits in its outcome.
 void WebGame::tick(float dt) {
   runner_.frame(dt);
+  sinceHandedOver_ += dt;
   soundsTaken_ = false;
   announcer_.observe(engine_);
 }
@@ -81,9 +82,13 @@ void WebGame::tick(float dt) {
 bool WebGame::encodeChangedDrawList() {
   painted_ = &engine_.drawList();
   next_.encode(*painted_, backdropPainted_);
-  const bool changed = next_ != encoder_ || !runner_.lastSounds().empty();
+  const bool same = screensInPage_ ? next_.sameButScrolled(encoder_, sinceHandedOver_) : next_ == encoder_;
+  const bool changed = !same || !runner_.lastSounds().empty();
   // Swapped, not copied: both buffers keep their capacity from frame to frame.
-  if (changed) std::swap(encoder_, next_);
+  if (changed) {
+    std::swap(encoder_, next_);
+    sinceHandedOver_ = 0.0;
+  }
   return changed;
 }
 

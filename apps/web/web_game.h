@@ -55,6 +55,10 @@ class WebGame {
   // it differs from the list last handed to the page, or the frame made a sound. The list handed
   // over (lastDrawList) changes only then, so a still game costs its tick and one comparison.
   bool encodeChangedDrawList();
+  // A page that scrolls the steadily scrolling screens itself, in layers of their own, is told of
+  // them only when something else changes: their scroll alone changes nothing it must paint.
+  // Off at first, and while the page paints such a screen on its canvas.
+  void scrollScreensInPage(bool on) { screensInPage_ = on; }
   // A page used as a stream overlay leaves the scene's backdrop out, in every scene loaded
   // from then on, so the picture behind the page shows through.
   void paintBackdrop(bool painted) { backdropPainted_ = painted; }
@@ -106,6 +110,8 @@ class WebGame {
   std::string audioJson_;
   bool soundsTaken_ = true;
   bool backdropPainted_ = true;
+  bool screensInPage_ = false;
+  double sinceHandedOver_ = 0.0;  // game seconds since the list last handed over was encoded
   const DrawList* painted_ = nullptr;
   std::string accessible_, lastAccessible_;
   std::uint64_t accessibleSignature_ = 0;

@@ -145,6 +145,8 @@ EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackd
 // from the one it last read, or the frame made a sound), 0 when it has nothing to do. The list
 // last handed over is read from the count and the two pointers.
 EMSCRIPTEN_KEEPALIVE int casesim_draw_changed() { return game->encodeChangedDrawList() ? 1 : 0; }
+// 1 while the page scrolls the steadily scrolling screens in layers of its own (WebGame::scrollScreensInPage).
+EMSCRIPTEN_KEEPALIVE void casesim_scroll_screens_in_page(int on) { game->scrollScreensInPage(on != 0); }
 EMSCRIPTEN_KEEPALIVE int casesim_draw_count() { return static_cast<int>(game->lastDrawList().itemCount()); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* casesim_draw_words() { return game->lastDrawList().words().data(); }
 EMSCRIPTEN_KEEPALIVE const char* casesim_draw_strings() { return game->lastDrawList().strings().data(); }

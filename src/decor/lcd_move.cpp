@@ -11,6 +11,8 @@ void LCDMove::update() {
   Material& screen = lcdRenderer->instanceMaterial(1);
   // The offset grows without bound; the texture repeats beyond its edge.
   screen.mainTextureOffset.x = screen.mainTextureOffset.x + engine().deltaTime();
+  // Said, so that the browser can scroll the screen on its own between the game's other changes.
+  screen.mainTextureScroll = {1.0f, 0.0f};
 }
 
 const ClassInfo& LCDMove::classInfo() const {

@@ -28,6 +28,7 @@ struct DrawItem {
   float sliderMin = 0.0f, sliderMax = 1.0f, sliderValue = 0.0f;
   Color fillColor;
   Vec2 textureOffset;
+  Vec2 textureScroll;     // Mesh: the steady rate of textureOffset a second, if it has one
   float rotation = 0.0f;  // degrees about the rectangle's centre
   const Animator* animator = nullptr;
   const GameObject* object = nullptr;

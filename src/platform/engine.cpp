@@ -160,6 +160,7 @@ class DrawWalker {
       if (!material) continue;
       item.sprite = material->texture;
       item.textureOffset = material->mainTextureOffset;
+      item.textureScroll = material->mainTextureScroll;
       item.color = material->color;
       list_.items.push_back(item);
     }

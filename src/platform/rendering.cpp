@@ -23,6 +23,7 @@ Material& MeshRenderer::instanceMaterial(std::size_t index) {
     const Material& shared = *sharedMaterials[index];
     Material& own = gameObject().scene().createMaterial(shared.name + " (Instance)", shared.texture);
     own.mainTextureOffset = shared.mainTextureOffset;
+    own.mainTextureScroll = shared.mainTextureScroll;
     own.color = shared.color;
     sharedMaterials[index] = &own;
     instances_[index] = &own;

@@ -15,6 +15,9 @@ class Material {
   std::string name;
   std::string texture;
   Vec2 mainTextureOffset;
+  // How fast whatever moves mainTextureOffset moves it, in texture sizes a second of game time,
+  // when it moves steadily; zero otherwise. A painter may hand such a scroll to the display.
+  Vec2 mainTextureScroll;
   Color color{1, 1, 1, 1};
 };
 

@@ -90,5 +90,17 @@ TEST(LCDMove, ScrolledSlotReachesTheDrawListOverTheFirst) {
   EXPECT_EQ(meshes[1]->textureOffset.y, kStartOffset.y);
 }
 
+TEST(LCDMove, SaysItsOwnCopyScrollsOneTextureWidthAGameSecondSideways) {
+  ScreensGame screens;
+  screens.game->frame(0.25f);
+  EXPECT_EQ(screens.moving->sharedMaterials[1]->mainTextureScroll, (Vec2{1.0f, 0.0f}));
+  EXPECT_EQ(screens.moving->sharedMaterials[0]->mainTextureScroll, Vec2{});
+  EXPECT_EQ(screens.shared->mainTextureScroll, Vec2{}) << "the still screen's material says it holds still";
+  std::vector<Vec2> scrolls;
+  for (const DrawItem& item : screens.game->engine->drawList().items)
+    if (item.kind == DrawItem::Kind::Mesh) scrolls.push_back(item.textureScroll);
+  EXPECT_EQ(scrolls, (std::vector<Vec2>{{}, {1.0f, 0.0f}, {}, {}}));
+}
+
 }  // namespace
 }  // namespace casesim

@@ -305,15 +305,18 @@ async function idleCost(site, { file, scene, prefs = [] }, deviceScaleFactor) {
   }
 }
 
+// The machine's load average over the last minute: a shared machine's figures swing with it.
+const load = () => os.loadavg()[0].toFixed(1);
+
 async function idleTable(site) {
-  console.log(`idle, nothing touched for ${IDLE_SECONDS} s: % of a core (TaskDuration) and paints a second`);
-  console.log('| page or scene | DPR 1: core | DPR 1: paints/s | DPR 3: core | DPR 3: paints/s |');
-  console.log('|---|---|---|---|---|');
+  console.log(`idle, nothing touched for ${IDLE_SECONDS} s: % of a core (TaskDuration), paints a second and the machine's load`);
+  console.log('| page or scene | DPR 1: core | DPR 1: paints/s | DPR 1: load | DPR 3: core | DPR 3: paints/s | DPR 3: load |');
+  console.log('|---|---|---|---|---|---|---|');
   for (const still of STILL_PAGES) {
     const cells = [];
     for (const dpr of [1, 3]) {
       const cost = await idleCost(site, still, dpr);
-      cells.push(`${cost.core.toFixed(2)} %`, cost.paintsPerSecond.toFixed(1));
+      cells.push(`${cost.core.toFixed(2)} %`, cost.paintsPerSecond.toFixed(1), load());
     }
     console.log(`| ${still.name} | ${cells.join(' | ')} |`);
   }

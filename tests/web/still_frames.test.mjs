@@ -6,6 +6,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { freshProfile, loadModule, openGame, pref, serveSite, show, tapObject, until } from './support.mjs';
 
+// How far apart two phases of a scroll lie, in texture widths (0 to 0.5).
+const phaseGap = (a, b) => Math.abs((((a - b) % 1) + 1.5) % 1 - 0.5);
+
 let site;
 before(async () => {
   site = await serveSite();
@@ -36,14 +39,53 @@ test('the module reports a new picture only for a frame whose draw list changed'
   assert.equal(game.readDrawList(), true);
 });
 
-// Opens the page paused on scene `n`, with `prefs` ([type, key, value]) set first.
-async function pausedOn(profile, n, prefs = []) {
-  const page = await openGame(profile.context, site.url, '?paused&nosw&seed=2');
+test("the module leaves a screen's steady scroll out of its comparison only while the page scrolls it itself", async () => {
+  const { game } = await loadModule();
+  assert.equal(game.start({ build: 'phone', language: 'en-US', platform: 0, seed: 1 }).ok, true);
+  game.answer('load', '1');
+  // The house advertisement is ready after a second; from then on only the screen moves.
+  for (let i = 0; i < 120; ++i) game.tick(FRAME);
+  assert.equal(game.readDrawList(), true);
+  const scrolling = game.items.slice(0, game.itemCount).filter((it) => it.scrollX !== 0);
+  assert.deepEqual(
+    scrolling.map((it) => [it.sprite, it.scrollX, it.scrollY]),
+    [['screen.kingdom', 1, 0]],
+    'the case screen scrolls one texture width a second sideways',
+  );
+  const offset = scrolling[0].offsetX;
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), true, 'painted on the canvas, each step of the scroll is a new picture');
+  game.scrollScreensInPage(true);
+  for (const dt of [FRAME, FRAME, 0.25, 1 / 3]) {
+    game.tick(dt);
+    assert.equal(game.readDrawList(), false, `a step of ${dt} s along the scroll`);
+  }
+  const screen = game.items.slice(0, game.itemCount).find((it) => it.scrollX !== 0);
+  assert.equal(screen.offsetX, Math.fround(offset + Math.fround(FRAME)), 'the items read last keep their offset');
+  // Anything else that changes is a new picture, with the offset as it now is.
+  game.answer('load', '4');
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), true, 'another scene');
+  game.answer('load', '1');
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), true);
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), false);
+  game.scrollScreensInPage(false);
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), true, 'back on the canvas, the scroll is a change again');
+});
+
+// Opens the page paused on scene `n`, with `prefs` ([type, key, value]) set first; `file` is the
+// page (desktop.html, streaming.html: their one scene, left as it starts) and `query` more of
+// the address.
+async function pausedOn(profile, n, prefs = [], { file = '', query = '' } = {}) {
+  const page = await openGame(profile.context, site.url + file, `?paused&nosw&seed=2${query}`);
   await page.evaluate(
     async ([n, prefs]) => {
       const c = window.casesim;
       for (const [type, key, value] of prefs) c.setpref(type, key, value);
-      const loaded = c.load(n);
+      const loaded = n === undefined ? Promise.resolve() : c.load(n);
       c.frames(1, 1 / 60);
       await loaded;
       c.frames(5, 1 / 60);
@@ -99,11 +141,81 @@ test('a label that changes once a second paints about once a second', async () =
   }
 });
 
-test('a moving picture paints every frame: the case screen scrolls', async () => {
+// The pages whose screen scrolls steadily, and the object of that screen.
+const SCROLLING = [
+  { what: 'the case scene', n: 1, screen: 'KingdomCaseScreen' },
+  { what: 'the desktop page', file: 'desktop.html', screen: 'KingdomScreen' },
+  { what: 'the streaming page', file: 'streaming.html', screen: 'KingdomScreen' },
+];
+
+const screens = (page) => page.evaluate(() => window.casesim.screens());
+
+test('a scrolling screen paints nothing: it scrolls in a layer of its own, one texture width a game second', async () => {
+  const profile = await freshProfile();
+  try {
+    for (const { what, n, file, screen } of SCROLLING) {
+      const page = await pausedOn(profile, n, [], { file });
+      // The house advertisement is ready after a second, and the button it unlocks lights up.
+      await runFrames(page, 120);
+      assert.deepEqual(await runFrames(page, 300), { paints: 0, mirrored: 0 }, what);
+      const [layer] = await screens(page);
+      assert.ok(layer, `${what}: a layer`);
+      assert.equal((await screens(page)).length, 1, what);
+      assert.equal(layer.running, false, `${what}: a paused game holds its screen still`);
+      const object = await page.evaluate((name) => window.casesim.object(name), screen);
+      assert.ok(Math.abs(layer.x + layer.w / 2 - object.center.x) < 1 && Math.abs(layer.y + layer.h / 2 - object.center.y) < 1, `${what}: over its screen`);
+      assert.ok(phaseGap(layer.phase, layer.engine) < 1e-3, `${what}: on the engine's phase (${layer.phase} against ${layer.engine})`);
+      // A quarter of a second of game time: a quarter of the texture's width.
+      await runFrames(page, 15);
+      const [moved] = await screens(page);
+      assert.ok(phaseGap(moved.phase, layer.phase + 0.25) < 1e-3, `${what}: moved from ${layer.phase} to ${moved.phase} in 0.25 s`);
+      assert.ok(phaseGap(moved.phase, moved.engine) < 1e-3, what);
+      assert.deepEqual(page.errors, []);
+    }
+  } finally {
+    await profile.close();
+  }
+});
+
+test('painted on the canvas alone (?screens=canvas) the scrolling screen paints every frame', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await pausedOn(profile, 1, [], { query: '&screens=canvas' });
+    assert.equal((await runFrames(page, 60)).paints, 60);
+    assert.deepEqual(await screens(page), []);
+  } finally {
+    await profile.close();
+  }
+});
+
+test('on the case scene a change of case and a roll still paint, and the layer follows the chosen case', async () => {
   const profile = await freshProfile();
   try {
     const page = await pausedOn(profile, 1);
-    assert.equal((await runFrames(page, 60)).paints, 60);
+    await runFrames(page, 120);
+    // Each frame painted as the page's own loop paints, the tap's frame included.
+    const tapThenRun = (verb, name, frames) =>
+      page.evaluate(
+        async ([verb, name, frames]) => {
+          const c = window.casesim;
+          const from = c.paints();
+          const done = c[verb](name);
+          for (let i = 0; i < frames; ++i) c.frames(1, 1 / 60);
+          return { paints: c.paints() - from, result: await done };
+        },
+        [verb, name, frames],
+      );
+    for (const [change, texture] of [['ChangeToElitCase', /screen\.elit$/], ['ChangeToKingdomCase', /screen\.kingdom$/]]) {
+      assert.ok((await tapThenRun('call', `CaseOpener.${change}`, 2)).paints >= 1, `${change} painted`);
+      const shown = await screens(page);
+      assert.equal(shown.length, 1);
+      assert.match(shown[0].key, texture);
+    }
+    // The case opens for a second, then the reel runs, a new picture each frame.
+    const rolled = await tapThenRun('tap', 'CaseOpener.unlockButton', 180);
+    assert.equal(rolled.result, null, 'the opening was paid');
+    assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
+    assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();
   }

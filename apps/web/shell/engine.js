@@ -29,6 +29,7 @@ class DrawItem {
     this.sliderMax = 1;
     this.sliderValue = 0;
     this.offsetX = this.offsetY = 0;
+    this.scrollX = this.scrollY = 0;
     this.rotation = 0;
     this.object = 0;
     this.flags = '';
@@ -87,6 +88,11 @@ export class Game {
   // false: the scenes' backdrop is left out of the draw list, for a stream overlay.
   paintBackdrop(painted) {
     this.m._casesim_paint_backdrop(painted ? 1 : 0);
+  }
+  // true while the page scrolls the steadily scrolling screens itself: their scroll alone is
+  // then no new picture (readDrawList).
+  scrollScreensInPage(on) {
+    this.m._casesim_scroll_screens_in_page(on ? 1 : 0);
   }
   pointer(phase, x, y, button) {
     this.beforeInput();
@@ -165,6 +171,8 @@ export class Game {
       it.sliderValue = f32[b + W.sliderValue];
       it.offsetX = f32[b + W.offsetX];
       it.offsetY = f32[b + W.offsetY];
+      it.scrollX = f32[b + W.scrollX];
+      it.scrollY = f32[b + W.scrollY];
       it.rotation = f32[b + W.rotation];
       it.object = u32[b + W.object];
       it.flags = text(u32[b + W.flagsAt], u32[b + W.flagsLength]);

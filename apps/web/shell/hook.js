@@ -101,6 +101,9 @@ export function installHook(app) {
     // sleeps() counts the times it fell asleep.
     loop: () => (app.sleepTimer === undefined ? 'awake' : 'asleep'),
     sleeps: () => app.sleeps,
+    // The screens that scroll in layers of their own over the canvas: where each lies (CSS
+    // pixels), the phase its strip shows and the engine's, whether it runs.
+    screens: () => app.screens?.state() ?? [],
     // Stops the clock; frames(n, dt) then runs exactly n frames of dt seconds and paints the
     // last one if its picture changed, as the page's own frames do.
     pause: () => {

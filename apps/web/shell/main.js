@@ -12,6 +12,7 @@ import { Haptics } from './haptics.js';
 import { SkipRoll } from './skip_roll.js';
 import { FONT_FAMILY, Painter } from './painter.js';
 import { SaveKeeping } from './save_keeping.js';
+import { ScreenLayers, screenLayersWork } from './screen_layers.js';
 import { SaveStore } from './saves.js';
 import { SearchField } from './search_field.js';
 import { Sound } from './sound.js';
@@ -154,6 +155,7 @@ class App {
     // out anew, or an effect on the painter's own clock is part-way.
     this.repaint = true;
     this.lastTime = undefined;
+    this.gameClock = 0; // the game seconds the page has run
     this.onFrame = (now) => this.frame(now);
     this.frameStep = 1 / 60;
     this.stillFrames = 0;
@@ -207,8 +209,12 @@ class App {
     await fontsLoaded;
     const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
     const overlayOptions = overlay ? { background: OVERLAY_GROUNDS[overlay] } : {};
+    // ?screens=canvas paints the scrolling screens on the canvas, as an engine without Web
+    // Animations does.
+    if (params.get('screens') !== 'canvas' && screenLayersWork()) this.screens = new ScreenLayers(document.getElementById('screens'));
     this.painter = new Painter(document.getElementById('game'), new ArtBook(this.game.artBook()), {
       reducedMotion: () => reducedMotion.matches,
+      screens: this.screens,
       ...overlayOptions,
     });
     if (overlay) this.game.paintBackdrop(false);
@@ -487,6 +493,7 @@ class App {
     const t0 = performance.now();
     this.game.setPlayerOptions({ reducedMotion: this.reducedMotion?.matches ?? false, skipRoll: this.skipRoll?.on ?? false });
     this.game.tick(seconds);
+    this.gameClock += seconds;
     const sounds = this.game.takeSounds();
     if (sounds.length > 0) {
       this.sound.play(sounds);
@@ -501,13 +508,18 @@ class App {
 
   // Paints the frame if its picture changed: the engine's draw list differs from the one last
   // painted (or the frame made a sound), an effect on the painter's own clock is part-way, or
-  // the canvas was laid out anew. Only then does the accessibility mirror follow the list.
+  // the canvas was laid out anew. Only then does the accessibility mirror follow the list. The
+  // screens that scroll in layers of their own follow the game's clock on every call.
   paintIfChanged(now = performance.now()) {
     if (!this.game || !this.painter) return false;
     const changed = this.game.readDrawList();
+    if (changed) this.screens?.listRead(this.gameClock);
+    this.screens?.follow(this.gameClock, this.lastTime ?? now, !this.paused && this.playing());
     if (!changed && !this.repaint) return false;
     const t0 = performance.now();
     this.repaint = this.painter.paint(this.game.items, this.game.itemCount, now);
+    // While the canvas paints a scrolling screen, each step of its scroll is a new picture.
+    if (this.screens) this.game.scrollScreensInPage(this.painter.screensOnCanvas === 0);
     this.paints += 1;
     this.record(this.frameTimes.paint, performance.now() - t0);
     if (changed) {

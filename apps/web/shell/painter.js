@@ -28,6 +28,8 @@ const BURST_RAYS = 14;
 // A note beside a control shakes as it appears (its "Shake" flag), unless motion is reduced.
 const SHAKE_UNITS = 10;
 const SHAKE_HZ = 9;
+// Half the focus ring's outer stroke: how far it reaches out of its rectangle.
+const FOCUS_STROKE = 6;
 
 function unpack(packed) {
   return [(packed & 255) / 255, ((packed >>> 8) & 255) / 255, ((packed >>> 16) & 255) / 255, (packed >>> 24) / 255];
@@ -69,6 +71,10 @@ export class Painter {
     this.seen = new Set();
     this.layerAlpha = 1; // the opacity of everything painted, below each item's own
     this.moving = false; // whether an effect on the painter's own clock was part-way in this paint
+    // The layers that scroll steady screens over the canvas (screen_layers.js); without them the
+    // canvas paints those screens, every frame they move.
+    this.screens = options.screens;
+    this.screensOnCanvas = 0; // how many scrolling screens the last paint put on the canvas
   }
 
   // Fits the reference canvas into `stage` (a CSS-pixel rectangle that already leaves out the
@@ -87,6 +93,8 @@ export class Painter {
     style.top = `${this.top}px`;
     style.width = `${cssWidth}px`;
     style.height = `${cssHeight}px`;
+    this.cssWidth = cssWidth;
+    this.screens?.place(this.left, this.top, cssWidth, cssHeight);
     this.canvas.width = Math.max(1, Math.round(cssWidth * this.dpr));
     this.canvas.height = Math.max(1, Math.round(cssHeight * this.dpr));
     this.pixelsPerUnit = this.canvas.width / width;
@@ -120,6 +128,8 @@ export class Painter {
     }
     ctx.setTransform(k, 0, 0, k, 0, 0);
     this.seen.clear();
+    this.screens?.begin();
+    this.screensOnCanvas = 0;
     let clipped = false;
     let clipKey = '';
     let reveal; // how far the reveal being painted has come in, from its backdrop on
@@ -150,14 +160,53 @@ export class Painter {
           ctx.clip();
         }
       }
+      if (it.kind === KIND.mesh && (it.scrollX !== 0 || it.scrollY !== 0) && this.handOver(it, items, i, count, layer)) continue;
       this.paintItem(it, now);
     }
     if (clipped) ctx.restore();
+    this.screens?.end();
     if (layer !== 'plain') this.enterLayer(undefined, false);
     for (const id of this.openings.keys()) if (!this.seen.has(id)) this.openings.delete(id);
     for (const id of this.covers.keys()) if (!this.seen.has(id)) this.covers.delete(id);
     for (const id of this.bursts.keys()) if (!this.seen.has(id)) this.bursts.delete(id);
     return this.moving;
+  }
+
+  // A steadily scrolling screen goes to a layer of its own over the canvas where it can: painted
+  // plainly, outside a reveal, and with nothing painted over it later in the list. Otherwise the
+  // canvas paints it.
+  handOver(it, items, at, count, layer) {
+    const screens = this.screens;
+    const fits = screens && layer === 'plain' && screens.fits(it) && this.art.has(it.sprite);
+    if (!fits || this.coveredLater(it, items, at, count)) {
+      this.screensOnCanvas += 1;
+      return false;
+    }
+    const [pw, ph] = this.pixelSize(it);
+    const alpha = (this.layerAlpha * (it.color >>> 24)) / 255;
+    screens.show(`${it.object}:${it.sprite}`, it, this.cssWidth / this.width, this.picture(it), pw, ph, alpha);
+    return true;
+  }
+
+  // Whether anything painted after item `at` may reach over it: by its rectangle, within its
+  // clip; a turned item by its whole turn, a focus ring by its stroke, an item with effects (a
+  // shake, an opening's burst) by its own size again on every side.
+  coveredLater(it, items, at, count) {
+    for (let j = at + 1; j < count; ++j) {
+      const o = items[j];
+      let [x, y, w, h] = [o.x, o.y, o.w, o.h];
+      let reach = o.kind === KIND.focus ? FOCUS_STROKE : 0;
+      if (o.rotation !== 0) reach = Math.max(reach, Math.hypot(w, h) / 2);
+      if (o.flags !== '') reach = Math.max(reach, w, h);
+      [x, y, w, h] = [x - reach, y - reach, w + 2 * reach, h + 2 * reach];
+      if (o.clipW > 0) {
+        const [right, bottom] = [Math.min(x + w, o.clipX + o.clipW), Math.min(y + h, o.clipY + o.clipH)];
+        [x, y] = [Math.max(x, o.clipX), Math.max(y, o.clipY)];
+        [w, h] = [right - x, bottom - y];
+      }
+      if (w > 0 && h > 0 && x < it.x + it.w && it.x < x + w && y < it.y + it.h && it.y < y + h) return true;
+    }
+    return false;
   }
 
   isCover(it) {
@@ -243,7 +292,7 @@ export class Painter {
     ctx.beginPath();
     ctx.roundRect(it.x, it.y, it.w, it.h, 16);
     ctx.strokeStyle = css(it.fillColor);
-    ctx.lineWidth = 12;
+    ctx.lineWidth = 2 * FOCUS_STROKE;
     ctx.stroke();
     ctx.strokeStyle = css(it.color);
     ctx.lineWidth = 6;
@@ -326,7 +375,9 @@ export class Painter {
       return;
     }
     const picture = this.picture(it);
-    const fx = it.offsetX - Math.floor(it.offsetX);
+    // A steady scroll's list may be older than the frame: its offset has moved on since.
+    const offsetX = it.scrollX !== 0 && this.screens ? this.screens.offsetOf(it) : it.offsetX;
+    const fx = offsetX - Math.floor(offsetX);
     const fy = it.offsetY - Math.floor(it.offsetY);
     if (fx === 0 && fy === 0) {
       ctx.drawImage(picture, it.x, it.y, it.w, it.h);

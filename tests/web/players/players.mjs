@@ -466,6 +466,29 @@ export function playerTests(engine) {
     });
   });
 
+  test("the case screen scrolls in a layer of its own: the still case scene sleeps and paints nothing while it moves", async () => {
+    await withGame('?seed=2', async (page) => {
+      await goTo(page, 'NavCases', 1);
+      // The house advertisement comes in after a second and lights its button up: a new picture.
+      await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
+      await until(() => page.evaluate(() => window.casesim.loop()), (l) => l === 'asleep', { what: 'the page asleep' });
+      const paints = await page.evaluate(() => window.casesim.paints());
+      const layers = await page.evaluate(() => window.casesim.screens());
+      assert.equal(layers.length, 1);
+      assert.equal(layers[0].running, true);
+      const object = await page.evaluate(() => window.casesim.object('KingdomCaseScreen'));
+      assert.ok(Math.abs(layers[0].x + layers[0].w / 2 - object.center.x) < 1, 'the layer lies over its screen');
+      // The browser moves the strip on its own.
+      const shift = () => page.evaluate(() => getComputedStyle(document.querySelector('.screen-layer canvas')).transform);
+      const first = await shift();
+      await until(shift, (t) => t !== first, { what: 'the strip to move' });
+      await page.screenshot('case-screen');
+      assert.equal(await page.evaluate(() => window.casesim.paints()), paints, 'no paint while only the screen moved');
+      const [later] = await page.evaluate(() => window.casesim.screens());
+      assert.ok(Math.abs((((later.phase - later.engine) % 1) + 1.5) % 1 - 0.5) < 0.02, `the strip on the engine's phase (${later.phase}, ${later.engine})`);
+    });
+  });
+
   test('without Web Locks, OffscreenCanvas, vibration or persistent storage the game plays and saves whole', async () => {
     await withGame(
       '?seed=3',

@@ -15,21 +15,23 @@ before(async () => {
 after(() => site.stop());
 
 // Opens `file` paused, on the case scene for the phone, and runs `frames` frames of 1/60 s: the
-// same game time on every run.
-async function shotAfter(file, query, viewport, frames) {
+// same game time on every run. `call` is a call the first frames make (a panel opened).
+async function shotAfter(file, query, viewport, frames, call) {
   const profile = await freshProfile(viewport ? { viewport } : {});
   try {
     const page = await openGame(profile.context, site.url + file, `?paused&nosw&seed=2${query}`);
     const layers = await page.evaluate(
-      async ([phone, frames]) => {
+      async ([phone, frames, call]) => {
         const c = window.casesim;
         const loaded = phone ? c.load(1) : Promise.resolve();
         c.frames(1, 1 / 60);
         await loaded;
+        const called = call ? c.call(call) : Promise.resolve();
         for (let i = 0; i < frames; ++i) c.frames(1, 1 / 60);
+        await called;
         return c.screens();
       },
-      [file === '', frames],
+      [file === '', frames, call],
     );
     // A frame of the browser's own, so that what the page changed is on the screen.
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -105,6 +107,19 @@ for (const { what, file, viewport } of [
     }
   });
 }
+
+test('a panel over the case screen hides it: the page looks as the canvas alone paints it', async () => {
+  const layered = await shotAfter('', '', undefined, 137, 'DropRatesPanel.Open');
+  try {
+    const alone = await shotAfter('', '&screens=canvas', undefined, 137, 'DropRatesPanel.Open');
+    await alone.profile.close();
+    assert.deepEqual(layered.layers, [], 'no layer for a screen that does not show');
+    const diff = await compare(layered.page, layered.png, alone.png, { x: 0, y: 0, w: 0, h: 0 });
+    assert.ok(diff.maxOutside <= 2, `the pictures are the same (differ by up to ${diff.maxOutside})`);
+  } finally {
+    await layered.profile.close();
+  }
+});
 
 test('a still case scene sleeps while its screen scrolls, and a tap still wakes and paints it', async () => {
   const profile = await freshProfile();

@@ -177,6 +177,36 @@ test('a scrolling screen paints nothing: it scrolls in a layer of its own, one t
   }
 });
 
+test('a panel over the case screen hides it: no layer, and the scene paints nothing while the panel is open', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await pausedOn(profile, 1);
+    await runFrames(page, 120);
+    const opened = await page.evaluate(async () => {
+      const c = window.casesim;
+      const from = c.paints();
+      const done = c.call('DropRatesPanel.Open');
+      c.frames(2, 1 / 60);
+      await done;
+      return c.paints() - from;
+    });
+    assert.ok(opened >= 1, 'the panel painted');
+    assert.deepEqual(await screens(page), []);
+    assert.equal((await runFrames(page, 300)).paints, 0);
+    // Closed, the screen shows in its layer again.
+    await page.evaluate(async () => {
+      const done = window.casesim.call('DropRatesPanel.Close');
+      window.casesim.frames(2, 1 / 60);
+      await done;
+    });
+    assert.equal((await screens(page)).length, 1);
+    assert.equal((await runFrames(page, 300)).paints, 0);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});
+
 test('painted on the canvas alone (?screens=canvas) the scrolling screen paints every frame', async () => {
   const profile = await freshProfile();
   try {

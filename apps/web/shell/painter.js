@@ -28,6 +28,8 @@ const BURST_RAYS = 14;
 // A note beside a control shakes as it appears (its "Shake" flag), unless motion is reduced.
 const SHAKE_UNITS = 10;
 const SHAKE_HZ = 9;
+// The largest rounding of a panel's corners.
+const PANEL_RADIUS = 26;
 // Half the focus ring's outer stroke: how far it reaches out of its rectangle.
 const FOCUS_STROKE = 6;
 
@@ -160,7 +162,12 @@ export class Painter {
           ctx.clip();
         }
       }
-      if (it.kind === KIND.mesh && (it.scrollX !== 0 || it.scrollY !== 0) && this.handOver(it, items, i, count, layer)) continue;
+      if (it.kind === KIND.mesh && (it.scrollX !== 0 || it.scrollY !== 0)) {
+        // Under an opaque panel nothing of the screen shows: neither the canvas nor a layer
+        // needs its scroll.
+        if (this.hiddenLater(it, items, i, count)) continue;
+        if (this.handOver(it, items, i, count, layer)) continue;
+      }
       this.paintItem(it, now);
     }
     if (clipped) ctx.restore();
@@ -186,6 +193,20 @@ export class Painter {
     const alpha = (this.layerAlpha * (it.color >>> 24)) / 255;
     screens.show(`${it.object}:${it.sprite}`, it, this.cssWidth / this.width, this.picture(it), pw, ph, alpha);
     return true;
+  }
+
+  // Whether an opaque plain panel painted after item `at` covers all of it, clear of the
+  // panel's rounded corners, with no opening on screen whose reveal could fade that panel in.
+  hiddenLater(it, items, at, count) {
+    if (this.openings.size > 0) return false;
+    for (let j = at + 1; j < count; ++j) {
+      const o = items[j];
+      const plain = o.kind === KIND.image && o.rotation === 0 && o.flags === '' && o.clipW === 0 && o.color >>> 24 === 255;
+      if (!plain || (o.sprite !== '' && !this.art.coversBox(o.sprite))) continue;
+      const inset = o.sprite === '' ? PANEL_RADIUS : 0;
+      if (o.x + inset <= it.x && o.y + inset <= it.y && it.x + it.w <= o.x + o.w - inset && it.y + it.h <= o.y + o.h - inset) return true;
+    }
+    return false;
   }
 
   // Whether anything painted after item `at` may reach over it: by its rectangle, within its
@@ -338,7 +359,7 @@ export class Painter {
   paintPanel(it) {
     const ctx = this.ctx;
     ctx.fillStyle = css(it.color);
-    const radius = it.w >= this.width - 1 || it.h <= 8 || it.w <= 8 ? 0 : Math.min(26, it.w / 4, it.h / 4);
+    const radius = it.w >= this.width - 1 || it.h <= 8 || it.w <= 8 ? 0 : Math.min(PANEL_RADIUS, it.w / 4, it.h / 4);
     if (radius === 0) {
       ctx.fillRect(it.x, it.y, it.w, it.h);
       return;

@@ -277,13 +277,16 @@ const STILL_PAGES = [
   { name: 'streaming page', file: 'streaming.html' },
 ];
 const IDLE_SECONDS = 10;
+// More of the address of each idle page: CASESIM_PERF_IDLE_QUERY='&screens=canvas' measures the
+// pages with their scrolling screens painted on the canvas, as before they had layers.
+const IDLE_QUERY = process.env.CASESIM_PERF_IDLE_QUERY ?? '';
 
 // The main thread's busy time and the frames painted while nobody touches the page for
 // IDLE_SECONDS, after a second to settle.
 async function idleCost(site, { file, scene, prefs = [] }, deviceScaleFactor) {
   const profile = await freshProfile({ deviceScaleFactor });
   try {
-    const page = await openGame(profile.context, site.url + file, '?nosw&seed=3');
+    const page = await openGame(profile.context, site.url + file, `?nosw&seed=3${IDLE_QUERY}`);
     await page.evaluate(
       async ([scene, prefs]) => {
         for (const [type, key, value] of prefs) window.casesim.setpref(type, key, value);

@@ -92,8 +92,15 @@ bool WebGame::encodeChangedDrawList() {
   return changed;
 }
 
+const DrawList& WebGame::shownDrawList() { return painted_ ? *painted_ : engine_.drawList(); }
+
+void WebGame::fitCanvas(float aspect) {
+  engine_.fitCanvasTo(aspect);
+  painted_ = nullptr;
+}
+
 const std::string* WebGame::accessibleTree() {
-  const DrawList& list = painted_ ? *painted_ : engine_.drawList();
+  const DrawList& list = shownDrawList();
   // Most frames change nothing a screen reader hears: the roll's screens move, the texts stay.
   const std::uint64_t signature = accessibleSignature(engine_, list);
   if (signature == accessibleSignature_ && !lastAccessible_.empty()) return nullptr;
@@ -114,10 +121,12 @@ void WebGame::pressAccessible(std::uint32_t id) {
   });
 }
 
+Rect WebGame::dialogRect() { return dialogBounds(shownDrawList()); }
+
 Rect WebGame::searchBoxRect() {
   const auto* shown = dynamic_cast<const SearchBox*>(engine_.findByClassName("SearchBox"));
   if (!shown || !shown->box) return {};
-  const DrawList& list = engine_.drawList();
+  const DrawList& list = shownDrawList();
   for (std::size_t i = reachableFrom(list); i < list.items.size(); ++i) {
     const DrawItem& item = list.items[i];
     if (item.object == shown->box) return item.clip.w > 0 ? item.rect.within(item.clip) : item.rect;

@@ -77,6 +77,10 @@ class WebGame {
   // Where the inventory's search box is drawn for a finger to reach (nothing covers it), on the
   // canvas; w == 0 when it is not: the page lays its own text field there.
   Rect searchBoxRect();
+  // The open dialog's rectangle on the canvas; w == 0 when none shows.
+  Rect dialogRect();
+  // The canvas takes the page's shape; what was drawn before is walked anew when next asked.
+  void fitCanvas(float aspect);
   // What happened that a sighted player would notice, a line each, since the last call.
   const std::string& takeAnnouncements();
 
@@ -113,6 +117,9 @@ class WebGame {
   bool screensInPage_ = false;
   double sinceHandedOver_ = 0.0;  // game seconds since the list last handed over was encoded
   const DrawList* painted_ = nullptr;
+  // The list the page last read, which its questions after a paint are about: walked again only
+  // when nothing was read since the canvas last changed.
+  const DrawList& shownDrawList();
   std::string accessible_, lastAccessible_;
   std::uint64_t accessibleSignature_ = 0;
   Announcer announcer_;

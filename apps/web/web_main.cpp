@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE int casesim_save_outdated() { return game->store().outdated
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_width() { return game->engine().canvas().x; }
 EMSCRIPTEN_KEEPALIVE float casesim_canvas_height() { return game->engine().canvas().y; }
 // The screen's height over its width: the phone's canvas takes its height from it.
-EMSCRIPTEN_KEEPALIVE void casesim_fit_canvas(float aspect) { game->engine().fitCanvasTo(aspect); }
+EMSCRIPTEN_KEEPALIVE void casesim_fit_canvas(float aspect) { game->fitCanvas(aspect); }
 
 EMSCRIPTEN_KEEPALIVE void casesim_tick(float dt) { game->tick(dt); }
 
@@ -127,7 +127,7 @@ EMSCRIPTEN_KEEPALIVE void casesim_focus_release() { game->engine().focus().relea
 // menu button dims with the game under it and never lies over it.
 EMSCRIPTEN_KEEPALIVE const float* casesim_dialog_rect() {
   static casesim::Rect rect;
-  rect = casesim::dialogBounds(game->engine().drawList());
+  rect = game->dialogRect();
   return &rect.x;
 }
 

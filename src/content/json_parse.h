@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/json_reader.h"
@@ -11,9 +12,9 @@ namespace casesim::content_detail {
 // never runs out of stack.
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
-// Parses one content file into `out`. A document that is not JSON, nests deeper than
-// kMaxJsonDepth or repeats a key inside one object is refused with errors naming the file and
-// the JSON path, before any tree is built.
-bool parseDocument(const std::string& file, const std::string& text, Json& out, std::vector<std::string>& errors);
+// Parses one content file into `out`, reading its text once. A document that is not JSON, nests
+// deeper than kMaxJsonDepth or repeats a key inside one object is refused with errors naming the
+// file and the JSON path (every repeated key, not only the first); `out` is then of no use.
+bool parseDocument(const std::string& file, std::string_view text, Json& out, std::vector<std::string>& errors);
 
 }  // namespace casesim::content_detail

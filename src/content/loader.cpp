@@ -22,10 +22,11 @@ namespace {
 constexpr std::string_view kFileNames[] = {"catalogue.json", "ranks.json", "economy.json", "cases.json",
                                            "tuning.json",    "art.json",   "skin_art.json"};
 
-// The text of each content file, or what kept it from being read.
+// The text of each content file, or what kept it from being read. The text is the binary's own
+// (embedded) or a folder's file held by the caller.
 struct SourceFile {
   std::string name;
-  std::string text;
+  std::string_view text;
   bool found = false;
 };
 
@@ -504,7 +505,7 @@ LoadResult loadContent() {
     SourceFile file{std::string(name), {}, false};
     for (const EmbeddedFile& embedded : embeddedContent()) {
       if (embedded.name == name) {
-        file.text = std::string(embedded.text);
+        file.text = embedded.text;
         file.found = true;
       }
     }
@@ -514,14 +515,16 @@ LoadResult loadContent() {
 }
 
 LoadResult loadContentDir(const std::filesystem::path& dir) {
+  std::vector<std::string> texts(std::size(kFileNames));
   std::vector<SourceFile> files;
-  for (std::string_view name : kFileNames) {
-    SourceFile file{std::string(name), {}, false};
-    std::ifstream stream(dir / name, std::ios::binary);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SourceFile file{std::string(kFileNames[i]), {}, false};
+    std::ifstream stream(dir / kFileNames[i], std::ios::binary);
     if (stream) {
       std::ostringstream text;
       text << stream.rdbuf();
-      file.text = text.str();
+      texts[i] = text.str();
+      file.text = texts[i];
       file.found = true;
     }
     files.push_back(std::move(file));

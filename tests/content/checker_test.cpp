@@ -100,6 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "tuning.json",
                     replacing(R"("uiSprites": {)", R"("uiSprites": {"a/b": "coin", "a/b": "coin",)"),
                     {"tuning.json: /uiSprites/a~1b: expected a key used once in its object, got it again"}},
+        CheckerCase{"the same key twice at the top of a file",
+                    "economy.json",
+                    replacing(R"("moneyDefInc": 0.01,)", R"("moneyDefInc": 0.01, "moneyDefInc": 0.02,)"),
+                    {"economy.json: /moneyDefInc: expected a key used once in its object, got it again"}},
+        CheckerCase{"a repeated key in a later object of an array",
+                    "economy.json",
+                    replacing(R"({"label": "Strongbox",)", R"({"label": "Strongbox", "label": "Chest",)"),
+                    {"economy.json: /packs/2/label: expected a key used once in its object, got it again"}},
+        CheckerCase{"a repeated key deep in arrays and objects",
+                    "art.json",
+                    replacing(R"(["#6b3fd1", "#1a0f3a"], "angle": 90})",
+                              R"(["#6b3fd1", "#1a0f3a"], "angle": 90, "angle": 45})"),
+                    {"art.json: /sprites/ad.house/5/fill/angle: expected a key used once in its object, got it again"}},
+        CheckerCase{"a key written three times is named at each repeat",
+                    "tuning.json",
+                    replacing(R"("maxRoll": 30,)", R"("maxRoll": 30, "maxRoll": 31, "maxRoll": 32,)"),
+                    {"tuning.json: /maxRoll: expected a key used once in its object, got it again",
+                     "tuning.json: /maxRoll: expected a key used once in its object, got it again"}},
+        // The second object under a repeated key is a new object: the first one's keys are no
+        // repeats in it.
+        CheckerCase{"a repeated object is named once, not each of its keys",
+                    "tuning.json",
+                    replacing(R"("ads": {)", R"("ads": {"testMode": false, "iOSGameId": "x"}, "ads": {)"),
+                    {"tuning.json: /ads: expected a key used once in its object, got it again"}},
+        CheckerCase{"a repeat inside the value of a repeated key",
+                    "tuning.json",
+                    replacing(R"("market": {)", R"("market": 1, "market": {"tierPrices": [], )"),
+                    {"tuning.json: /market: expected a key used once in its object, got it again",
+                     "tuning.json: /market/tierPrices: expected a key used once in its object, got it again"}},
         CheckerCase{"two skins of one kind with one name",
                     "catalogue.json",
                     replacing(R"("Tarn | Brine Step")", R"("Tarn | Ashfall")"),
@@ -212,6 +241,19 @@ TEST(ContentCheckerFiles, ABrokenArtFileIsOneErrorAndTheSkinFinishesAreNotBlamed
   ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
   EXPECT_THAT(errors[0], ::testing::StartsWith("art.json: /: expected a JSON document, got invalid JSON at byte"));
   EXPECT_LT(errors[0].size(), 320u);
+}
+
+// The walk goes on past a repeated key, so a file that also breaks off later names both.
+TEST(ContentCheckerFiles, ARepeatedKeyAndBrokenJsonLaterAreBothNamed) {
+  ContentFolder folder;
+  std::string text = replaceOnce(folder.text("economy.json"), R"("moneyDefInc": 0.01,)",
+                                 R"("moneyDefInc": 0.01, "moneyDefInc": 0.02,)");
+  text.resize(text.rfind('}'));
+  folder.write("economy.json", text);
+  const std::vector<std::string> errors = loadContentDir(folder.dir()).errors;
+  ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors[0], "economy.json: /moneyDefInc: expected a key used once in its object, got it again");
+  EXPECT_THAT(errors[1], ::testing::StartsWith("economy.json: /: expected a JSON document, got invalid JSON at byte"));
 }
 
 }  // namespace

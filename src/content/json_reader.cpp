@@ -23,6 +23,13 @@ std::string childPath(const std::string& path, std::string_view key) {
 
 std::string childPath(const std::string& path, std::size_t index) { return path + '/' + std::to_string(index); }
 
+std::string JsonPath::str() const {
+  if (parent_ == nullptr) {
+    return std::string(written_);
+  }
+  return isIndex_ ? childPath(parent_->str(), index_) : childPath(parent_->str(), key_);
+}
+
 std::string describe(const Json* value) {
   if (value == nullptr) {
     return "nothing";
@@ -36,12 +43,13 @@ std::string describe(const Json* value) {
   return text;
 }
 
-void JsonReader::fail(const std::string& path, std::string_view expected, const Json* got) {
-  errors_.push_back(file_ + ": " + (path.empty() ? "/" : path) + ": expected " + std::string(expected) + ", got " +
+void JsonReader::fail(const JsonPath& path, std::string_view expected, const Json* got) {
+  const std::string where = path.str();
+  errors_.push_back(file_ + ": " + (where.empty() ? "/" : where) + ": expected " + std::string(expected) + ", got " +
                     describe(got));
 }
 
-const Json* JsonReader::member(const Json& object, const std::string& path, std::string_view key,
+const Json* JsonReader::member(const Json& object, const JsonPath& path, std::string_view key,
                                std::string_view expected) {
   if (!object.is_object()) {
     fail(path, "an object", &object);
@@ -49,23 +57,23 @@ const Json* JsonReader::member(const Json& object, const std::string& path, std:
   }
   auto it = object.find(key);
   if (it == object.end()) {
-    fail(childPath(path, key), expected, nullptr);
+    fail(JsonPath(path, key), expected, nullptr);
     return nullptr;
   }
   return &*it;
 }
 
-const Json* JsonReader::arrayMember(const Json& object, const std::string& path, std::string_view key,
+const Json* JsonReader::arrayMember(const Json& object, const JsonPath& path, std::string_view key,
                                     std::string_view expected) {
   const Json* value = member(object, path, key, expected);
   if (value != nullptr && !value->is_array()) {
-    fail(childPath(path, key), expected, value);
+    fail(JsonPath(path, key), expected, value);
     return nullptr;
   }
   return value;
 }
 
-bool JsonReader::readString(const Json& value, const std::string& path, std::string& out) {
+bool JsonReader::readString(const Json& value, const JsonPath& path, std::string& out) {
   if (!value.is_string()) {
     fail(path, "a string", &value);
     return false;
@@ -74,7 +82,7 @@ bool JsonReader::readString(const Json& value, const std::string& path, std::str
   return true;
 }
 
-bool JsonReader::readInt(const Json& value, const std::string& path, std::int32_t& out) {
+bool JsonReader::readInt(const Json& value, const JsonPath& path, std::int32_t& out) {
   constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   if (value.is_number_unsigned() && value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax)) {
@@ -92,7 +100,7 @@ bool JsonReader::readInt(const Json& value, const std::string& path, std::int32_
   return false;
 }
 
-bool JsonReader::readFloat(const Json& value, const std::string& path, float& out) {
+bool JsonReader::readFloat(const Json& value, const JsonPath& path, float& out) {
   if (!value.is_number()) {
     fail(path, "a number", &value);
     return false;
@@ -106,7 +114,7 @@ bool JsonReader::readFloat(const Json& value, const std::string& path, float& ou
   return true;
 }
 
-bool JsonReader::readBool(const Json& value, const std::string& path, bool& out) {
+bool JsonReader::readBool(const Json& value, const JsonPath& path, bool& out) {
   if (!value.is_boolean()) {
     fail(path, "true or false", &value);
     return false;
@@ -143,7 +151,7 @@ bool parseHexColor(const std::string& text, Color& out) {
 
 }  // namespace
 
-bool JsonReader::readColor(const Json& value, const std::string& path, Color& out) {
+bool JsonReader::readColor(const Json& value, const JsonPath& path, Color& out) {
   constexpr std::string_view kExpected = "a colour [r, g, b, a] with channels 0..1 or \"#rrggbb\"";
   if (value.is_string()) {
     if (parseHexColor(value.get<std::string>(), out)) {
@@ -169,35 +177,35 @@ bool JsonReader::readColor(const Json& value, const std::string& path, Color& ou
   return true;
 }
 
-bool JsonReader::stringMember(const Json& object, const std::string& path, std::string_view key, std::string& out) {
+bool JsonReader::stringMember(const Json& object, const JsonPath& path, std::string_view key, std::string& out) {
   const Json* v = member(object, path, key, "a string");
-  return v != nullptr && readString(*v, childPath(path, key), out);
+  return v != nullptr && readString(*v, JsonPath(path, key), out);
 }
 
-bool JsonReader::intMember(const Json& object, const std::string& path, std::string_view key, std::int32_t& out) {
+bool JsonReader::intMember(const Json& object, const JsonPath& path, std::string_view key, std::int32_t& out) {
   const Json* v = member(object, path, key, "a 32-bit integer");
-  return v != nullptr && readInt(*v, childPath(path, key), out);
+  return v != nullptr && readInt(*v, JsonPath(path, key), out);
 }
 
-bool JsonReader::floatMember(const Json& object, const std::string& path, std::string_view key, float& out) {
+bool JsonReader::floatMember(const Json& object, const JsonPath& path, std::string_view key, float& out) {
   const Json* v = member(object, path, key, "a number");
-  return v != nullptr && readFloat(*v, childPath(path, key), out);
+  return v != nullptr && readFloat(*v, JsonPath(path, key), out);
 }
 
-bool JsonReader::stringArrayMember(const Json& object, const std::string& path, std::string_view key,
+bool JsonReader::stringArrayMember(const Json& object, const JsonPath& path, std::string_view key,
                                    std::vector<std::string>& out) {
   const Json* v = member(object, path, key, "an array of strings");
   return v != nullptr &&
-         readArray(*v, childPath(path, key), out,
-                   [this](const Json& e, const std::string& p, std::string& s) { return readString(e, p, s); });
+         readArray(*v, JsonPath(path, key), out,
+                   [this](const Json& e, const JsonPath& p, std::string& s) { return readString(e, p, s); });
 }
 
-bool JsonReader::intArrayMember(const Json& object, const std::string& path, std::string_view key,
+bool JsonReader::intArrayMember(const Json& object, const JsonPath& path, std::string_view key,
                                 std::vector<std::int32_t>& out) {
   const Json* v = member(object, path, key, "an array of integers");
   return v != nullptr &&
-         readArray(*v, childPath(path, key), out,
-                   [this](const Json& e, const std::string& p, std::int32_t& i) { return readInt(e, p, i); });
+         readArray(*v, JsonPath(path, key), out,
+                   [this](const Json& e, const JsonPath& p, std::int32_t& i) { return readInt(e, p, i); });
 }
 
 }  // namespace casesim::content_detail

@@ -12,8 +12,8 @@
 
 namespace casesim {
 
-using content_detail::childPath;
 using content_detail::Json;
+using content_detail::JsonPath;
 using content_detail::JsonReader;
 
 namespace {
@@ -45,17 +45,18 @@ void readCatalogue(const Json& doc, JsonReader& in, Catalogue& out) {
   if (kinds == nullptr) {
     return;
   }
+  const JsonPath kindsPath("/kinds");
   for (std::size_t k = 0; k < kinds->size(); ++k) {
     const Json& kindJson = (*kinds)[k];
-    std::string path = childPath("/kinds", k);
+    const JsonPath path(kindsPath, k);
     CatalogueKind kind;
     in.stringMember(kindJson, path, "stem", kind.stem);
     in.stringMember(kindJson, path, "label", kind.label);
     if (const Json* skins = in.arrayMember(kindJson, path, "skins", "an array of skins")) {
-      std::string skinsPath = childPath(path, "skins");
+      const JsonPath skinsPath(path, "skins");
       for (std::size_t s = 0; s < skins->size(); ++s) {
         const Json& skin = (*skins)[s];
-        std::string skinPath = childPath(skinsPath, s);
+        const JsonPath skinPath(skinsPath, s);
         std::string sprite;
         std::string name;
         std::int32_t tier = 0;
@@ -81,8 +82,9 @@ void readRanks(const Json& doc, JsonReader& in, std::vector<RankDef>& out) {
   if (ranks == nullptr) {
     return;
   }
+  const JsonPath ranksPath("/ranks");
   for (std::size_t r = 0; r < ranks->size(); ++r) {
-    std::string path = childPath("/ranks", r);
+    const JsonPath path(ranksPath, r);
     RankDef rank;
     in.stringMember((*ranks)[r], path, "name", rank.name);
     in.stringMember((*ranks)[r], path, "badge", rank.badge);
@@ -98,8 +100,9 @@ void readEconomy(const Json& doc, JsonReader& in, Economy& out) {
   if (packs == nullptr) {
     return;
   }
+  const JsonPath packsPath("/packs");
   for (std::size_t p = 0; p < packs->size(); ++p) {
-    std::string path = childPath("/packs", p);
+    const JsonPath path(packsPath, p);
     StorePack pack;
     in.stringMember((*packs)[p], path, "label", pack.label);
     in.floatMember((*packs)[p], path, "kpCost", pack.kpCost);
@@ -110,7 +113,7 @@ void readEconomy(const Json& doc, JsonReader& in, Economy& out) {
 
 // ---- cases.json ----
 
-bool readMaterialSet(JsonReader& in, const Json& value, const std::string& path, MaterialSet& out) {
+bool readMaterialSet(JsonReader& in, const Json& value, const JsonPath& path, MaterialSet& out) {
   if (value == "standard") {
     out = MaterialSet::Standard;
     return true;
@@ -124,41 +127,41 @@ bool readMaterialSet(JsonReader& in, const Json& value, const std::string& path,
 }
 
 // A pair [from, to] of integers.
-bool readRange(JsonReader& in, const Json& object, const std::string& path, std::string_view key, std::int32_t& from,
+bool readRange(JsonReader& in, const Json& object, const JsonPath& path, std::string_view key, std::int32_t& from,
                std::int32_t& to) {
   const Json* v = in.member(object, path, key, "a pair [from, to] of integers");
   if (v == nullptr) {
     return false;
   }
-  std::string rangePath = childPath(path, key);
+  const JsonPath rangePath(path, key);
   if (!v->is_array() || v->size() != 2) {
     in.fail(rangePath, "a pair [from, to] of integers", v);
     return false;
   }
-  return in.readInt((*v)[0], childPath(rangePath, 0), from) && in.readInt((*v)[1], childPath(rangePath, 1), to);
+  return in.readInt((*v)[0], JsonPath(rangePath, 0), from) && in.readInt((*v)[1], JsonPath(rangePath, 1), to);
 }
 
-bool readKindTable(JsonReader& in, const Json& value, const std::string& path, KindTable& out) {
-  return in.readArray(value, path, out, [&in](const Json& row, const std::string& rowPath, KindRow& r) {
+bool readKindTable(JsonReader& in, const Json& value, const JsonPath& path, KindTable& out) {
+  return in.readArray(value, path, out, [&in](const Json& row, const JsonPath& rowPath, KindRow& r) {
     bool rates = readRange(in, row, rowPath, "rates", r.rateFrom, r.rateTo);
     bool kinds = readRange(in, row, rowPath, "kinds", r.kindFrom, r.kindTo);
     return rates && kinds;
   });
 }
 
-void readMaterialSetMember(JsonReader& in, const Json& object, const std::string& path, MaterialSet& out) {
+void readMaterialSetMember(JsonReader& in, const Json& object, const JsonPath& path, MaterialSet& out) {
   if (const Json* set = in.member(object, path, "materialSet", "\"standard\" or \"elite\"")) {
-    readMaterialSet(in, *set, childPath(path, "materialSet"), out);
+    readMaterialSet(in, *set, JsonPath(path, "materialSet"), out);
   }
 }
 
-void readTierWeightsMember(JsonReader& in, const Json& object, const std::string& path, TierWeights& out) {
+void readTierWeightsMember(JsonReader& in, const Json& object, const JsonPath& path, TierWeights& out) {
   in.intArrayMember(object, path, "tierWeights", out);
 }
 
 // Every list of CaseContent gets one element per entry, read or not, so that the lists stay in
 // step; an entry with a mistake has reported it and the content is refused.
-void readCaseEntry(JsonReader& in, const Json& entry, const std::string& path, CaseContent& out) {
+void readCaseEntry(JsonReader& in, const Json& entry, const JsonPath& path, CaseContent& out) {
   in.stringMember(entry, path, "name", out.names.emplace_back());
   in.stringMember(entry, path, "title", out.titles.emplace_back());
   in.stringMember(entry, path, "infoText", out.caseInfoTexts.emplace_back());
@@ -170,13 +173,13 @@ void readCaseEntry(JsonReader& in, const Json& entry, const std::string& path, C
   in.stringMember(entry, path, "model", out.caseModels.emplace_back());
   in.stringMember(entry, path, "screen", out.caseScreens.emplace_back());
   if (const Json* table = in.member(entry, path, "kindTable", "a kind table")) {
-    readKindTable(in, *table, childPath(path, "kindTable"), out.kindTables.emplace_back());
+    readKindTable(in, *table, JsonPath(path, "kindTable"), out.kindTables.emplace_back());
   } else {
     out.kindTables.emplace_back();
   }
   readTierWeightsMember(in, entry, path, out.tierWeights.emplace_back());
 
-  const std::string desktopPath = childPath(path, "desktop");
+  const JsonPath desktopPath(path, "desktop");
   std::string& desktopName = out.desktop.names.emplace_back();
   TierWeights& desktopWeights = out.desktop.tierWeights.emplace_back();
   MaterialSet& desktopSet = out.desktop.materialSets.emplace_back();
@@ -186,7 +189,7 @@ void readCaseEntry(JsonReader& in, const Json& entry, const std::string& path, C
     readMaterialSetMember(in, *desktop, desktopPath, desktopSet);
   }
 
-  const std::string streamingPath = childPath(path, "streaming");
+  const JsonPath streamingPath(path, "streaming");
   std::string& streamingName = out.streaming.names.emplace_back();
   TierWeights& streamingWeights = out.streaming.tierWeights.emplace_back();
   if (const Json* streaming = in.member(entry, path, "streaming", "the case in the streaming scene")) {
@@ -202,8 +205,9 @@ void readOffer(JsonReader& in, const Json& streaming, const std::vector<std::str
   if (offer == nullptr) {
     return;
   }
+  const JsonPath offerPath("/streaming/offer");
   for (std::size_t i = 0; i < offer->size(); ++i) {
-    const std::string path = childPath("/streaming/offer", i);
+    const JsonPath path(offerPath, i);
     std::string name;
     if (!in.readString((*offer)[i], path, name)) {
       continue;
@@ -219,14 +223,16 @@ void readOffer(JsonReader& in, const Json& streaming, const std::vector<std::str
 
 void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
   if (const Json* cases = in.arrayMember(doc, "", "cases", "an array of cases")) {
+    const JsonPath casesPath("/cases");
     for (std::size_t c = 0; c < cases->size(); ++c) {
       const Json& entry = (*cases)[c];
+      const JsonPath path(casesPath, c);
       // Reported once, not once per member; the content is refused all the same.
       if (!entry.is_object()) {
-        in.fail(childPath("/cases", c), "a case entry (an object)", &entry);
+        in.fail(path, "a case entry (an object)", &entry);
         continue;
       }
-      readCaseEntry(in, entry, childPath("/cases", c), out);
+      readCaseEntry(in, entry, path, out);
     }
   }
   if (const Json* streaming = in.member(doc, "", "streaming", "the streaming scene's settings")) {
@@ -237,12 +243,12 @@ void readCases(const Json& doc, JsonReader& in, CaseContent& out) {
 
 // ---- tuning.json ----
 
-bool readColorArray(JsonReader& in, const Json& object, const std::string& path, std::string_view key,
+bool readColorArray(JsonReader& in, const Json& object, const JsonPath& path, std::string_view key,
                     std::vector<Color>& out) {
   const Json* v = in.member(object, path, key, "an array of colours");
-  return v != nullptr &&
-         in.readArray(*v, childPath(path, key), out,
-                      [&in](const Json& e, const std::string& p, Color& c) { return in.readColor(e, p, c); });
+  return v != nullptr && in.readArray(*v, JsonPath(path, key), out, [&in](const Json& e, const JsonPath& p, Color& c) {
+    return in.readColor(e, p, c);
+  });
 }
 
 void readAds(const Json& ads, JsonReader& in, AdsSettings& out) {
@@ -273,8 +279,9 @@ void readTuning(const Json& doc, JsonReader& in, Tuning& out) {
     if (!ui->is_object()) {
       in.fail("/uiSprites", "an object of sprite ids by role", ui);
     } else {
+      const JsonPath uiPath("/uiSprites");
       for (const auto& [role, id] : ui->items()) {
-        in.readString(id, childPath("/uiSprites", role), out.uiSprites[role]);
+        in.readString(id, JsonPath(uiPath, role), out.uiSprites[role]);
       }
     }
   }
@@ -282,7 +289,7 @@ void readTuning(const Json& doc, JsonReader& in, Tuning& out) {
 
 // ---- art.json ----
 
-bool readPattern(JsonReader& in, const Json& value, const std::string& path, Pattern& out) {
+bool readPattern(JsonReader& in, const Json& value, const JsonPath& path, Pattern& out) {
   static constexpr std::pair<std::string_view, Pattern> kPatterns[] = {
       {"solid", Pattern::Solid}, {"gradient", Pattern::Gradient}, {"stripes", Pattern::Stripes},
       {"camo", Pattern::Camo},   {"hex", Pattern::Hex},           {"dots", Pattern::Dots},
@@ -299,21 +306,27 @@ bool readPattern(JsonReader& in, const Json& value, const std::string& path, Pat
   return false;
 }
 
+// The member `key` of `object`, or nullptr where the content leaves it out.
+const Json* optionalMember(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
 // The optional pattern parameters shared by fills and skins.
-void readPatternParameters(JsonReader& in, const Json& object, const std::string& path, Fill& out) {
-  if (object.contains("angle")) {
-    in.readFloat(object["angle"], childPath(path, "angle"), out.angle);
+void readPatternParameters(JsonReader& in, const Json& object, const JsonPath& path, Fill& out) {
+  if (const Json* angle = optionalMember(object, "angle")) {
+    in.readFloat(*angle, JsonPath(path, "angle"), out.angle);
   }
-  if (object.contains("scale")) {
-    in.readFloat(object["scale"], childPath(path, "scale"), out.scale);
+  if (const Json* scale = optionalMember(object, "scale")) {
+    in.readFloat(*scale, JsonPath(path, "scale"), out.scale);
   }
-  if (object.contains("seed")) {
-    in.readInt(object["seed"], childPath(path, "seed"), out.seed);
+  if (const Json* seed = optionalMember(object, "seed")) {
+    in.readInt(*seed, JsonPath(path, "seed"), out.seed);
   }
 }
 
 // A fill is a colour string, or {"pattern", "colors", "angle", "scale", "seed"}.
-bool readFill(JsonReader& in, const Json& value, const std::string& path, Fill& out) {
+bool readFill(JsonReader& in, const Json& value, const JsonPath& path, Fill& out) {
   if (value.is_string()) {
     out.pattern = Pattern::Solid;
     out.colors.resize(1);
@@ -325,7 +338,7 @@ bool readFill(JsonReader& in, const Json& value, const std::string& path, Fill& 
   }
   bool ok = true;
   if (const Json* pattern = in.member(value, path, "pattern", "a pattern name")) {
-    ok = readPattern(in, *pattern, childPath(path, "pattern"), out.pattern) && ok;
+    ok = readPattern(in, *pattern, JsonPath(path, "pattern"), out.pattern) && ok;
   } else {
     ok = false;
   }
@@ -334,32 +347,32 @@ bool readFill(JsonReader& in, const Json& value, const std::string& path, Fill& 
   return ok;
 }
 
-bool readLayer(JsonReader& in, const Json& value, const std::string& path, ArtLayer& out) {
+bool readLayer(JsonReader& in, const Json& value, const JsonPath& path, ArtLayer& out) {
   bool ok = in.stringMember(value, path, "shape", out.shape);
   if (const Json* fill = in.member(value, path, "fill", "a colour or a pattern fill")) {
-    ok = readFill(in, *fill, childPath(path, "fill"), out.fill) && ok;
+    ok = readFill(in, *fill, JsonPath(path, "fill"), out.fill) && ok;
   }
-  if (value.contains("stroke")) {
-    ok = in.readColor(value["stroke"], childPath(path, "stroke"), out.stroke) && ok;
+  if (const Json* stroke = optionalMember(value, "stroke")) {
+    ok = in.readColor(*stroke, JsonPath(path, "stroke"), out.stroke) && ok;
     out.strokeWidth = 0.02f;
   }
-  if (value.contains("strokeWidth")) {
-    ok = in.readFloat(value["strokeWidth"], childPath(path, "strokeWidth"), out.strokeWidth) && ok;
+  if (const Json* strokeWidth = optionalMember(value, "strokeWidth")) {
+    ok = in.readFloat(*strokeWidth, JsonPath(path, "strokeWidth"), out.strokeWidth) && ok;
   }
-  if (value.contains("at")) {
+  if (const Json* placed = optionalMember(value, "at")) {
     // [x, y, scale]: where the shape's unit box lands inside the sprite.
-    const Json& at = value["at"];
-    std::string atPath = childPath(path, "at");
+    const Json& at = *placed;
+    const JsonPath atPath(path, "at");
     if (!at.is_array() || at.size() != 3) {
       in.fail(atPath, "[x, y, scale]", &at);
       ok = false;
     } else {
-      ok = in.readFloat(at[0], childPath(atPath, 0), out.x) && in.readFloat(at[1], childPath(atPath, 1), out.y) &&
-           in.readFloat(at[2], childPath(atPath, 2), out.scale) && ok;
+      ok = in.readFloat(at[0], JsonPath(atPath, 0), out.x) && in.readFloat(at[1], JsonPath(atPath, 1), out.y) &&
+           in.readFloat(at[2], JsonPath(atPath, 2), out.scale) && ok;
     }
   }
-  if (value.contains("opacity")) {
-    ok = in.readFloat(value["opacity"], childPath(path, "opacity"), out.opacity) && ok;
+  if (const Json* opacity = optionalMember(value, "opacity")) {
+    ok = in.readFloat(*opacity, JsonPath(path, "opacity"), out.opacity) && ok;
   }
   return ok;
 }
@@ -373,8 +386,9 @@ void readShapes(const Json& doc, JsonReader& in, ArtBook& out) {
     in.fail("/shapes", "an object of paths by id", shapes);
     return;
   }
+  const JsonPath shapesPath("/shapes");
   for (const auto& [id, d] : shapes->items()) {
-    std::string path = childPath("/shapes", id);
+    const JsonPath path(shapesPath, id);
     Shape shape;
     if (!in.readString(d, path, shape.d)) {
       continue;
@@ -397,10 +411,11 @@ void readLayeredSprites(const Json& doc, JsonReader& in, ArtBook& out) {
     in.fail("/sprites", "an object of layer lists by sprite id", sprites);
     return;
   }
+  const JsonPath spritesPath("/sprites");
   for (const auto& [id, layers] : sprites->items()) {
     Sprite sprite;
-    in.readArray(layers, childPath("/sprites", id), sprite.layers,
-                 [&in](const Json& e, const std::string& p, ArtLayer& l) { return readLayer(in, e, p, l); });
+    in.readArray(layers, JsonPath(spritesPath, id), sprite.layers,
+                 [&in](const Json& e, const JsonPath& p, ArtLayer& l) { return readLayer(in, e, p, l); });
     out.sprites.emplace(id, std::move(sprite));
   }
 }
@@ -418,18 +433,21 @@ void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
   }
   static const Color kOutline = Color::fromBytes(18, 20, 24);
   static const Color kDetail = Color::fromBytes(28, 31, 36, 230);
+  const JsonPath skinsPath("/skins");
   for (const auto& [id, skin] : skins->items()) {
-    std::string path = childPath("/skins", id);
+    const JsonPath path(skinsPath, id);
     std::string kind;
     Fill fill;
     bool ok = in.stringMember(skin, path, "kind", kind);
     ok = readColorArray(in, skin, path, "palette", fill.colors) && ok;
     if (const Json* pattern = in.member(skin, path, "pattern", "a pattern name")) {
-      ok = readPattern(in, *pattern, childPath(path, "pattern"), fill.pattern) && ok;
+      ok = readPattern(in, *pattern, JsonPath(path, "pattern"), fill.pattern) && ok;
     }
     readPatternParameters(in, skin, path, fill);
-    if (ok && (out.shapes.count("kind." + kind) == 0 || out.shapes.count("kind." + kind + ".detail") == 0)) {
-      in.fail(childPath(path, "kind"), "a kind with the shapes kind.KIND and kind.KIND.detail in art.json",
+    std::string bodyShape = "kind." + kind;
+    std::string detailShape = bodyShape + ".detail";
+    if (ok && (out.shapes.count(bodyShape) == 0 || out.shapes.count(detailShape) == 0)) {
+      in.fail(JsonPath(path, "kind"), "a kind with the shapes kind.KIND and kind.KIND.detail in art.json",
               &skin["kind"]);
       ok = false;
     }
@@ -442,15 +460,15 @@ void readSkins(const Json& doc, JsonReader& in, ArtBook& out) {
       continue;
     }
     Sprite sprite;
-    ArtLayer body;
-    body.shape = "kind." + kind;
+    sprite.layers.reserve(2);
+    ArtLayer& body = sprite.layers.emplace_back();
+    body.shape = std::move(bodyShape);
     body.fill = std::move(fill);
     body.stroke = kOutline;
     body.strokeWidth = 0.012f;
-    ArtLayer detail;
-    detail.shape = "kind." + kind + ".detail";
+    ArtLayer& detail = sprite.layers.emplace_back();
+    detail.shape = std::move(detailShape);
     detail.fill.colors = {kDetail};
-    sprite.layers = {std::move(body), std::move(detail)};
     out.sprites.emplace(id, std::move(sprite));
     out.finishIds.insert(id);
   }

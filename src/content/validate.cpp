@@ -16,6 +16,8 @@ namespace casesim {
 
 namespace {
 
+using content_detail::JsonPath;
+
 // Seven significant digits show a float as it was written.
 std::string num(double value) {
   char buffer[32];
@@ -45,8 +47,8 @@ std::string at(const std::string& base, std::size_t index) { return base + "/" +
 // Collects errors in the house format "FILE: PATH: expected WHAT, got WHAT".
 class Errors {
  public:
-  void add(const std::string& file, const std::string& path, const std::string& expected, const std::string& got) {
-    list_.push_back(file + ": " + path + ": expected " + expected + ", got " + got);
+  void add(const std::string& file, const JsonPath& path, const std::string& expected, const std::string& got) {
+    list_.push_back(file + ": " + path.str() + ": expected " + expected + ", got " + got);
   }
   bool any() const { return !list_.empty(); }
   std::size_t size() const { return list_.size(); }
@@ -78,7 +80,7 @@ constexpr std::size_t kMaxNameBytes = 64;
 constexpr std::size_t kMaxTextBytes = 500;
 enum class TextKind { Name, Text };
 
-void checkText(Errors& errors, const char* file, const std::string& path, const std::string& text, TextKind kind,
+void checkText(Errors& errors, const char* file, const JsonPath& path, const std::string& text, TextKind kind,
                const char* what) {
   const std::size_t most = kind == TextKind::Name ? kMaxNameBytes : kMaxTextBytes;
   if (text.empty()) {
@@ -97,8 +99,7 @@ void checkText(Errors& errors, const char* file, const std::string& path, const 
   }
 }
 
-void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
-                    const std::string& id) {
+void checkSpriteRef(Errors& errors, const ArtBook& art, const char* file, const JsonPath& path, const std::string& id) {
   if (!art.has(id)) {
     errors.add(file, path, "a sprite id of art.json", quoted(id));
   }
@@ -122,32 +123,32 @@ void checkKindArrays(Errors& errors, const CatalogueKind& kind, const std::strin
 
 // Saved items find their skin by name, so a second skin of the same name would take over
 // the first one's items.
-void checkUniqueNames(Errors& errors, const CatalogueKind& kind, const std::string& skins) {
-  std::map<std::string, std::size_t> firstOf;
+void checkUniqueNames(Errors& errors, const CatalogueKind& kind, const JsonPath& skins) {
+  std::map<std::string_view, std::size_t> firstOf;
   for (std::size_t s = 0; s < kind.names.size(); ++s) {
     auto [first, fresh] = firstOf.emplace(kind.names[s], s);
     if (!fresh && !kind.names[s].empty()) {
-      errors.add(kCatalogue, at(skins, s) + "/name", "a name no other skin of the kind has",
-                 quoted(kind.names[s]) + ", the name of " + at(skins, first->second));
+      errors.add(kCatalogue, JsonPath(JsonPath(skins, s), "name"), "a name no other skin of the kind has",
+                 quoted(kind.names[s]) + ", the name of " + JsonPath(skins, first->second).str());
     }
   }
 }
 
-void checkSkins(Errors& errors, const CatalogueKind& kind, const std::string& path, const ArtBook& art) {
-  std::string skins = path + "/skins";
+void checkSkins(Errors& errors, const CatalogueKind& kind, const JsonPath& path, const ArtBook& art) {
+  const JsonPath skins(path, "skins");
   checkUniqueNames(errors, kind, skins);
   for (std::size_t s = 0; s < kind.sprites.size(); ++s) {
-    std::string skin = at(skins, s);
-    checkSpriteRef(errors, art, kCatalogue, skin + "/sprite", kind.sprites[s]);
+    const JsonPath skin(skins, s);
+    checkSpriteRef(errors, art, kCatalogue, JsonPath(skin, "sprite"), kind.sprites[s]);
     if (s < kind.names.size()) {
-      checkText(errors, kCatalogue, skin + "/name", kind.names[s], TextKind::Name, "a display name");
+      checkText(errors, kCatalogue, JsonPath(skin, "name"), kind.names[s], TextKind::Name, "a display name");
     }
     if (s < kind.tiers.size() && (kind.tiers[s] < 1 || kind.tiers[s] > kTierCount)) {
-      errors.add(kCatalogue, skin + "/tier", "an integer 1..5", std::to_string(kind.tiers[s]));
+      errors.add(kCatalogue, JsonPath(skin, "tier"), "an integer 1..5", std::to_string(kind.tiers[s]));
     }
     if (s < kind.prices.size() &&
         !(std::isfinite(kind.prices[s]) && kind.prices[s] >= 0.0f && kind.prices[s] <= kMaxPrice)) {
-      errors.add(kCatalogue, skin + "/price", "a price of 0 to " + num(kMaxPrice), num(kind.prices[s]));
+      errors.add(kCatalogue, JsonPath(skin, "price"), "a price of 0 to " + num(kMaxPrice), num(kind.prices[s]));
     }
   }
 }
@@ -313,10 +314,10 @@ void checkAmounts(Errors& errors, const char* file, const std::string& path, con
   for (std::size_t i = 0; i < values.size(); ++i) checkAmount(errors, file, at(path, i), values[i], what);
 }
 
-void checkSpriteList(Errors& errors, const ArtBook& art, const char* file, const std::string& path,
+void checkSpriteList(Errors& errors, const ArtBook& art, const char* file, const JsonPath& path,
                      const std::vector<std::string>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    checkSpriteRef(errors, art, file, at(path, i), ids[i]);
+    checkSpriteRef(errors, art, file, JsonPath(path, i), ids[i]);
   }
 }
 
@@ -475,36 +476,32 @@ void checkTuning(Errors& errors, const Tuning& tuning, const ArtBook& art) {
 
 // ---- art ----
 
-// Where a fill was written: the file and the paths of its colours and its scale.
-struct FillSource {
-  const char* file;
-  std::string colors;
-  std::string scale;
-};
-
-void checkFill(Errors& errors, const Fill& fill, const FillSource& source) {
+// A fill's file and the paths its colours and its scale were written at.
+void checkFill(Errors& errors, const Fill& fill, const char* file, const JsonPath& colors, const JsonPath& scale) {
   std::size_t needed = fill.pattern == Pattern::Solid ? 1 : 2;
   if (fill.colors.size() < needed || fill.colors.size() > 3) {
-    errors.add(source.file, source.colors, needed == 1 ? "1 to 3 colours" : "2 or 3 colours for a pattern",
+    errors.add(file, colors, needed == 1 ? "1 to 3 colours" : "2 or 3 colours for a pattern",
                std::to_string(fill.colors.size()));
   }
   if (!(fill.scale > 0.0f)) {
-    errors.add(source.file, source.scale, "a pattern scale above 0", num(fill.scale));
+    errors.add(file, scale, "a pattern scale above 0", num(fill.scale));
   }
 }
 
 void checkLayeredSprite(Errors& errors, const ArtBook& art, const std::string& id, const Sprite& sprite) {
-  std::string path = content_detail::childPath("/sprites", id);
+  const JsonPath sprites("/sprites");
+  const JsonPath path(sprites, id);
   if (sprite.layers.empty()) {
     errors.add(kArtFile, path, "at least one layer", "none");
   }
   for (std::size_t l = 0; l < sprite.layers.size(); ++l) {
     const ArtLayer& layer = sprite.layers[l];
-    std::string layerPath = at(path, l);
+    const JsonPath layerPath(path, l);
     if (art.shapes.count(layer.shape) == 0) {
-      errors.add(kArtFile, layerPath + "/shape", "a shape id of /shapes", quoted(layer.shape));
+      errors.add(kArtFile, JsonPath(layerPath, "shape"), "a shape id of /shapes", quoted(layer.shape));
     }
-    checkFill(errors, layer.fill, {kArtFile, layerPath + "/fill/colors", layerPath + "/fill/scale"});
+    const JsonPath fillPath(layerPath, "fill");
+    checkFill(errors, layer.fill, kArtFile, JsonPath(fillPath, "colors"), JsonPath(fillPath, "scale"));
     if (!(layer.scale > 0.0f) || !(layer.opacity >= 0.0f && layer.opacity <= 1.0f)) {
       errors.add(kArtFile, layerPath, "a scale above 0 and an opacity 0..1",
                  num(layer.scale) + " and " + num(layer.opacity));
@@ -514,15 +511,16 @@ void checkLayeredSprite(Errors& errors, const ArtBook& art, const std::string& i
 
 // A finish expands to the kind's silhouette in the skin's palette, then the kind's detail.
 void checkFinish(Errors& errors, const ArtBook& art, const std::string& id, const Sprite& sprite) {
-  std::string path = content_detail::childPath("/skins", id);
+  const JsonPath skins("/skins");
+  const JsonPath path(skins, id);
   for (const ArtLayer& layer : sprite.layers) {
     if (art.shapes.count(layer.shape) == 0) {
-      errors.add(kSkinArtFile, path + "/kind", "a kind with the shapes kind.KIND and kind.KIND.detail in art.json",
-                 quoted(layer.shape));
+      errors.add(kSkinArtFile, JsonPath(path, "kind"),
+                 "a kind with the shapes kind.KIND and kind.KIND.detail in art.json", quoted(layer.shape));
     }
   }
   if (!sprite.layers.empty()) {
-    checkFill(errors, sprite.layers.front().fill, {kSkinArtFile, path + "/palette", path + "/scale"});
+    checkFill(errors, sprite.layers.front().fill, kSkinArtFile, JsonPath(path, "palette"), JsonPath(path, "scale"));
   }
 }
 

@@ -1,5 +1,10 @@
 #include "content/json_parse.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
 #include "platform/quoted_text.h"
 
 namespace casesim::content_detail {
@@ -143,9 +148,229 @@ class DocumentBuilder {
   bool failed_ = false;
 };
 
+// Reads a plain document straight into the tree, several times faster than the general parser:
+// nothing but ASCII, no escapes, numbers an exact integer or strtod's reading. It gives up on
+// anything else (and on every mistake), leaving the document to the general parser, which builds
+// the same tree and words the errors. Its nesting is bounded by kMaxJsonDepth, so its recursion is.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(Json& out) {
+    if (!value(out, 0)) {
+      return false;
+    }
+    skipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  void skipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+      ++at_;
+    }
+  }
+
+  // Skips space and then `c`, if it comes next.
+  bool take(char c) {
+    skipSpace();
+    if (at_ == end_ || *at_ != c) {
+      return false;
+    }
+    ++at_;
+    return true;
+  }
+
+  // `depth` is the number of arrays and objects the value lies in.
+  bool value(Json& out, std::size_t depth) {
+    skipSpace();
+    if (at_ == end_) {
+      return false;
+    }
+    switch (*at_) {
+      case '{':
+        return depth < kMaxJsonDepth && object(out, depth + 1);
+      case '[':
+        return depth < kMaxJsonDepth && array(out, depth + 1);
+      case '"': {
+        std::string_view text;
+        if (!string(text)) {
+          return false;
+        }
+        out = std::string(text);
+        return true;
+      }
+      case 't':
+        return word("true", true, out);
+      case 'f':
+        return word("false", false, out);
+      case 'n':
+        return word("null", nullptr, out);
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(Json& out, std::size_t depth) {
+    ++at_;
+    out = Json::object();
+    Json::object_t& members = out.get_ref<Json::object_t&>();
+    if (take('}')) {
+      return true;
+    }
+    do {
+      std::string_view key;
+      skipSpace();
+      if (!string(key) || key.size() > kMaxKeyBytes || !take(':')) {
+        return false;
+      }
+      const auto [member, added] = members.try_emplace(std::string(key));
+      if (!added || !value(member->second, depth)) {
+        return false;
+      }
+    } while (take(','));
+    return take('}');
+  }
+
+  bool array(Json& out, std::size_t depth) {
+    ++at_;
+    out = Json::array();
+    Json::array_t& elements = out.get_ref<Json::array_t&>();
+    if (take(']')) {
+      return true;
+    }
+    do {
+      if (!value(elements.emplace_back(), depth)) {
+        return false;
+      }
+    } while (take(','));
+    return take(']');
+  }
+
+  bool string(std::string_view& out) {
+    if (at_ == end_ || *at_ != '"') {
+      return false;
+    }
+    const char* from = ++at_;
+    for (; at_ != end_; ++at_) {
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out = std::string_view(from, static_cast<std::size_t>(at_ - from));
+        ++at_;
+        return true;
+      }
+      if (c < 0x20 || c == '\\' || c >= 0x80) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  template <class Value>
+  bool word(std::string_view literal, Value meaning, Json& out) {
+    if (static_cast<std::size_t>(end_ - at_) < literal.size() || std::string_view(at_, literal.size()) != literal) {
+      return false;
+    }
+    at_ += literal.size();
+    out = meaning;
+    return true;
+  }
+
+  bool digits() {
+    const char* from = at_;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
+      ++at_;
+    }
+    return at_ != from;
+  }
+
+  bool number(Json& out) {
+    const char* from = at_;
+    const bool negative = *at_ == '-';
+    if (negative) {
+      ++at_;
+    }
+    if (at_ != end_ && *at_ == '0') {
+      ++at_;
+    } else if (!digits()) {
+      return false;
+    }
+    bool whole = true;
+    if (at_ != end_ && *at_ == '.') {
+      ++at_;
+      whole = false;
+      if (!digits()) {
+        return false;
+      }
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      ++at_;
+      whole = false;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) {
+        ++at_;
+      }
+      if (!digits()) {
+        return false;
+      }
+    }
+    const std::string_view token(from, static_cast<std::size_t>(at_ - from));
+    return whole ? integer(token.substr(negative ? 1 : 0), negative, out) : fraction(token, out);
+  }
+
+  // As the general parser keeps them: a negative integer signed, any other unsigned. One beyond
+  // 64 bits it would keep as a float: that is left to it.
+  static bool integer(std::string_view figures, bool negative, Json& out) {
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t magnitude = 0;
+    for (char c : figures) {
+      const auto digit = static_cast<std::uint64_t>(c - '0');
+      if (magnitude > (kMost - digit) / 10) {
+        return false;
+      }
+      magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) {
+      out = magnitude;
+      return true;
+    }
+    constexpr std::uint64_t kLeast = std::uint64_t{1} << 63;  // the magnitude of the lowest int64
+    if (magnitude > kLeast) {
+      return false;
+    }
+    out = magnitude == kLeast ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+
+  // strtod, as the general parser reads a float; a process whose locale writes another decimal
+  // mark stops it at the point, and the document goes to the general parser, which handles that.
+  static bool fraction(std::string_view token, Json& out) {
+    char text[64];
+    if (token.size() >= sizeof text) {
+      return false;
+    }
+    token.copy(text, token.size());
+    text[token.size()] = '\0';
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end != text + token.size() || !std::isfinite(value)) {
+      return false;
+    }
+    out = value;
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
+bool readPlainDocument(std::string_view text, Json& out) { return PlainReader(text).read(out); }
+
 bool parseDocument(const std::string& file, std::string_view text, Json& out, std::vector<std::string>& errors) {
+  if (readPlainDocument(text, out)) {
+    return true;
+  }
   DocumentBuilder builder(file, out, errors);
   return Json::sax_parse(text, &builder) && !builder.failed();
 }

@@ -17,4 +17,9 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 // file and the JSON path (every repeated key, not only the first); `out` is then of no use.
 bool parseDocument(const std::string& file, std::string_view text, Json& out, std::vector<std::string>& errors);
 
+// The quick way parseDocument takes first: true when `text` is plain JSON (ASCII without escapes,
+// numbers it reads exactly as the general parser does) that parseDocument would accept, read into
+// `out`; false leaves the document to the general parser, `out` then of no use.
+bool readPlainDocument(std::string_view text, Json& out);
+
 }  // namespace casesim::content_detail

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <optional>
 
 namespace casesim {
 
@@ -196,8 +198,16 @@ float ArtRaster::alphaAt(std::string_view sprite, float u, float v) const {
 }
 
 SpriteAlpha makeSpriteAlpha(const ArtBook& art) {
-  auto raster = std::make_shared<const ArtRaster>(art);
-  return [raster](std::string_view sprite, float u, float v) { return raster->alphaAt(sprite, u, v); };
+  // The shapes are flattened at the first tap on a shaped button, not while the game starts.
+  struct Lazy {
+    std::once_flag made;
+    std::optional<ArtRaster> raster;
+  };
+  auto lazy = std::make_shared<Lazy>();
+  return [lazy, &art](std::string_view sprite, float u, float v) {
+    std::call_once(lazy->made, [&] { lazy->raster.emplace(art); });
+    return lazy->raster->alphaAt(sprite, u, v);
+  };
 }
 
 }  // namespace casesim

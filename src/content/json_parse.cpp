@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "platform/quoted_text.h"
 
@@ -341,15 +342,22 @@ class PlainReader {
     return true;
   }
 
-  // strtod, as the general parser reads a float; a process whose locale writes another decimal
-  // mark stops it at the point, and the document goes to the general parser, which handles that.
+  // The float strtod reads, as the general parser reads one. Most are a short decimal: its digits
+  // make an integer a double holds exactly and its power of ten is one too, so one multiplication
+  // or division, rounded once, gives the nearest double, which is strtod's answer.
   static bool fraction(std::string_view token, Json& out) {
+    if (const std::optional<double> exact = shortDecimal(token)) {
+      out = *exact;
+      return true;
+    }
     char text[64];
     if (token.size() >= sizeof text) {
       return false;
     }
     token.copy(text, token.size());
     text[token.size()] = '\0';
+    // A process whose locale writes another decimal mark stops strtod at the point: the document
+    // then goes to the general parser, which handles that.
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     if (end != text + token.size() || !std::isfinite(value)) {
@@ -357,6 +365,48 @@ class PlainReader {
     }
     out = value;
     return true;
+  }
+
+  // A well-formed number token whose digits make at most 2^53 and whose power of ten lies within
+  // 10^-22..10^22, as a double; nothing for any other.
+  static std::optional<double> shortDecimal(std::string_view token) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
+    constexpr int kMostPower = 22;
+    const bool negative = token.front() == '-';
+    std::size_t i = negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int power = 0;
+    bool afterPoint = false;
+    for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+      if (token[i] == '.') {
+        afterPoint = true;
+        continue;
+      }
+      digits = digits * 10 + static_cast<std::uint64_t>(token[i] - '0');
+      if (digits > kExactDigits) {
+        return std::nullopt;
+      }
+      power -= afterPoint ? 1 : 0;
+    }
+    if (i < token.size()) {
+      const std::string_view exponent = token.substr(i + 1);
+      const bool below = exponent.front() == '-';
+      const std::string_view figures = exponent.substr(exponent.front() == '-' || exponent.front() == '+' ? 1 : 0);
+      if (figures.size() > 3) {
+        return std::nullopt;
+      }
+      int written = 0;
+      for (char c : figures) written = written * 10 + (c - '0');
+      power += below ? -written : written;
+    }
+    if (power < -kMostPower || power > kMostPower) {
+      return std::nullopt;
+    }
+    const double magnitude = static_cast<double>(digits);
+    const double value = power < 0 ? magnitude / kPowers[-power] : magnitude * kPowers[power];
+    return negative ? -value : value;
   }
 
   const char* at_;

@@ -1,3 +1,5 @@
+#include "content/json_parse.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "content/embedded.h"
-#include "content/json_parse.h"
 
 namespace casesim::content_detail {
 namespace {
@@ -50,7 +51,10 @@ TEST_P(PlainText, IsReadAsTheGeneralParserReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Texts, PlainText,
                          ::testing::Values("0", "-0", "7", "-7", "18446744073709551615", "-9223372036854775808",
                                            "9223372036854775808", "1.5", "-0.0", "0.1", "1e3", "1E+2", "2.5e-3",
-                                           "4.9e-324", "1e-400", "true", "false", "null", "\"\"", "\"del\x7f\"",
+                                           "4.9e-324", "1e-400", "0.54509807", "-2.5e-3", "3.0e+1", "0.1e-22",
+                                           "1234567890123456.7", "9007199254740993e-5", "0.000000000000000000000001",
+                                           "1e22", "1e23", "1.7976931348623157e308", "5e-1000", "1e0001", "true",
+                                           "false", "null", "\"\"", "\"del\x7f\"",
                                            " \t\r\n[ 1 , {\"a\" : [ ] , \"b\" : { } , \"\" : -2 } ]\n ",
                                            R"({"a": {"a": 1}, "b": [{"a": 1}, {"a": 2}]})", nestedArrays(64),
                                            "{\"" + std::string(64, 'k') + "\": 1}"));
@@ -87,11 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftText{"-9223372036854775809", true}, LeftText{"1e400", false},
                       LeftText{R"({"a": 1, "a": 2})", false}, LeftText{R"([{"b": {"a": 1, "a": 2}}])", false},
                       LeftText{nestedArrays(65), false}, LeftText{"{\"" + std::string(65, 'k') + "\": 1}", false},
-                      LeftText{"[1,]", false}, LeftText{"[1 2]", false}, LeftText{"01", false},
-                      LeftText{"1.", false}, LeftText{".5", false}, LeftText{"-", false}, LeftText{"1e", false},
-                      LeftText{"tru", false}, LeftText{"[1] x", false}, LeftText{"", false},
-                      LeftText{"/* note */ 1", false}, LeftText{"\"tab\there\"", false},
-                      LeftText{"{\"a\" 1}", false}, LeftText{"\"open", false}));
+                      LeftText{"[1,]", false}, LeftText{"[1 2]", false}, LeftText{"01", false}, LeftText{"1.", false},
+                      LeftText{".5", false}, LeftText{"-", false}, LeftText{"1e", false}, LeftText{"tru", false},
+                      LeftText{"[1] x", false}, LeftText{"", false}, LeftText{"/* note */ 1", false},
+                      LeftText{"\"tab\there\"", false}, LeftText{"{\"a\" 1}", false}, LeftText{"\"open", false}));
 
 }  // namespace
 }  // namespace casesim::content_detail

@@ -327,13 +327,15 @@ async function idleTable(site) {
 
 // A player on a phone network: 150 ms latency, 1.6 Mbit/s down, a CPU four times slower, the site
 // served compressed as ./run play serves it. The first visit (nothing cached) and the repeat
-// visit (the service worker's cache), from navigation to the first painted frame; medians of
-// `runs` fresh profiles (a loaded machine swings a single visit by a few hundred ms).
+// visit (the service worker's cache), from navigation to the first painted frame, and the module's
+// start within each (the page's casesim-start measure); medians of `runs` fresh profiles (a loaded
+// machine swings a single visit by a few hundred ms).
 const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
 const VISIT_RUNS = 5;
 async function phoneVisits(site, runs = VISIT_RUNS) {
   const first = [];
   const repeat = [];
+  const starts = { first: [], repeat: [] };
   for (let run = 0; run < runs; ++run) {
     const profile = await freshProfile();
     try {
@@ -343,21 +345,31 @@ async function phoneVisits(site, runs = VISIT_RUNS) {
       await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
       await cdp.send('Network.emulateNetworkConditions', PHONE_NETWORK);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
-      const visit = async (go) => {
+      const visit = async (go, times, startTimes) => {
         await go();
         await page.waitForFunction(() => window.casesim !== undefined, null, { timeout: 60000 });
         await page.evaluate(() => window.casesim.ready);
-        return page.evaluate(() => performance.getEntriesByName('casesim-first-frame')[0].startTime);
+        const [ready, start] = await page.evaluate(() => [
+          performance.getEntriesByName('casesim-first-frame')[0].startTime,
+          performance.getEntriesByName('casesim-start')[0].duration,
+        ]);
+        times.push(ready);
+        startTimes.push(start);
       };
-      first.push(await visit(() => page.goto(site.url)));
+      await visit(() => page.goto(site.url), first, starts.first);
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
-      repeat.push(await visit(() => page.reload()));
+      await visit(() => page.reload(), repeat, starts.repeat);
     } finally {
       await profile.close();
     }
   }
-  return { first: summary(first).median, repeat: summary(repeat).median };
+  return {
+    first: summary(first).median,
+    repeat: summary(repeat).median,
+    startFirst: summary(starts.first).median,
+    startRepeat: summary(starts.repeat).median,
+  };
 }
 
 const parts = new Set((process.env.CASESIM_PERF ?? 'idle,frames,saves,size,visit,filter').split(','));
@@ -402,7 +414,7 @@ try {
   if (parts.has('visit')) {
     const compressed = await serveCompressed();
     const visits = await phoneVisits(compressed).finally(() => compressed.stop());
-    console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of ${VISIT_RUNS}: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}`);
+    console.log(`phone network (150 ms, 1.6 Mbit/s, CPU 4x), median of ${VISIT_RUNS}: first visit ready in ${ms(visits.first)}, repeat visit ${ms(visits.repeat)}; the module's start ${ms(visits.startFirst)} and ${ms(visits.startRepeat)}`);
   }
 } finally {
   site.stop();

@@ -94,21 +94,23 @@ void DrawEncoder::encode(const DrawList& list, bool withBackdrop) {
   }
 }
 
-bool DrawEncoder::sameButScrolled(const DrawEncoder& shown, double seconds) const {
-  if (words_.size() != shown.words_.size() || strings_ != shown.strings_) return false;
+DrawEncoder::Change DrawEncoder::changeFrom(const DrawEncoder& shown, double seconds) const {
+  if (words_.size() != shown.words_.size() || strings_ != shown.strings_) return Change::Changed;
+  Change change = Change::None;
   for (std::size_t base = 0; base < words_.size(); base += draw_word::count) {
     const std::uint32_t* now = words_.data() + base;
     const std::uint32_t* before = shown.words_.data() + base;
-    const bool scrolls = now[draw_word::scrollX] != bitsOf(0.0f) || now[draw_word::scrollY] != bitsOf(0.0f);
     for (std::uint32_t i = 0; i < draw_word::count; ++i) {
       if (now[i] == before[i]) continue;
-      if (!scrolls) return false;
-      if (i == draw_word::offsetX && onScrollPath(now[i], before[i], now[draw_word::scrollX], seconds)) continue;
-      if (i == draw_word::offsetY && onScrollPath(now[i], before[i], now[draw_word::scrollY], seconds)) continue;
-      return false;
+      // Only an offset along an axis its texture scrolls on may differ.
+      const std::uint32_t rate = i == draw_word::offsetX   ? now[draw_word::scrollX]
+                                 : i == draw_word::offsetY ? now[draw_word::scrollY]
+                                                           : bitsOf(0.0f);
+      if (rate == bitsOf(0.0f)) return Change::Changed;
+      if (!onScrollPath(now[i], before[i], rate, seconds)) change = Change::Scrolled;
     }
   }
-  return true;
+  return change;
 }
 
 }  // namespace casesim::web

@@ -51,10 +51,18 @@ class DrawEncoder {
   std::size_t itemCount() const { return words_.size() / draw_word::count; }
   // The same items, word for word and string for string: the picture painted from them is the same.
   bool operator==(const DrawEncoder&) const = default;
-  // The same items but for the offsets of steadily scrolling textures, each where its scroll has
-  // taken it `seconds` of game time after `shown`: a page that scrolls those on its own has
-  // nothing new to paint.
-  bool sameButScrolled(const DrawEncoder& shown, double seconds) const;
+
+  // How a list differs from the one a page shows that scrolls the steadily scrolling textures on
+  // its own. The values are the module's answers to the page.
+  enum class Change : std::uint8_t {
+    None = 0,      // nothing the page must do: any scrolled offset lies where its scroll took it
+    Changed = 1,   // a new picture
+    Scrolled = 2,  // only scrolled offsets differ, some off their steady path: the page's own
+                   // scroll must take them up, but nothing else is new
+  };
+  // Compared with `shown`, encoded `seconds` of game time earlier. An offset on its steady path
+  // lies within a little slack of where its rate has taken it: the engine's float steps wander.
+  Change changeFrom(const DrawEncoder& shown, double seconds) const;
 
  private:
   std::uint32_t intern(std::string_view text);

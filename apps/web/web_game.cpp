@@ -79,17 +79,22 @@ void WebGame::tick(float dt) {
   announcer_.observe(engine_);
 }
 
-bool WebGame::encodeChangedDrawList() {
+DrawEncoder::Change WebGame::encodeChangedDrawList() {
+  using Change = DrawEncoder::Change;
   painted_ = &engine_.drawList();
   next_.encode(*painted_, backdropPainted_);
-  const bool same = screensInPage_ ? next_.sameButScrolled(encoder_, sinceHandedOver_) : next_ == encoder_;
-  const bool changed = !same || !runner_.lastSounds().empty();
+  Change change = Change::Changed;
+  if (screensInPage_)
+    change = next_.changeFrom(encoder_, sinceHandedOver_);
+  else if (next_ == encoder_)
+    change = Change::None;
+  if (!runner_.lastSounds().empty()) change = Change::Changed;
   // Swapped, not copied: both buffers keep their capacity from frame to frame.
-  if (changed) {
+  if (change != Change::None) {
     std::swap(encoder_, next_);
     sinceHandedOver_ = 0.0;
   }
-  return changed;
+  return change;
 }
 
 const DrawList& WebGame::shownDrawList() { return painted_ ? *painted_ : engine_.drawList(); }

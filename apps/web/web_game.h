@@ -51,12 +51,14 @@ class WebGame {
   Engine& engine() { return engine_; }
   BrowserStore& store() { return store_; }
 
-  // Encodes the current frame's draw list and tells whether the page has to paint it: true when
-  // it differs from the list last handed to the page, or the frame made a sound. The list handed
-  // over (lastDrawList) changes only then, so a still game costs its tick and one comparison.
-  bool encodeChangedDrawList();
+  // Encodes the current frame's draw list and tells what the page has to do with it: paint it
+  // (Changed) when it differs from the list last handed to the page, or the frame made a sound.
+  // The list handed over (lastDrawList) changes only when the answer is not None, so a still
+  // game costs its tick and one comparison.
+  DrawEncoder::Change encodeChangedDrawList();
   // A page that scrolls the steadily scrolling screens itself, in layers of their own, is told of
-  // them only when something else changes: their scroll alone changes nothing it must paint.
+  // them only when something else changes or their offsets stray from the steady scroll
+  // (Scrolled): their scroll alone changes nothing it must paint.
   // Off at first, and while the page paints such a screen on its canvas.
   void scrollScreensInPage(bool on) { screensInPage_ = on; }
   // A page used as a stream overlay leaves the scene's backdrop out, in every scene loaded

@@ -10,6 +10,7 @@
 
 #include "cases/case_opener.h"
 #include "cases/save_rules.h"
+#include "economy/keys.h"
 #include "economy/save_file.h"
 #include "platform/keyboard_focus.h"
 #include "protocol/scene_query.h"
@@ -142,9 +143,11 @@ EMSCRIPTEN_KEEPALIVE const float* casesim_search_box() {
 // 0 leaves the scenes' backdrop out of the draw list, for a page used as a stream overlay.
 EMSCRIPTEN_KEEPALIVE void casesim_paint_backdrop(int painted) { game->paintBackdrop(painted != 0); }
 // Encodes the current draw list: 1 when the page has a new picture to paint (the list differs
-// from the one it last read, or the frame made a sound), 0 when it has nothing to do. The list
-// last handed over is read from the count and the two pointers.
-EMSCRIPTEN_KEEPALIVE int casesim_draw_changed() { return game->encodeChangedDrawList() ? 1 : 0; }
+// from the one it last read, or the frame made a sound), 0 when it has nothing to do, 2 when only
+// the offsets of the screens the page scrolls itself differ from the list it read (they strayed
+// from their steady scroll): it sets its scroll on them and paints nothing. The list last handed
+// over is read from the count and the two pointers.
+EMSCRIPTEN_KEEPALIVE int casesim_draw_changed() { return static_cast<int>(game->encodeChangedDrawList()); }
 // 1 while the page scrolls the steadily scrolling screens in layers of its own (WebGame::scrollScreensInPage).
 EMSCRIPTEN_KEEPALIVE void casesim_scroll_screens_in_page(int on) { game->scrollScreensInPage(on != 0); }
 EMSCRIPTEN_KEEPALIVE int casesim_draw_count() { return static_cast<int>(game->lastDrawList().itemCount()); }
@@ -189,6 +192,9 @@ EMSCRIPTEN_KEEPALIVE const char* casesim_result(int ticket) {
   std::optional<std::string> result = game->takeResult(ticket);
   return result ? answerWith(std::move(*result)) : nullptr;
 }
+
+// The save's openings so far, read straight from the store: the page asks every frame.
+EMSCRIPTEN_KEEPALIVE int casesim_case_openings() { return game->store().getInt(casesim::keys::totalCaseOpened); }
 
 // 1 while a case opens: the page holds a reload for a new version back until it is over.
 EMSCRIPTEN_KEEPALIVE int casesim_opening() { return game && caseOpening(game->engine()) ? 1 : 0; }

@@ -32,6 +32,12 @@ nlohmann::json drawKinds() {
           {"focus", code(DrawItem::Kind::Focus)}};
 }
 
+nlohmann::json drawChanges() {
+  using Change = DrawEncoder::Change;
+  auto code = [](Change change) { return static_cast<int>(change); };
+  return {{"none", code(Change::None)}, {"changed", code(Change::Changed)}, {"scrolled", code(Change::Scrolled)}};
+}
+
 nlohmann::json patternDice() {
   nlohmann::json samples = nlohmann::json::array();
   for (std::int32_t seed : kDiceSeeds) {
@@ -49,6 +55,7 @@ std::string wireJson() {
   nlohmann::json wire = {
       {"drawWords", drawWords()},
       {"drawKinds", drawKinds()},
+      {"drawChanges", drawChanges()},
       {"clips", clips::kAll},
       {"recordCodec",
        {{"intType", kIntType},

@@ -275,24 +275,34 @@ const STILL_PAGES = [
   { name: 'clicker earning $1 a second', file: '', scene: 0, prefs: [['float', 'moneyUpdateAutoLvl', 1000]] },
   { name: 'desktop page', file: 'desktop.html' },
   { name: 'streaming page', file: 'streaming.html' },
+  // Left open for a quarter of an hour (the game time run at once, paused): the screen's float
+  // offset is far along, where its steps stray from the steady scroll.
+  { name: 'case, after 1,024 s on it', file: '', scene: 1, ranFor: 1024 },
 ];
 const IDLE_SECONDS = 10;
 // More of the address of each idle page: CASESIM_PERF_IDLE_QUERY='&screens=canvas' measures the
 // pages with their scrolling screens painted on the canvas, as before they had layers.
 const IDLE_QUERY = process.env.CASESIM_PERF_IDLE_QUERY ?? '';
+// CASESIM_PERF_IDLE_ONLY=case measures only the pages whose name holds that.
+const IDLE_ONLY = process.env.CASESIM_PERF_IDLE_ONLY ?? '';
 
 // The main thread's busy time and the frames painted while nobody touches the page for
 // IDLE_SECONDS, after a second to settle.
-async function idleCost(site, { file, scene, prefs = [] }, deviceScaleFactor) {
+async function idleCost(site, { file, scene, prefs = [], ranFor = 0 }, deviceScaleFactor) {
   const profile = await freshProfile({ deviceScaleFactor });
   try {
     const page = await openGame(profile.context, site.url + file, `?nosw&seed=3${IDLE_QUERY}`);
     await page.evaluate(
-      async ([scene, prefs]) => {
-        for (const [type, key, value] of prefs) window.casesim.setpref(type, key, value);
-        if (scene !== undefined) await window.casesim.load(scene);
+      async ([scene, prefs, ranFor]) => {
+        const c = window.casesim;
+        for (const [type, key, value] of prefs) c.setpref(type, key, value);
+        if (scene !== undefined) await c.load(scene);
+        if (ranFor === 0) return;
+        c.pause();
+        c.frames(ranFor * 3, 1 / 3);
+        c.resume();
       },
-      [scene, prefs],
+      [scene, prefs, ranFor],
     );
     await page.waitForTimeout(1000);
     const cdp = await profile.context.newCDPSession(page);
@@ -315,7 +325,7 @@ async function idleTable(site) {
   console.log(`idle, nothing touched for ${IDLE_SECONDS} s: % of a core (TaskDuration), paints a second and the machine's load`);
   console.log('| page or scene | DPR 1: core | DPR 1: paints/s | DPR 1: load | DPR 3: core | DPR 3: paints/s | DPR 3: load |');
   console.log('|---|---|---|---|---|---|---|');
-  for (const still of STILL_PAGES) {
+  for (const still of STILL_PAGES.filter(({ name }) => name.includes(IDLE_ONLY))) {
     const cells = [];
     for (const dpr of [1, 3]) {
       const cost = await idleCost(site, still, dpr);

@@ -5,7 +5,7 @@
 // decides persistence by its own rules.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { chooseCase, freshProfile, nextFrames, openGame, pref, reload, serveSite, show, status, until } from './support.mjs';
+import { chooseCase, freshProfile, loadModule, nextFrames, openGame, pref, reload, serveSite, show, status, until } from './support.mjs';
 
 let site;
 before(async () => {
@@ -60,6 +60,23 @@ async function startOpening(page) {
 }
 
 const askedSoFar = (page) => page.evaluate(() => window.__persistAsked);
+
+test("the openings the page counts every frame are the save's, as the store holds them", async () => {
+  const { game } = await loadModule();
+  assert.equal(game.start({ build: 'phone', language: 'en-US', platform: 0, seed: 1 }).ok, true);
+  assert.equal(game.caseOpenings(), 0, 'a new save');
+  for (const n of [1, 49, 50, 2147483647, 0]) {
+    game.answer('setpref int', 'totalCaseOpened', String(n));
+    assert.equal(game.caseOpenings(), n);
+    assert.equal(game.caseOpenings(), Number(game.answer('pref int', 'totalCaseOpened')));
+  }
+  // Cleared with the rest of the save, the count starts again.
+  game.answer('setpref int', 'totalCaseOpened', '12');
+  const ticket = game.queue('call', 'ClickerManager.ResetData');
+  game.tick(1 / 60);
+  assert.equal(game.result(ticket), '');
+  assert.equal(game.caseOpenings(), 0);
+});
 
 for (const grant of [true, false]) {
   test(`persistence ${grant ? 'granted' : 'refused'} at the first opening: the menu says whether the save is kept`, async () => {

@@ -148,3 +148,36 @@ test('a still case scene sleeps while its screen scrolls, and a tap still wakes 
     await profile.close();
   }
 });
+
+test('a real page left on the case scene for a quarter of an hour sleeps on, its strip on the engine\'s phase', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await openGame(profile.context, site.url, '?nosw&seed=2');
+    const c = (body) => page.evaluate(body);
+    await c(() => window.casesim.load(1));
+    await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
+    // About 1,024 game seconds on the scene, run at once: there the engine's float steps stray
+    // from the steady scroll within a few frames.
+    await c(() => {
+      const hook = window.casesim;
+      hook.pause();
+      hook.frames(3072, 1 / 3);
+      hook.resume();
+    });
+    await until(() => c(() => window.casesim.loop()), (l) => l === 'asleep', { what: 'the page asleep' });
+    const paints = await c(() => window.casesim.paints());
+    const offset = await c(() => window.casesim.drawList().find((it) => it.scrollX !== 0).offsetX);
+    assert.ok(offset >= 1024, `far along: ${offset}`);
+    await page.waitForTimeout(1500);
+    assert.equal(await c(() => window.casesim.paints()), paints, 'no paint while only the screen moves');
+    assert.equal(await c(() => window.casesim.loop()), 'asleep');
+    const [layer] = await c(() => window.casesim.screens());
+    assert.equal(layer.running, true);
+    assert.ok(phaseGap(layer.phase, layer.engine) < 1e-2, `the strip keeps the engine's phase (${layer.phase} against ${layer.engine})`);
+    await tapObject(page, 'CaseButton1');
+    await until(() => c(() => window.casesim.paints()), (p) => p > paints, { what: 'the tap painted' });
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});

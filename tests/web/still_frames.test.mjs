@@ -3,8 +3,12 @@
 // are run by the test hook on the game's own clock (?paused), so every count here is the same
 // on a fast machine and a slow one.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshProfile, loadModule, openGame, pref, serveSite, show, tapObject, until } from './support.mjs';
+import { freshProfile, loadModule, openGame, pref, serveSite, show, siteDir, tapObject, until } from './support.mjs';
+
+// What the module's draw list changed, as the shell names it.
+const { CHANGE } = await import(path.join(siteDir, 'engine.js'));
 
 // How far apart two phases of a scroll lie, in texture widths (0 to 0.5).
 const phaseGap = (a, b) => Math.abs((((a - b) % 1) + 1.5) % 1 - 0.5);
@@ -21,22 +25,22 @@ test('the module reports a new picture only for a frame whose draw list changed'
   const { game } = await loadModule();
   assert.equal(game.start({ build: 'phone', language: 'en-US', platform: 0, seed: 1 }).ok, true);
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true, 'the first frame is new');
+  assert.equal(game.readDrawList(), CHANGE.changed, 'the first frame is new');
   const count = game.itemCount;
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), false, 'the clicker standing still');
+  assert.equal(game.readDrawList(), CHANGE.none, 'the clicker standing still');
   assert.equal(game.itemCount, count, 'the items read last stay');
   const texts = () => game.items.slice(0, game.itemCount).map((it) => it.text).join('|');
   const clicker = texts();
   game.answer('load', '4');
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true, 'the statistics scene came up');
+  assert.equal(game.readDrawList(), CHANGE.changed, 'the statistics scene came up');
   assert.notEqual(texts(), clicker);
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), false);
+  assert.equal(game.readDrawList(), CHANGE.none);
   // Leaving the backdrop out changes the list though no game state moved.
   game.paintBackdrop(false);
-  assert.equal(game.readDrawList(), true);
+  assert.equal(game.readDrawList(), CHANGE.changed);
 });
 
 test("the module leaves a screen's steady scroll out of its comparison only while the page scrolls it itself", async () => {
@@ -45,7 +49,7 @@ test("the module leaves a screen's steady scroll out of its comparison only whil
   game.answer('load', '1');
   // The house advertisement is ready after a second; from then on only the screen moves.
   for (let i = 0; i < 120; ++i) game.tick(FRAME);
-  assert.equal(game.readDrawList(), true);
+  assert.equal(game.readDrawList(), CHANGE.changed);
   const scrolling = game.items.slice(0, game.itemCount).filter((it) => it.scrollX !== 0);
   assert.deepEqual(
     scrolling.map((it) => [it.sprite, it.scrollX, it.scrollY]),
@@ -54,26 +58,69 @@ test("the module leaves a screen's steady scroll out of its comparison only whil
   );
   const offset = scrolling[0].offsetX;
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true, 'painted on the canvas, each step of the scroll is a new picture');
+  assert.equal(game.readDrawList(), CHANGE.changed, 'painted on the canvas, each step of the scroll is a new picture');
   game.scrollScreensInPage(true);
   for (const dt of [FRAME, FRAME, 0.25, 1 / 3]) {
     game.tick(dt);
-    assert.equal(game.readDrawList(), false, `a step of ${dt} s along the scroll`);
+    assert.equal(game.readDrawList(), CHANGE.none, `a step of ${dt} s along the scroll`);
   }
   const screen = game.items.slice(0, game.itemCount).find((it) => it.scrollX !== 0);
   assert.equal(screen.offsetX, Math.fround(offset + Math.fround(FRAME)), 'the items read last keep their offset');
   // Anything else that changes is a new picture, with the offset as it now is.
   game.answer('load', '4');
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true, 'another scene');
+  assert.equal(game.readDrawList(), CHANGE.changed, 'another scene');
   game.answer('load', '1');
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true);
+  assert.equal(game.readDrawList(), CHANGE.changed);
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), false);
+  assert.equal(game.readDrawList(), CHANGE.none);
   game.scrollScreensInPage(false);
   game.tick(FRAME);
-  assert.equal(game.readDrawList(), true, 'back on the canvas, the scroll is a change again');
+  assert.equal(game.readDrawList(), CHANGE.changed, 'back on the canvas, the scroll is a change again');
+});
+
+test('far along its scroll, the module tells an offset that strayed from the steady path apart from a new picture', async () => {
+  const { game } = await loadModule();
+  assert.equal(game.start({ build: 'phone', language: 'en-US', platform: 0, seed: 1 }).ok, true);
+  game.answer('load', '1');
+  for (let i = 0; i < 120; ++i) game.tick(FRAME);
+  assert.equal(game.readDrawList(), CHANGE.changed);
+  game.scrollScreensInPage(true);
+  const screen = () => game.items.slice(0, game.itemCount).find((it) => it.scrollX !== 0);
+  // The engine's offset, stepped in floats as the engine steps it.
+  let engine = screen().offsetX;
+  const step = (dt) => {
+    game.tick(dt);
+    engine = Math.fround(engine + Math.fround(dt));
+  };
+  // A quarter of an hour on the scene: near 1,024 each float step of a frame rounds the same way.
+  while (engine < 1024) step(1 / 3);
+  const texts = game.items.slice(0, game.itemCount).map((it) => it.text);
+  const answers = { [CHANGE.none]: 0, [CHANGE.changed]: 0, [CHANGE.scrolled]: 0 };
+  let read = screen().offsetX;
+  let readAfter = 0;
+  for (let i = 0; i < 600; ++i) {
+    step(FRAME);
+    readAfter += FRAME;
+    const change = game.readDrawList();
+    answers[change] += 1;
+    if (change === CHANGE.scrolled) {
+      assert.equal(screen().offsetX, engine, 'a strayed offset is read as the engine has it');
+      [read, readAfter] = [engine, 0];
+    } else {
+      assert.equal(screen().offsetX, read, 'the items read last keep their offset');
+      assert.ok(Math.abs(read + readAfter - engine) <= 1 / 1024, `an offset on its path: ${engine} against ${read + readAfter}`);
+    }
+  }
+  assert.equal(answers[CHANGE.changed], 0, 'ten game seconds of scroll alone are no new picture');
+  assert.ok(answers[CHANGE.scrolled] >= 1, 'the engine\'s float steps strayed from the steady scroll');
+  assert.deepEqual(game.items.slice(0, game.itemCount).map((it) => it.text), texts, 'only the offsets were read');
+  // A change of case is a new picture.
+  game.queue('call', 'CaseOpener.ChangeToElitCase');
+  game.tick(FRAME);
+  assert.equal(game.readDrawList(), CHANGE.changed);
+  assert.equal(screen().sprite, 'screen.elit');
 });
 
 // Opens the page paused on scene `n`, with `prefs` ([type, key, value]) set first; `file` is the
@@ -106,6 +153,21 @@ function runFrames(page, frames) {
       return { paints: c.paints() - paints, mirrored: c.frameTimes.a11y.length - mirrored };
     },
     [frames, FRAME],
+  );
+}
+
+// Taps or calls `name` and runs `frames` frames, each painted as the page's own loop paints, the
+// tap's frame included: the paints and the action's result.
+function tapThenRun(page, verb, name, frames) {
+  return page.evaluate(
+    async ([verb, name, frames]) => {
+      const c = window.casesim;
+      const from = c.paints();
+      const done = c[verb](name);
+      for (let i = 0; i < frames; ++i) c.frames(1, 1 / 60);
+      return { paints: c.paints() - from, result: await done };
+    },
+    [verb, name, frames],
   );
 }
 
@@ -177,6 +239,37 @@ test('a scrolling screen paints nothing: it scrolls in a layer of its own, one t
   }
 });
 
+test('a case scene left open for a quarter of an hour paints nothing while its strip keeps the engine\'s phase, and a change still paints', async () => {
+  const profile = await freshProfile();
+  try {
+    const page = await pausedOn(profile, 1);
+    await runFrames(page, 120);
+    // About 1,024 game seconds on the scene: from there the engine's float steps stray from the
+    // steady scroll within a few frames.
+    await page.evaluate(() => window.casesim.frames(3072, 1 / 3));
+    await runFrames(page, 2);
+    const screenItem = () => page.evaluate(() => window.casesim.drawList().find((it) => it.scrollX !== 0));
+    const before = await screenItem();
+    assert.ok(before.offsetX >= 1024, `far along: ${before.offsetX}`);
+    assert.deepEqual(await runFrames(page, 600), { paints: 0, mirrored: 0 }, 'ten game seconds');
+    const after = await screenItem();
+    assert.notEqual(after.offsetX, before.offsetX, 'the strayed offsets were read');
+    const [layer] = await screens(page);
+    assert.equal(layer.offset, after.offsetX, 'the layer took up the offset read last');
+    assert.ok(phaseGap(layer.phase, layer.engine) < 1e-3, `on the engine's phase (${layer.phase} against ${layer.engine})`);
+    // A change of case and a paid roll are new pictures.
+    assert.ok((await tapThenRun(page, 'call', 'CaseOpener.ChangeToElitCase', 2)).paints >= 1, 'the change of case painted');
+    assert.match((await screens(page))[0].key, /screen\.elit$/);
+    assert.ok((await tapThenRun(page, 'call', 'CaseOpener.ChangeToKingdomCase', 2)).paints >= 1);
+    const rolled = await tapThenRun(page, 'tap', 'CaseOpener.unlockButton', 180);
+    assert.equal(rolled.result, null, 'the opening was paid');
+    assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await profile.close();
+  }
+});
+
 test('a panel over the case screen hides it: no layer, and the scene paints nothing while the panel is open', async () => {
   const profile = await freshProfile();
   try {
@@ -223,26 +316,14 @@ test('on the case scene a change of case and a roll still paint, and the layer f
   try {
     const page = await pausedOn(profile, 1);
     await runFrames(page, 120);
-    // Each frame painted as the page's own loop paints, the tap's frame included.
-    const tapThenRun = (verb, name, frames) =>
-      page.evaluate(
-        async ([verb, name, frames]) => {
-          const c = window.casesim;
-          const from = c.paints();
-          const done = c[verb](name);
-          for (let i = 0; i < frames; ++i) c.frames(1, 1 / 60);
-          return { paints: c.paints() - from, result: await done };
-        },
-        [verb, name, frames],
-      );
     for (const [change, texture] of [['ChangeToElitCase', /screen\.elit$/], ['ChangeToKingdomCase', /screen\.kingdom$/]]) {
-      assert.ok((await tapThenRun('call', `CaseOpener.${change}`, 2)).paints >= 1, `${change} painted`);
+      assert.ok((await tapThenRun(page, 'call', `CaseOpener.${change}`, 2)).paints >= 1, `${change} painted`);
       const shown = await screens(page);
       assert.equal(shown.length, 1);
       assert.match(shown[0].key, texture);
     }
     // The case opens for a second, then the reel runs, a new picture each frame.
-    const rolled = await tapThenRun('tap', 'CaseOpener.unlockButton', 180);
+    const rolled = await tapThenRun(page, 'tap', 'CaseOpener.unlockButton', 180);
     assert.equal(rolled.result, null, 'the opening was paid');
     assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
     assert.deepEqual(page.errors, []);

@@ -20,6 +20,7 @@ test('wire.js holds the module tables the build wrote it from', async () => {
   const written = await shell('wire.js');
   assert.deepEqual({ ...written.DRAW_WORDS }, wire.drawWords);
   assert.deepEqual({ ...written.DRAW_KINDS }, wire.drawKinds);
+  assert.deepEqual({ ...written.DRAW_CHANGES }, wire.drawChanges);
   assert.deepEqual([...written.CLIPS], wire.clips);
   assert.deepEqual({ ...written.RECORD_CODEC }, wire.recordCodec);
 });

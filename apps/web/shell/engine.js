@@ -1,11 +1,14 @@
 // The game module seen from the page: starting it, feeding it time and input, and reading what
 // it draws and plays. The game itself lives in the module; nothing here decides anything.
 
-// Word positions of one draw-list record and the item kinds, written by the build from the
-// module's own tables (apps/web/draw_encoding.h).
-import { DRAW_KINDS, DRAW_WORDS as W } from './wire.js';
+// Word positions of one draw-list record, the item kinds and the module's answers about a new
+// list, written by the build from the module's own tables (apps/web/draw_encoding.h).
+import { DRAW_CHANGES, DRAW_KINDS, DRAW_WORDS as W } from './wire.js';
 
 export const KIND = DRAW_KINDS;
+// What readDrawList() found: none, a new picture (changed), or only the scrolled offsets of the
+// screens the page scrolls itself strayed from their steady scroll (scrolled).
+export const CHANGE = DRAW_CHANGES;
 export const PLATFORM = { other: 0, android: 1, ios: 2 };
 
 const utf8 = new TextDecoder();
@@ -133,11 +136,19 @@ export class Game {
     return this.queue('search', text);
   }
 
-  // Reads the current frame's draw list into `this.items[0 .. this.itemCount)` when it differs
-  // from the one read last, or the frame made a sound: true then, and the page paints it. False
-  // when nothing changed: the items stay as they were, and so does the picture.
+  // Reads what the current frame's draw list changed. CHANGE.changed when it differs from the
+  // one read last, or the frame made a sound: it is read whole into `this.items[0 ..
+  // this.itemCount)`, and the page paints it. CHANGE.scrolled when only the offsets of the
+  // screens the page scrolls itself differ: only those are read. CHANGE.none when nothing
+  // changed: the items stay as they were, and so does the picture.
   readDrawList() {
-    if (this.m._casesim_draw_changed() === 0) return false;
+    const change = this.m._casesim_draw_changed();
+    if (change === CHANGE.changed) this.readItems();
+    else if (change === CHANGE.scrolled) this.readOffsets();
+    return change;
+  }
+
+  readItems() {
     const count = this.m._casesim_draw_count();
     const words = this.m._casesim_draw_words() >>> 2;
     const strings = this.m._casesim_draw_strings();
@@ -178,7 +189,19 @@ export class Game {
       it.flags = text(u32[b + W.flagsAt], u32[b + W.flagsLength]);
     }
     this.itemCount = count;
-    return true;
+  }
+
+  // The offsets of the scrolling items: everything else of the list is as it was read last.
+  readOffsets() {
+    const words = this.m._casesim_draw_words() >>> 2;
+    const f32 = this.m.HEAPF32;
+    for (let i = 0; i < this.itemCount; ++i) {
+      const it = this.items[i];
+      if (it.scrollX === 0 && it.scrollY === 0) continue;
+      const b = words + i * W.count;
+      it.offsetX = f32[b + W.offsetX];
+      it.offsetY = f32[b + W.offsetY];
+    }
   }
 
   // The accessible nodes of the frame last read, a line each, or undefined when they have not
@@ -241,6 +264,11 @@ export class Game {
   // start; nothing a player won may be lost by leaving the page then.
   opening() {
     return this.m._casesim_opening() !== 0;
+  }
+
+  // The save's openings so far (totalCaseOpened), cheap enough for every frame.
+  caseOpenings() {
+    return this.m._casesim_case_openings();
   }
 
   exportSave() {

@@ -4,7 +4,7 @@
 import { AccessibilityMirror } from './a11y.js';
 import { ArtBook } from './art.js';
 import { BackupsMenu } from './backups_menu.js';
-import { loadGame, PLATFORM } from './engine.js';
+import { CHANGE, loadGame, PLATFORM } from './engine.js';
 import { installHook } from './hook.js';
 import { attachInput } from './input.js';
 import { Menu } from './menu.js';
@@ -197,7 +197,7 @@ class App {
     }
     this.keeping = new SaveKeeping({
       name: saveName,
-      openings: () => Number(this.game.answer('pref int', 'totalCaseOpened')) || 0,
+      openings: () => this.game.caseOpenings(),
       rolling: () => this.game.opening(),
       remind: (text) => this.warn(text, { label: 'Export save', run: () => this.exportSave() }, 'info'),
     });
@@ -512,9 +512,12 @@ class App {
   // screens that scroll in layers of their own follow the game's clock on every call.
   paintIfChanged(now = performance.now()) {
     if (!this.game || !this.painter) return false;
-    const changed = this.game.readDrawList();
-    if (changed) this.screens?.listRead(this.gameClock);
+    const change = this.game.readDrawList();
+    if (change === CHANGE.changed) this.screens?.listRead(this.gameClock);
+    // The engine's float steps strayed from the steady scroll: the layers take up its offsets.
+    else if (change === CHANGE.scrolled) this.screens?.offsetsRead(this.gameClock);
     this.screens?.follow(this.gameClock, this.lastTime ?? now, !this.paused && this.playing());
+    const changed = change === CHANGE.changed;
     if (!changed && !this.repaint) return false;
     const t0 = performance.now();
     this.repaint = this.painter.paint(this.game.items, this.game.itemCount, now);

@@ -47,6 +47,16 @@ export class ScreenLayers {
     this.clock = clock;
   }
 
+  // A list read anew at `clock` differs from the one painted only in the scrolling offsets: each
+  // layer takes up the offset its item now has, and paints nothing.
+  offsetsRead(clock) {
+    this.listRead(clock);
+    for (const layer of this.layers.values()) {
+      layer.offset = layer.item.offsetX;
+      layer.offsetClock = clock;
+    }
+  }
+
   // The engine's offset of a scrolling item now, from the offset it had when its list was read.
   offsetOf(it) {
     return it.offsetX + it.scrollX * (this.clock - this.listClock);
@@ -90,6 +100,7 @@ export class ScreenLayers {
       layer.element.style.opacity = String(alpha);
       layer.alpha = alpha;
     }
+    layer.item = it;
     layer.offset = it.offsetX;
     layer.offsetClock = this.listClock;
     this.hold(layer);
@@ -111,7 +122,7 @@ export class ScreenLayers {
     const strip = document.createElement('canvas');
     element.append(strip);
     this.container.append(element);
-    return { element, strip, animation: undefined, box: '', picture: undefined, fy: NaN, rate: 0, alpha: NaN, shownAs: undefined, holds: 0 };
+    return { element, strip, item: undefined, animation: undefined, box: '', picture: undefined, fy: NaN, rate: 0, alpha: NaN, shownAs: undefined, holds: 0 };
   }
 
   // Places the layer and draws its strip: the texture twice side by side, wrapped upwards by its
@@ -181,6 +192,7 @@ export class ScreenLayers {
         h: r.height,
         phase: phaseOf(time / layer.duration),
         engine: this.phase(layer),
+        offset: layer.offset, // the engine's offset, as last read, that the engine's phase runs from
         running: a.playState === 'running',
         holds: layer.holds, // the times the strip was set on the engine's phase
         opacity: Number(layer.element.style.opacity),

@@ -1,6 +1,6 @@
 // Writes the site's wire.js from the built module: the draw-record layout, the item kinds, the
-// clip ids and the record codec's constants, as the C++ declares them, so the shell never keeps
-// a copy of its own that could drift.
+// module's answers about a new draw list, the clip ids and the record codec's constants, as the
+// C++ declares them, so the shell never keeps a copy of its own that could drift.
 //
 //   node wire_module.mjs SITE_DIR
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -26,6 +26,7 @@ writeFileSync(
   '// Written by the build from the game module (apps/web/wire.cpp); edit the C++, not this.\n' +
     constant('DRAW_WORDS', wire.drawWords) +
     constant('DRAW_KINDS', wire.drawKinds) +
+    constant('DRAW_CHANGES', wire.drawChanges) +
     constant('CLIPS', wire.clips) +
     constant('RECORD_CODEC', wire.recordCodec),
 );

@@ -41,23 +41,30 @@ class ArtWriter {
 
   void raw(std::string_view text) { out_ += text; }
 
+  // Runs of characters that need no escape go in whole: one call a character was most of the cost.
   void string(std::string_view text) {
     out_ += '"';
-    for (const char c : text) {
+    std::size_t plain = 0;  // where the run not yet written starts
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
       const auto byte = static_cast<unsigned char>(c);
+      if (c != '"' && c != '\\' && byte >= 0x20) {
+        continue;
+      }
+      out_.append(text.data() + plain, i - plain);
+      plain = i + 1;
       if (c == '"' || c == '\\') {
         out_ += '\\';
         out_ += c;
       } else if (const char* shortForm = shortEscape(c)) {
         out_ += shortForm;
-      } else if (byte < 0x20) {
+      } else {
         std::array<char, 8> escaped{};
         std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
         out_ += escaped.data();
-      } else {
-        out_ += c;
       }
     }
+    out_.append(text.data() + plain, text.size() - plain);
     out_ += '"';
   }
 
@@ -84,13 +91,16 @@ class ArtWriter {
   std::string out_;
 };
 
+// "#rrggbbaa" in lower-case hex digits.
 std::string hexColor(const Color& c) {
-  auto byte = [](float v) {
-    return static_cast<unsigned>(std::lround((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 255.0f));
-  };
-  std::array<char, 10> text{};
-  std::snprintf(text.data(), text.size(), "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-  return text.data();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const float v : {c.r, c.g, c.b, c.a}) {
+    const auto byte = static_cast<unsigned>(std::lround((std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)) * 255.0f));
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
 }
 
 std::string_view patternName(Pattern p) {

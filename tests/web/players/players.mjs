@@ -489,6 +489,34 @@ export function playerTests(engine) {
     });
   });
 
+  test('a case scene left open for a quarter of an hour still sleeps, its strip on the engine\'s phase, and a change of case paints', async () => {
+    await withGame('?seed=2', async (page) => {
+      await goTo(page, 'NavCases', 1);
+      await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
+      // About 1,024 game seconds at once: there the engine's float steps stray from the steady
+      // scroll within a few frames, and the page sets the strip on them without painting.
+      await page.evaluate(() => {
+        const c = window.casesim;
+        c.pause();
+        c.frames(3072, 1 / 3);
+        c.resume();
+      });
+      await until(() => page.evaluate(() => window.casesim.loop()), (l) => l === 'asleep', { what: 'the page asleep' });
+      const paints = await page.evaluate(() => window.casesim.paints());
+      const shift = () => page.evaluate(() => getComputedStyle(document.querySelector('.screen-layer canvas')).transform);
+      const first = await shift();
+      await until(shift, (t) => t !== first, { what: 'the strip to move' });
+      await page.screenshot('case-screen-long');
+      assert.equal(await page.evaluate(() => window.casesim.paints()), paints, 'no paint while only the screen moved');
+      const [later] = await page.evaluate(() => window.casesim.screens());
+      assert.ok(later.offset >= 1024, `far along: ${later.offset}`);
+      assert.ok(Math.abs((((later.phase - later.engine) % 1) + 1.5) % 1 - 0.5) < 0.02, `the strip on the engine's phase (${later.phase}, ${later.engine})`);
+      await page.evaluate(() => window.casesim.call('CaseOpener.ChangeToElitCase'));
+      await until(() => page.evaluate(() => window.casesim.paints()), (p) => p > paints, { what: 'the change of case painted' });
+      await until(() => page.evaluate(() => window.casesim.screens()), (l) => l.length === 1 && /screen\.elit$/.test(l[0].key), { what: 'the new case\'s strip' });
+    });
+  });
+
   test('without Web Locks, OffscreenCanvas, vibration or persistent storage the game plays and saves whole', async () => {
     await withGame(
       '?seed=3',

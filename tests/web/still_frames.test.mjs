@@ -270,6 +270,25 @@ test('a case scene left open for a quarter of an hour paints nothing while its s
   }
 });
 
+test('the desktop and streaming pages left open for a quarter of an hour paint nothing while their strip keeps the engine\'s phase', async () => {
+  const profile = await freshProfile();
+  try {
+    for (const { what, file } of SCROLLING.filter(({ file }) => file)) {
+      const page = await pausedOn(profile, undefined, [], { file });
+      await runFrames(page, 120);
+      await page.evaluate(() => window.casesim.frames(3072, 1 / 3));
+      await runFrames(page, 2);
+      assert.deepEqual(await runFrames(page, 600), { paints: 0, mirrored: 0 }, `${what}: ten game seconds`);
+      const [layer] = await screens(page);
+      assert.ok(layer.offset >= 1024, `${what}: far along (${layer.offset})`);
+      assert.ok(phaseGap(layer.phase, layer.engine) < 1e-3, `${what}: on the engine's phase (${layer.phase} against ${layer.engine})`);
+      assert.deepEqual(page.errors, []);
+    }
+  } finally {
+    await profile.close();
+  }
+});
+
 test('a panel over the case screen hides it: no layer, and the scene paints nothing while the panel is open', async () => {
   const profile = await freshProfile();
   try {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -244,6 +245,21 @@ std::vector<std::uint32_t> valueBits(const SortState& state) {
   return bits;
 }
 
+// Sorts `values` by both the fast sort and the literal steps, comparing after every step; the value
+// bits are compared as well, so that a -0 left where a +0 belongs shows.
+void expectSameAsLiteralSteps(const char* name, const std::vector<float>& values, std::initializer_list<SortOp> steps) {
+  SortState fast = dateOrder(values);
+  SortState literal = fast;
+  std::vector<SortOp> ops;
+  for (SortOp op : steps) {
+    ops.push_back(op);
+    apply(fastSorter, op, fast);
+    apply(literalSorter, op, literal);
+    ASSERT_EQ(stateDifference(fast, literal), "") << name << ", ops " << opsText(ops);
+    ASSERT_EQ(valueBits(fast), valueBits(literal)) << name << ", ops " << opsText(ops);
+  }
+}
+
 // Groups of hundreds to thousands of cards: their replay walks many words of open slots, jumps to
 // the nearer end of a group and packs the slots as they empty, which the small draws above reach
 // only in part.
@@ -276,16 +292,32 @@ TEST(InventorySort, LargeGroupsMatchTheLiteralStepsBitForBit) {
     Draws draws(7);
     std::vector<float> values(shape.n);
     for (std::size_t k = 0; k < shape.n; ++k) values[k] = shape.value(k, draws);
-    SortState fast = dateOrder(values);
-    SortState literal = fast;
-    std::vector<SortOp> ops;
-    for (SortOp op : {Value, ValueReverse, Value, Date, ValueReverse}) {
-      ops.push_back(op);
-      apply(fastSorter, op, fast);
-      apply(literalSorter, op, literal);
-      ASSERT_EQ(stateDifference(fast, literal), "") << shape.name << ", ops " << opsText(ops);
-      ASSERT_EQ(valueBits(fast), valueBits(literal)) << shape.name << ", ops " << opsText(ops);
+    expectSameAsLiteralSteps(shape.name, values, {Value, ValueReverse, Value, Date, ValueReverse});
+  }
+}
+
+// Hundreds to thousands of distinct prices, most held by a few cards: counting the higher cards
+// that arrived before each takes two, three and four digits of 16 there.
+TEST(InventorySort, ManyPricesMatchTheLiteralSteps) {
+  struct Shape {
+    const char* name;
+    std::size_t n;
+    std::size_t prices;
+  };
+  const Shape shapes[] = {
+      {"a hundred prices", 1500, 100},
+      {"three hundred prices", 3000, 300},
+      {"over four thousand prices, a few held twice", 4300, 4150},
+  };
+  using enum SortOp;
+  for (const Shape& shape : shapes) {
+    Draws draws(11);
+    std::vector<float> values(shape.n);
+    for (std::size_t k = 0; k < shape.n; ++k) values[k] = 0.25f * static_cast<float>(k % shape.prices);
+    for (std::size_t k = shape.n; k > 1; --k) {
+      std::swap(values[k - 1], values[draws.below(static_cast<std::uint32_t>(k))]);
     }
+    expectSameAsLiteralSteps(shape.name, values, {Value, ValueReverse});
   }
 }
 

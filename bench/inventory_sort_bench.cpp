@@ -24,7 +24,7 @@ enum Values : std::int64_t { HeavyTies = 0, AllDistinct = 1 };
 // n cards in date order: five prices for heavy ties, or distinct prices in cents in random order.
 SortState dateOrder(std::int64_t n, std::int64_t values) {
   const auto count = static_cast<std::size_t>(n);
-  SortState state{{Display(count), std::vector<float>(count)}, Display(count)};
+  SortState state{{Display(count), std::vector<float>(count), {}}, Display(count)};
   std::iota(state.lists.itemObjects.begin(), state.lists.itemObjects.end(), 0);
   std::iota(state.display.begin(), state.display.end(), 0);
   std::mt19937 engine(20240611);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 // How the exchange sort behaves, and why the shortcut below gives the same result.
@@ -344,17 +346,20 @@ struct Arrival {
   std::uint32_t rotations : 31;
   // A group holds one value, but -0 and +0 tie, and each card keeps its own.
   std::uint32_t negativeZero : 1;
+  GameObject* card;
 };
 
 struct RankBlocks {
   std::vector<Index> start;
   std::vector<float> value;
-  std::vector<Arrival> arrivals;
+  // Left unset until the pass writes every entry: clearing them first was one more pass over memory.
+  std::unique_ptr<Arrival[]> arrivals;
+  std::size_t cards = 0;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
   Index size(Rank rank) const {
     const auto r = static_cast<std::size_t>(rank);
-    return (r == 0 ? static_cast<Index>(arrivals.size()) : start[r - 1]) - start[r];
+    return (r == 0 ? static_cast<Index>(cards) : start[r - 1]) - start[r];
   }
 };
 
@@ -365,7 +370,8 @@ template <class RankAt>
 RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists& lists) {
   const std::size_t n = lists.sortedByValue.size();
   const auto rankCount = static_cast<std::size_t>(counts.count());
-  RankBlocks blocks{std::vector<Index>(rankCount), std::vector<float>(rankCount), std::vector<Arrival>(n)};
+  RankBlocks blocks{std::vector<Index>(rankCount), std::vector<float>(rankCount),
+                    std::unique_ptr<Arrival[]>(new Arrival[n]), n};
   Index offset = 0;
   for (std::size_t r = rankCount; r-- > 0;) {
     blocks.start[r] = offset;
@@ -375,13 +381,14 @@ RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists&
   // Without ties every group holds one card and no rotation can show.
   const bool hasTies = rankCount < n;
   HigherArrivals arrived(hasTies ? rankCount : 0);
+  const bool carriesCards = !lists.cards.empty();
   const auto arrive = [&](std::size_t from, Rank rank) {
     const auto r = static_cast<std::size_t>(rank);
     const float value = lists.sortedByValue[from];
     const Index rotations = hasTies ? arrived.arrive(r) : 0;
-    blocks.arrivals[static_cast<std::size_t>(fill[r]++)] = {lists.itemObjects[from],
-                                                            static_cast<std::uint32_t>(rotations),
-                                                            std::bit_cast<std::uint32_t>(value) == 0x80000000u};
+    blocks.arrivals[static_cast<std::size_t>(fill[r]++)] = {
+        lists.itemObjects[from], static_cast<std::uint32_t>(rotations),
+        std::bit_cast<std::uint32_t>(value) == 0x80000000u, carriesCards ? lists.cards[from] : nullptr};
     blocks.value[r] = value + 0.0f;
   };
   arrive(counts.firstOfLowest, 0);
@@ -405,13 +412,15 @@ RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists&
 void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortLists& sorted) {
   const auto base = static_cast<std::size_t>(blocks.start[static_cast<std::size_t>(rank)]);
   const Index size = blocks.size(rank);
-  const Arrival* arrivals = blocks.arrivals.data() + base;
+  const Arrival* arrivals = blocks.arrivals.get() + base;
   std::int32_t* placedItems = sorted.itemObjects.data() + base;
   float* placedValues = sorted.sortedByValue.data() + base;
+  GameObject** placedCards = sorted.cards.empty() ? nullptr : sorted.cards.data() + base;
   std::fill_n(placedValues, size, blocks.value[static_cast<std::size_t>(rank)]);
   const auto place = [&](std::size_t slot, const Arrival& arrival) {
     placedItems[slot] = arrival.item;
     if (arrival.negativeZero) placedValues[slot] = -0.0f;
+    if (placedCards) placedCards[slot] = arrival.card;
   };
   if (size == 1) {
     place(0, arrivals[0]);
@@ -471,6 +480,8 @@ void sortInGroups(SortLists& lists, std::vector<std::int32_t>& display, const Ra
 }  // namespace
 
 void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirection direction) {
+  if (!lists.cards.empty() && lists.cards.size() != lists.sortedByValue.size())
+    throw std::invalid_argument("sortByValue: the cards are not in step with the values");
   if (lists.sortedByValue.size() < 2) {
     return;
   }

@@ -9,11 +9,16 @@ namespace casesim {
 // The two value-sort buttons: highest value first, or lowest value first.
 enum class SortDirection { HighestFirst, LowestFirst };
 
+class GameObject;
+
 // The sorting component's own lists. Cards are ids 0..n-1 in date order; itemObjects holds them in the
 // order of the last value sort and sortedByValue holds their values in step, position by position.
+// `cards`, when not empty, holds the card objects in step as well and moves with them, so that the
+// caller has them in the new order without looking each one up.
 struct SortLists {
   std::vector<std::int32_t> itemObjects;
   std::vector<float> sortedByValue;
+  std::vector<GameObject*> cards;
 };
 
 // The inventory's first sort has always worked as an exchange sort over every ordered pair that moves a

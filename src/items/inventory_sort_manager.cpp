@@ -112,17 +112,30 @@ bool InventorySortManager::valueListsAsLeft() const {
   return true;
 }
 
-void InventorySortManager::show(std::vector<std::int32_t> to, bool fromDateOrder) {
+// Both checks at once. Until the first value sort both orders are date order; then one pass
+// compares the container and the value list with the date list together.
+bool InventorySortManager::listsAsLeft() const {
+  if (!isDateOrder(shown_) || !isDateOrder(valueIds_)) return shownAsLeft() && valueListsAsLeft();
+  const std::size_t n = sortedByDate.size();
+  if (itemListObject->childCount() != n || shown_.size() != n || valueIds_.size() != n || itemObjects.size() != n ||
+      sortedByValue.size() != n)
+    return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (itemListObject->child(k) != sortedByDate[k] || itemObjects[k] != sortedByDate[k]) return false;
+  return true;
+}
+
+void InventorySortManager::show(std::vector<std::int32_t> to, bool fromDateOrder, std::span<GameObject* const> known) {
   if (fromDateOrder) {
     // A card's date id is then its position, so the new order already says where each card comes from.
-    itemListObject->permuteChildren(asPositions(to));
+    itemListObject->permuteChildren(asPositions(to), known);
   } else {
     std::vector<std::uint32_t> positionOf(shown_.size());
     for (std::size_t p = 0; p < shown_.size(); ++p)
       positionOf[static_cast<std::size_t>(shown_[p])] = static_cast<std::uint32_t>(p);
     std::vector<std::uint32_t> slots(to.size());
     for (std::size_t p = 0; p < to.size(); ++p) slots[p] = positionOf[static_cast<std::size_t>(to[p])];
-    itemListObject->permuteChildren(slots);
+    itemListObject->permuteChildren(slots, known);
   }
   shown_ = std::move(to);
 }
@@ -167,7 +180,7 @@ void InventorySortManager::replaySortByDate() {
 
 void InventorySortManager::sort(SortDirection direction) {
   SortLists lists;
-  if (shownAsLeft() && valueListsAsLeft()) {
+  if (listsAsLeft()) {
     lists.itemObjects = std::move(valueIds_);
   } else {
     if (!listsMatchContainer()) return replaySort(direction);
@@ -179,18 +192,16 @@ void InventorySortManager::sort(SortDirection direction) {
   // The value list is sorted in place of a copy; nothing reads it meanwhile. From date order the
   // container's order needs no keeping: show() knows it without.
   lists.sortedByValue = std::move(sortedByValue);
+  lists.cards = std::move(itemObjects);
   const bool fromDateOrder = isDateOrder(shown_);
   std::vector<std::int32_t> display = fromDateOrder ? std::move(shown_) : shown_;
   sortByValue(lists, display, direction);
   sortedByValue = std::move(lists.sortedByValue);
   valueIds_ = std::move(lists.itemObjects);
-  show(std::move(display), fromDateOrder);
-  // The cards before the last value's now stand in the container in list order, so they are read
-  // from there in order rather than looked up card by card.
+  itemObjects = std::move(lists.cards);
+  // The cards before the last value's now stand in the container in list order.
   const std::size_t leading = sortedByValue.size() - lastValueCount(sortedByValue);
-  for (std::size_t k = 0; k < leading; ++k) itemObjects[k] = itemListObject->child(k);
-  for (std::size_t k = leading; k < itemObjects.size(); ++k)
-    itemObjects[k] = sortedByDate[static_cast<std::size_t>(valueIds_[k])];
+  show(std::move(display), fromDateOrder, std::span<GameObject* const>(itemObjects).first(leading));
 }
 
 void InventorySortManager::SortByValue() { sort(SortDirection::HighestFirst); }
@@ -203,7 +214,7 @@ void InventorySortManager::SortByDate() {
   }
   std::vector<std::int32_t> display;
   sortByDate(display, sortedByDate.size());
-  show(std::move(display), isDateOrder(shown_));
+  show(std::move(display), isDateOrder(shown_), sortedByDate);
 }
 
 // The scene frees the cards in their container's order, and the cards of the next inventory take
@@ -214,7 +225,7 @@ void InventorySortManager::onDestroy() {
   if (itemListObject && !isDateOrder(shown_) && shownAsLeft()) {
     std::vector<std::int32_t> display;
     sortByDate(display, sortedByDate.size());
-    show(std::move(display), false);
+    show(std::move(display), false, sortedByDate);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -44,9 +45,11 @@ class InventorySortManager : public Component {
   std::vector<std::int32_t> displayIds() const;
   bool shownAsLeft() const;
   bool valueListsAsLeft() const;
+  bool listsAsLeft() const;
   // Moves the cards from the order in shown_ (date order when fromDateOrder, whatever shown_ then
-  // holds) to `to` in one pass.
-  void show(std::vector<std::int32_t> to, bool fromDateOrder);
+  // holds) to `to` in one pass. `known` holds the cards of the first places of `to` already, which
+  // then need no looking up.
+  void show(std::vector<std::int32_t> to, bool fromDateOrder, std::span<GameObject* const> known);
 
   std::unordered_map<const GameObject*, std::int32_t> dateIdOf_;
   // What the sorts last did, as date ids: the container's order, and the order of itemObjects.

@@ -86,7 +86,10 @@ class GameObject {
   // Puts the children into the given order in one pass; `order` must hold exactly the children.
   void reorderChildren(std::span<GameObject* const> order);
   // The same by positions: child i becomes the one now at from[i]; `from` must be a permutation.
-  void permuteChildren(std::span<const std::uint32_t> from);
+  // `known` may hold the children of the first places already, known[i] being the one now at
+  // from[i]: a caller that moved the children along with lists of its own spares looking a million
+  // of them up one by one, and passes over the lists in order check that they match.
+  void permuteChildren(std::span<const std::uint32_t> from, std::span<GameObject* const> known = {});
 
   // A new child at the end of the children, built in place.
   GameObject& addChild(std::string childName);
@@ -128,6 +131,8 @@ class GameObject {
   void makeChildrenNow() const;
   // The grid laying out these children, which hears of their moves.
   GridLayout* grid() const;
+  // Throws unless `from` holds each position of the children once.
+  void checkPermutation(std::span<const std::uint32_t> from) const;
 
   Scene* scene_;
   GameObject* parent_ = nullptr;

@@ -26,10 +26,28 @@ struct SortState {
 
 // What GetInventoryItems leaves: every list and the container in date order.
 SortState dateOrder(const std::vector<float>& values) {
-  SortState state{{Display(values.size()), values}, Display(values.size())};
+  SortState state{{Display(values.size()), values, {}}, Display(values.size())};
   std::iota(state.lists.itemObjects.begin(), state.lists.itemObjects.end(), 0);
   std::iota(state.display.begin(), state.display.end(), 0);
   return state;
+}
+
+// Stands for the object of card `id`: the sort moves these pointers along and never follows them.
+GameObject* standInCard(std::int32_t id) {
+  return reinterpret_cast<GameObject*>(std::uintptr_t{16} * (static_cast<std::uintptr_t>(id) + 1));
+}
+
+// The same start with the card objects carried beside the ids, as the sorting component does.
+SortState carryingCards(SortState state) {
+  for (std::int32_t id : state.lists.itemObjects) state.lists.cards.push_back(standInCard(id));
+  return state;
+}
+
+std::string cardsOutOfStep(const SortState& state) {
+  for (std::size_t k = 0; k < state.lists.cards.size(); ++k)
+    if (state.lists.cards[k] != standInCard(state.lists.itemObjects[k]))
+      return "the card objects left the ids at " + std::to_string(k) + "; ";
+  return "";
 }
 
 enum class SortOp : char { Value = 'V', ValueReverse = 'R', Date = 'D' };
@@ -199,8 +217,8 @@ std::string compareOnSeed(std::uint32_t seed) {
   const auto kind = static_cast<ValueKind>(draws.below(3));
   const std::size_t n = draws.below(3) == 0 ? 13 + draws.below(288) : draws.below(13);
   const std::vector<float> values = drawValues(draws, kind, n);
-  SortState fast = dateOrder(values);
-  SortState literal = fast;
+  SortState fast = carryingCards(dateOrder(values));
+  SortState literal = dateOrder(values);
   constexpr SortOp choices[] = {SortOp::Value, SortOp::ValueReverse, SortOp::Date};
   std::vector<SortOp> ops;
   const std::uint32_t opCount = 1 + draws.below(8);
@@ -209,7 +227,7 @@ std::string compareOnSeed(std::uint32_t seed) {
     ops.push_back(op);
     apply(fastSorter, op, fast);
     apply(literalSorter, op, literal);
-    const std::string difference = stateDifference(fast, literal);
+    const std::string difference = stateDifference(fast, literal) + cardsOutOfStep(fast);
     if (!difference.empty()) {
       std::ostringstream out;
       out << "seed " << seed << ", " << kindName(kind) << ", n " << n << ", ops " << opsText(ops) << ": " << difference;
@@ -248,14 +266,14 @@ std::vector<std::uint32_t> valueBits(const SortState& state) {
 // Sorts `values` by both the fast sort and the literal steps, comparing after every step; the value
 // bits are compared as well, so that a -0 left where a +0 belongs shows.
 void expectSameAsLiteralSteps(const char* name, const std::vector<float>& values, std::initializer_list<SortOp> steps) {
-  SortState fast = dateOrder(values);
-  SortState literal = fast;
+  SortState fast = carryingCards(dateOrder(values));
+  SortState literal = dateOrder(values);
   std::vector<SortOp> ops;
   for (SortOp op : steps) {
     ops.push_back(op);
     apply(fastSorter, op, fast);
     apply(literalSorter, op, literal);
-    ASSERT_EQ(stateDifference(fast, literal), "") << name << ", ops " << opsText(ops);
+    ASSERT_EQ(stateDifference(fast, literal) + cardsOutOfStep(fast), "") << name << ", ops " << opsText(ops);
     ASSERT_EQ(valueBits(fast), valueBits(literal)) << name << ", ops " << opsText(ops);
   }
 }

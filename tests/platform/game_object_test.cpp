@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -210,7 +211,7 @@ TEST(GameObject, EveryMoveOfTheChildrenTakesTheirGridFlagsAndTagsAlong) {
     std::shuffle(from.begin(), from.end(), draw);
     std::vector<GameObject*> order;
     for (std::uint32_t i : from) order.push_back(row.child(i));
-    switch (draw() % 4) {
+    switch (draw() % 5) {
       case 0:
         row.child(draw() % n)->setSiblingIndex(draw() % n);
         break;
@@ -219,6 +220,9 @@ TEST(GameObject, EveryMoveOfTheChildrenTakesTheirGridFlagsAndTagsAlong) {
         break;
       case 2:
         row.permuteChildren(from);
+        break;
+      case 3:
+        row.permuteChildren(from, std::span<GameObject* const>(order).first(draw() % (n + 1)));
         break;
       default:
         if (added <= 'h') row.addChild(std::string(1, added++));
@@ -530,6 +534,33 @@ TEST(GameObject, PermutingChildrenTakesEachFromItsOldPlaceAndRefusesAnythingElse
   names.clear();
   for (std::size_t i = 0; i < parent.childCount(); ++i) names += parent.child(i)->name;
   EXPECT_EQ(names, "cadb");
+}
+
+TEST(GameObject, PermutingWithKnownChildrenTakesThemAsGivenAndRefusesOnesFromElsewhere) {
+  HierarchyRig rig;
+  GameObject& parent = rig.row("abcde");
+  const auto names = [&] {
+    std::string text;
+    for (std::size_t i = 0; i < parent.childCount(); ++i) text += parent.child(i)->name;
+    return text;
+  };
+  GameObject* const a = parent.child(0);
+  GameObject* const c = parent.child(2);
+  GameObject* const d = parent.child(3);
+  const std::vector<std::uint32_t> from = {3, 0, 4, 1, 2};
+  const std::vector<GameObject*> known = {d, a};
+  parent.permuteChildren(from, known);
+  EXPECT_EQ(names(), "daebc");
+
+  // From here on child 0 is d: a known child that is not the one at its position is refused.
+  const std::vector<std::uint32_t> back = {1, 3, 4, 0, 2};
+  const std::vector<GameObject*> swapped = {c, a};
+  const std::vector<GameObject*> tooMany = {a, d, c, a, a, a};
+  EXPECT_THROW(parent.permuteChildren(back, swapped), std::invalid_argument);
+  EXPECT_THROW(parent.permuteChildren(back, tooMany), std::invalid_argument);
+  EXPECT_EQ(names(), "daebc") << "a refused order moves nothing";
+  parent.permuteChildren(back, std::vector<GameObject*>{a});
+  EXPECT_EQ(names(), "abcde");
 }
 
 }  // namespace

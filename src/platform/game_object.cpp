@@ -111,19 +111,10 @@ std::optional<float> GameObject::childLabelNumber(std::size_t index, std::size_t
   return numberPast(label->text, prefix, culture);
 }
 
-void GameObject::checkPermutation(std::span<const std::uint32_t> from) const {
-  if (from.size() != children_.size()) throw std::invalid_argument("permuteChildren: wrong number of children");
-  std::vector<bool> taken(children_.size(), false);
-  for (std::uint32_t slot : from) {
-    if (slot >= children_.size() || taken[slot]) throw std::invalid_argument("permuteChildren: not a permutation");
-    taken[slot] = true;
-  }
-}
-
 namespace {
 
-// A sum over (child, position) pairs through a 64-bit mixer: two lists of pairs with the same sum
-// hold the same pairs, but for a chance of one in 2^64.
+// A sum over (child, position) pairs through a 64-bit mixer: lists of different pairs sum alike only
+// by a chance of about one in 2^64.
 std::uint64_t pairPrint(const GameObject* child, std::uint64_t position) {
   std::uint64_t x = reinterpret_cast<std::uintptr_t>(child) ^ (position * 0x9E3779B97F4A7C15u);
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -135,28 +126,42 @@ std::uint64_t pairPrint(const GameObject* child, std::uint64_t position) {
 
 void GameObject::permuteChildren(std::span<const std::uint32_t> from, std::span<GameObject* const> known) {
   makeDeferredChildren();
-  checkPermutation(from);
-  if (known.size() > from.size()) throw std::invalid_argument("permuteChildren: wrong number of children");
-  std::vector<std::unique_ptr<GameObject>> next;
-  next.reserve(from.size());
-  // The known children must be the ones at their positions: the pairs they make with them, and the
-  // pairs looked up for the rest, sum to the print of all the children as they stand.
-  const bool checked = !known.empty();
-  std::uint64_t given = 0;
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    GameObject* child = i < known.size() ? known[i] : children_[from[i]].get();
-    next.emplace_back(child);
-    if (checked) given += pairPrint(child, from[i]);
+  if (known.empty()) return permuteByLookup(from);
+  const std::size_t n = children_.size();
+  if (from.size() != n || known.size() > n) throw std::invalid_argument("permuteChildren: wrong number of children");
+  // The places not known are looked up before anything moves.
+  std::vector<GameObject*> rest;
+  rest.reserve(n - known.size());
+  for (std::size_t i = known.size(); i < n; ++i) {
+    if (from[i] >= n) throw std::invalid_argument("permuteChildren: not a permutation");
+    rest.push_back(children_[from[i]].get());
   }
-  std::uint64_t held = 0;
-  if (checked)
-    for (std::size_t i = 0; i < children_.size(); ++i) held += pairPrint(children_[i].get(), i);
-  if (held != given) {
-    for (auto& child : next) static_cast<void>(child.release());
-    throw std::invalid_argument("permuteChildren: a known child is not the one at its position");
+  // Every child must be the one now at its position, each position given once: then the pairs of
+  // the new order and those of the children as they stand are the same, and so are their prints.
+  std::uint64_t given = 0, held = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (from[i] >= n) throw std::invalid_argument("permuteChildren: not a permutation");
+    given += pairPrint(i < known.size() ? known[i] : rest[i - known.size()], from[i]);
+    held += pairPrint(children_[i].get(), i);
   }
-  // Every child is handed from the old list to the new one.
-  for (auto& child : children_) static_cast<void>(child.release());
+  if (given != held) throw std::invalid_argument("permuteChildren: a known child is not the one at its position");
+  // Each child is handed from its old place to its new one; none is freed.
+  for (std::size_t i = 0; i < n; ++i) {
+    static_cast<void>(children_[i].release());
+    children_[i].reset(i < known.size() ? known[i] : rest[i - known.size()]);
+  }
+  if (GridLayout* layout = grid()) layout->childrenPermuted(from);
+}
+
+void GameObject::permuteByLookup(std::span<const std::uint32_t> from) {
+  if (from.size() != children_.size()) throw std::invalid_argument("permuteChildren: wrong number of children");
+  std::vector<bool> taken(children_.size(), false);
+  for (std::uint32_t slot : from) {
+    if (slot >= children_.size() || taken[slot]) throw std::invalid_argument("permuteChildren: not a permutation");
+    taken[slot] = true;
+  }
+  std::vector<std::unique_ptr<GameObject>> next(children_.size());
+  for (std::size_t i = 0; i < from.size(); ++i) next[i] = std::move(children_[from[i]]);
   children_ = std::move(next);
   if (GridLayout* layout = grid()) layout->childrenPermuted(from);
 }

@@ -131,8 +131,8 @@ class GameObject {
   void makeChildrenNow() const;
   // The grid laying out these children, which hears of their moves.
   GridLayout* grid() const;
-  // Throws unless `from` holds each position of the children once.
-  void checkPermutation(std::span<const std::uint32_t> from) const;
+  // permuteChildren when no child is known: each is looked up, and `from` checked to be a permutation.
+  void permuteByLookup(std::span<const std::uint32_t> from);
 
   Scene* scene_;
   GameObject* parent_ = nullptr;

@@ -556,8 +556,13 @@ TEST(GameObject, PermutingWithKnownChildrenTakesThemAsGivenAndRefusesOnesFromEls
   const std::vector<std::uint32_t> back = {1, 3, 4, 0, 2};
   const std::vector<GameObject*> swapped = {c, a};
   const std::vector<GameObject*> tooMany = {a, d, c, a, a, a};
+  const std::vector<std::uint32_t> twice = {1, 1, 4, 0, 2};
+  const std::vector<std::uint32_t> outside = {1, 3, 4, 0, 5};
+  const std::vector<GameObject*> twiceKnown = {a, a};
   EXPECT_THROW(parent.permuteChildren(back, swapped), std::invalid_argument);
   EXPECT_THROW(parent.permuteChildren(back, tooMany), std::invalid_argument);
+  EXPECT_THROW(parent.permuteChildren(twice, twiceKnown), std::invalid_argument) << "a child given twice";
+  EXPECT_THROW(parent.permuteChildren(outside, twiceKnown), std::invalid_argument);
   EXPECT_EQ(names(), "daebc") << "a refused order moves nothing";
   parent.permuteChildren(back, std::vector<GameObject*>{a});
   EXPECT_EQ(names(), "abcde");

@@ -268,13 +268,6 @@ class KeyTable {
     return static_cast<std::uint32_t>(entries_[slot]);
   }
 
-  // The id of a key the table holds.
-  std::uint32_t idOf(std::uint32_t key) const {
-    std::size_t slot = home(key);
-    while (entries_[slot] >> 32 != key) slot = (slot + 1) & (entries_.size() - 1);
-    return static_cast<std::uint32_t>(entries_[slot]);
-  }
-
  private:
   static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 
@@ -286,8 +279,8 @@ class KeyTable {
 
 // An inventory holds a few hundred distinct prices however many cards it has. Their ranks come from a
 // table of the distinct keys, filled in one pass over the cards, instead of from sorting every card.
-// The table of ranks is small enough to stay in the first-level cache, so the group pass looks each
-// card up again rather than reading a rank stored for it.
+// The pass keeps each card's key as the order in which it met the keys, two bytes a card, which the
+// group pass reads back through a table of their ranks small enough to stay in the first-level cache.
 class RankTable {
  public:
   // Nothing when the cards hold more distinct keys than the table is for.
@@ -295,6 +288,8 @@ class RankTable {
     constexpr std::size_t kMostKeys = 4096;
     const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
     KeyTable seen(2 * mostKeys + 2);
+    RankTable table;
+    table.keyIdOf_.resize(values.size());
     std::vector<std::uint32_t> keyOfId;
     std::vector<Index> sizeOfId;
     std::uint32_t lowestKey = ~std::uint32_t{0};
@@ -312,15 +307,16 @@ class RankTable {
         }
       }
       ++sizeOfId[id];
+      table.keyIdOf_[k] = static_cast<std::uint16_t>(id);
     }
     std::vector<std::uint32_t> idsByKey(keyOfId.size());
     std::iota(idsByKey.begin(), idsByKey.end(), 0);
     std::sort(idsByKey.begin(), idsByKey.end(),
               [&](std::uint32_t a, std::uint32_t b) { return keyOfId[a] < keyOfId[b]; });
-    RankTable table(flip, idsByKey.size());
     table.counts.firstOfLowest = firstOfLowest;
+    table.rankOfKeyId_.resize(idsByKey.size());
     for (std::size_t r = 0; r < idsByKey.size(); ++r) {
-      table.rankOfKey_.insert(keyOfId[idsByKey[r]], static_cast<std::uint32_t>(r));
+      table.rankOfKeyId_[idsByKey[r]] = static_cast<Rank>(r);
       table.counts.sizes.push_back(sizeOfId[idsByKey[r]]);
     }
     return table;
@@ -328,13 +324,12 @@ class RankTable {
 
   RankCounts counts;
 
-  Rank of(float value) const { return static_cast<Rank>(rankOfKey_.idOf(orderKey(value) ^ flip_)); }
+  Rank at(std::size_t position) const { return rankOfKeyId_[keyIdOf_[position]]; }
 
  private:
-  RankTable(std::uint32_t flip, std::size_t keys) : rankOfKey_(4 * keys), flip_(flip) {}
-
-  KeyTable rankOfKey_;
-  std::uint32_t flip_;
+  // Each card's key by the order the keys were first met, two bytes a card, and the rank of each.
+  std::vector<std::uint16_t> keyIdOf_;
+  std::vector<Rank> rankOfKeyId_;
 };
 
 // Each rank's cards in arrival order, laid out block by block from the highest rank down: their ids,
@@ -487,8 +482,7 @@ void sortByValue(SortLists& lists, std::vector<std::int32_t>& display, SortDirec
   }
   const std::uint32_t flip = direction == SortDirection::LowestFirst ? ~std::uint32_t{0} : 0;
   if (const std::optional<RankTable> table = RankTable::count(lists.sortedByValue, flip)) {
-    const std::vector<float>& values = lists.sortedByValue;
-    return sortInGroups(lists, display, table->counts, [&](std::size_t p) { return table->of(values[p]); });
+    return sortInGroups(lists, display, table->counts, [&](std::size_t p) { return table->at(p); });
   }
   const StoredRanks ranks = ranksBySorting(lists.sortedByValue, flip);
   sortInGroups(lists, display, ranks.counts, [&](std::size_t p) { return ranks.ofPosition[p]; });

@@ -289,7 +289,8 @@ class RankTable {
     const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
     KeyTable seen(2 * mostKeys + 2);
     RankTable table;
-    table.keyIdOf_.resize(values.size());
+    // Filled as the count goes, so that a count given up early has written little.
+    table.keyIdOf_.reserve(values.size());
     std::vector<std::uint32_t> keyOfId;
     std::vector<Index> sizeOfId;
     std::uint32_t lowestKey = ~std::uint32_t{0};
@@ -307,7 +308,7 @@ class RankTable {
         }
       }
       ++sizeOfId[id];
-      table.keyIdOf_[k] = static_cast<std::uint16_t>(id);
+      table.keyIdOf_.push_back(static_cast<std::uint16_t>(id));
     }
     std::vector<std::uint32_t> idsByKey(keyOfId.size());
     std::iota(idsByKey.begin(), idsByKey.end(), 0);
@@ -335,13 +336,12 @@ class RankTable {
 // Each rank's cards in arrival order, laid out block by block from the highest rank down: their ids,
 // and how many higher cards arrived before each (the rotations its group has had when it joins).
 // Gathered in one sequential pass over the list, each card written whole to its block, so that
-// placing a group reads and writes only its own block.
+// placing a group reads and writes only its own block. The card objects, when carried, go beside.
 struct Arrival {
   std::int32_t item;
   std::uint32_t rotations : 31;
   // A group holds one value, but -0 and +0 tie, and each card keeps its own.
   std::uint32_t negativeZero : 1;
-  GameObject* card;
 };
 
 struct RankBlocks {
@@ -349,6 +349,7 @@ struct RankBlocks {
   std::vector<float> value;
   // Left unset until the pass writes every entry: clearing them first was one more pass over memory.
   std::unique_ptr<Arrival[]> arrivals;
+  std::unique_ptr<GameObject*[]> cardOf;  // in step with the arrivals; none when not carried
   std::size_t cards = 0;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
@@ -365,8 +366,10 @@ template <class RankAt>
 RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists& lists) {
   const std::size_t n = lists.sortedByValue.size();
   const auto rankCount = static_cast<std::size_t>(counts.count());
+  const bool carriesCards = !lists.cards.empty();
   RankBlocks blocks{std::vector<Index>(rankCount), std::vector<float>(rankCount),
-                    std::unique_ptr<Arrival[]>(new Arrival[n]), n};
+                    std::unique_ptr<Arrival[]>(new Arrival[n]),
+                    std::unique_ptr<GameObject*[]>(carriesCards ? new GameObject*[n] : nullptr), n};
   Index offset = 0;
   for (std::size_t r = rankCount; r-- > 0;) {
     blocks.start[r] = offset;
@@ -376,14 +379,14 @@ RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists&
   // Without ties every group holds one card and no rotation can show.
   const bool hasTies = rankCount < n;
   HigherArrivals arrived(hasTies ? rankCount : 0);
-  const bool carriesCards = !lists.cards.empty();
   const auto arrive = [&](std::size_t from, Rank rank) {
     const auto r = static_cast<std::size_t>(rank);
     const float value = lists.sortedByValue[from];
     const Index rotations = hasTies ? arrived.arrive(r) : 0;
-    blocks.arrivals[static_cast<std::size_t>(fill[r]++)] = {
-        lists.itemObjects[from], static_cast<std::uint32_t>(rotations),
-        std::bit_cast<std::uint32_t>(value) == 0x80000000u, carriesCards ? lists.cards[from] : nullptr};
+    const auto slot = static_cast<std::size_t>(fill[r]++);
+    blocks.arrivals[slot] = {lists.itemObjects[from], static_cast<std::uint32_t>(rotations),
+                             std::bit_cast<std::uint32_t>(value) == 0x80000000u};
+    if (carriesCards) blocks.cardOf[slot] = lists.cards[from];
     blocks.value[r] = value + 0.0f;
   };
   arrive(counts.firstOfLowest, 0);
@@ -408,17 +411,19 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
   const auto base = static_cast<std::size_t>(blocks.start[static_cast<std::size_t>(rank)]);
   const Index size = blocks.size(rank);
   const Arrival* arrivals = blocks.arrivals.get() + base;
+  GameObject* const* cardOf = blocks.cardOf ? blocks.cardOf.get() + base : nullptr;
   std::int32_t* placedItems = sorted.itemObjects.data() + base;
   float* placedValues = sorted.sortedByValue.data() + base;
   GameObject** placedCards = sorted.cards.empty() ? nullptr : sorted.cards.data() + base;
   std::fill_n(placedValues, size, blocks.value[static_cast<std::size_t>(rank)]);
-  const auto place = [&](std::size_t slot, const Arrival& arrival) {
+  const auto place = [&](std::size_t slot, Index t) {
+    const Arrival& arrival = arrivals[t];
     placedItems[slot] = arrival.item;
     if (arrival.negativeZero) placedValues[slot] = -0.0f;
-    if (placedCards) placedCards[slot] = arrival.card;
+    if (placedCards) placedCards[slot] = cardOf[t];
   };
   if (size == 1) {
-    place(0, arrivals[0]);
+    place(0, 0);
     return;
   }
 
@@ -436,7 +441,7 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
     // head and turn are both below t.
     const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
-    place(remaining.take(static_cast<std::size_t>(last)), arrival);
+    place(remaining.take(static_cast<std::size_t>(last)), t - 1);
     head = newHead == 0 ? 0 : newHead - 1;
   }
 }

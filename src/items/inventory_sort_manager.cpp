@@ -114,8 +114,8 @@ bool InventorySortManager::valueListsAsLeft() const {
 
 // Both checks at once. Until the first value sort both orders are date order; then one pass
 // compares the container and the value list with the date list together.
-bool InventorySortManager::listsAsLeft() const {
-  if (!isDateOrder(shown_) || !isDateOrder(valueIds_)) return shownAsLeft() && valueListsAsLeft();
+bool InventorySortManager::listsAsLeft(bool shownInDateOrder) const {
+  if (!shownInDateOrder || !isDateOrder(valueIds_)) return shownAsLeft() && valueListsAsLeft();
   const std::size_t n = sortedByDate.size();
   if (itemListObject->childCount() != n || shown_.size() != n || valueIds_.size() != n || itemObjects.size() != n ||
       sortedByValue.size() != n)
@@ -180,7 +180,8 @@ void InventorySortManager::replaySortByDate() {
 
 void InventorySortManager::sort(SortDirection direction) {
   SortLists lists;
-  if (listsAsLeft()) {
+  bool fromDateOrder = isDateOrder(shown_);
+  if (listsAsLeft(fromDateOrder)) {
     lists.itemObjects = std::move(valueIds_);
   } else {
     if (!listsMatchContainer()) return replaySort(direction);
@@ -188,12 +189,12 @@ void InventorySortManager::sort(SortDirection direction) {
     lists.itemObjects.reserve(itemObjects.size());
     for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
     shown_ = displayIds();
+    fromDateOrder = isDateOrder(shown_);
   }
   // The value list is sorted in place of a copy; nothing reads it meanwhile. From date order the
   // container's order needs no keeping: show() knows it without.
   lists.sortedByValue = std::move(sortedByValue);
   lists.cards = std::move(itemObjects);
-  const bool fromDateOrder = isDateOrder(shown_);
   std::vector<std::int32_t> display = fromDateOrder ? std::move(shown_) : shown_;
   sortByValue(lists, display, direction);
   sortedByValue = std::move(lists.sortedByValue);

@@ -337,8 +337,9 @@ void permuteBeside(std::vector<T>& values, std::span<const std::uint32_t> from) 
     values.clear();
     return;
   }
-  std::vector<T> next(from.size());
-  for (std::size_t i = 0; i < from.size(); ++i) next[i] = values[from[i]];
+  std::vector<T> next;
+  next.reserve(from.size());
+  for (std::uint32_t i : from) next.push_back(values[i]);
   values = std::move(next);
 }
 

@@ -99,11 +99,16 @@ test('the desktop page: H shows and hides the case bar, and an opening reveals a
   });
 });
 
+// The counter is written at every fixed step, so a page that has only shown its first frame (a
+// step of no time) may not have written it yet.
+const writtenCounter = (page) =>
+  until(async () => textOf(await show(page, COUNTER)), (t) => t !== '', { what: 'the counter written' });
+
 test('the streaming counter reads the openings before and after one, and keeps them', async () => {
   await withProfile(async ({ context }) => {
     const url = `${site.url}streaming.html`;
     let page = await openGame(context, url, '?seed=3');
-    assert.equal(textOf(await show(page, COUNTER)), 'AÇILAN KASA : 0');
+    assert.equal(await writtenCounter(page), 'AÇILAN KASA : 0');
     await screenshot(page, 'streaming-choose');
 
     await clickField(page, 'Twitch_CaseOpener.unlockButton');
@@ -124,7 +129,7 @@ test('the streaming counter reads the openings before and after one, and keeps t
     await page.evaluate(() => window.casesim.saved());
     await page.close();
     page = await openGame(context, url);
-    assert.equal(textOf(await show(page, COUNTER)), 'AÇILAN KASA : 1');
+    assert.equal(await writtenCounter(page), 'AÇILAN KASA : 1');
     const desktop = await context.newPage();
     await desktop.goto(`${site.url}desktop.html`);
     await desktop.waitForFunction(() => window.casesim !== undefined, null, { timeout: 30000 });

@@ -289,8 +289,8 @@ class RankTable {
     const std::size_t mostKeys = std::min(kMostKeys, values.size() / 8);
     KeyTable seen(2 * mostKeys + 2);
     RankTable table;
-    // Filled as the count goes, so that a count given up early has written little.
-    table.keyIdOf_.reserve(values.size());
+    // Left unset until the count writes it, so that a count given up early has written little.
+    table.keyIdOf_.reset(new std::uint16_t[values.size()]);
     std::vector<std::uint32_t> keyOfId;
     std::vector<Index> sizeOfId;
     std::uint32_t lowestKey = ~std::uint32_t{0};
@@ -308,7 +308,7 @@ class RankTable {
         }
       }
       ++sizeOfId[id];
-      table.keyIdOf_.push_back(static_cast<std::uint16_t>(id));
+      table.keyIdOf_[k] = static_cast<std::uint16_t>(id);
     }
     std::vector<std::uint32_t> idsByKey(keyOfId.size());
     std::iota(idsByKey.begin(), idsByKey.end(), 0);
@@ -329,7 +329,7 @@ class RankTable {
 
  private:
   // Each card's key by the order the keys were first met, two bytes a card, and the rank of each.
-  std::vector<std::uint16_t> keyIdOf_;
+  std::unique_ptr<std::uint16_t[]> keyIdOf_;
   std::vector<Rank> rankOfKeyId_;
 };
 
@@ -407,7 +407,10 @@ RankBlocks groupByRank(const RankCounts& counts, RankAt rankAt, const SortLists&
 
 // Replays one group's arrivals backwards. The final queue is read from its head; undoing the rotation
 // after arrival t moves the head back, and undoing the arrival removes the card just before the head.
-void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortLists& sorted) {
+// The replay only tells each slot which arrival it takes; the lists are then written in slot order,
+// as scattering a million cards' ids and objects over their blocks cost more than the replay itself.
+void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, std::vector<Index>& arrivalAt,
+                SortLists& sorted) {
   const auto base = static_cast<std::size_t>(blocks.start[static_cast<std::size_t>(rank)]);
   const Index size = blocks.size(rank);
   const Arrival* arrivals = blocks.arrivals.get() + base;
@@ -431,6 +434,7 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
   // at the end are the number of higher cards, which is where its block starts.
   auto rotationsAfter = static_cast<Index>(base);
   remaining.reset(static_cast<std::size_t>(size));
+  arrivalAt.resize(static_cast<std::size_t>(size));
   Index head = 0;
   for (Index t = size; t > 0; --t) {
     const Arrival& arrival = arrivals[t - 1];
@@ -441,9 +445,10 @@ void placeGroup(const RankBlocks& blocks, Rank rank, OpenSlots& remaining, SortL
     // head and turn are both below t.
     const Index newHead = head >= turn ? head - turn : head + t - turn;
     const Index last = newHead == 0 ? t - 1 : newHead - 1;
-    place(remaining.take(static_cast<std::size_t>(last)), t - 1);
+    arrivalAt[remaining.take(static_cast<std::size_t>(last))] = t - 1;
     head = newHead == 0 ? 0 : newHead - 1;
   }
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(size); ++slot) place(slot, arrivalAt[slot]);
 }
 
 // The container after the sort: the moved cards in list order, then the sink cards as they stood.
@@ -471,8 +476,9 @@ void sortInGroups(SortLists& lists, std::vector<std::int32_t>& display, const Ra
   const RankBlocks blocks = groupByRank(counts, rankAt, lists);
   // The blocks hold every card, so the groups are placed straight into the lists.
   OpenSlots remaining;
+  std::vector<Index> arrivalAt;
   for (Rank rank = 0; rank < counts.count(); ++rank) {
-    placeGroup(blocks, rank, remaining, lists);
+    placeGroup(blocks, rank, remaining, arrivalAt, lists);
   }
   showSortResult(lists, blocks.size(0), display);
 }

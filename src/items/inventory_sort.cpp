@@ -350,12 +350,12 @@ struct RankBlocks {
   // Left unset until the pass writes every entry: clearing them first was one more pass over memory.
   std::unique_ptr<Arrival[]> arrivals;
   std::unique_ptr<GameObject*[]> cardOf;  // in step with the arrivals; none when not carried
-  std::size_t cards = 0;
+  std::size_t total = 0;
 
   // Blocks run from the highest rank down, so a block ends where the next lower rank's begins.
   Index size(Rank rank) const {
     const auto r = static_cast<std::size_t>(rank);
-    return (r == 0 ? static_cast<Index>(cards) : start[r - 1]) - start[r];
+    return (r == 0 ? static_cast<Index>(total) : start[r - 1]) - start[r];
   }
 };
 

@@ -104,24 +104,18 @@ bool InventorySortManager::shownAsLeft() const {
   return true;
 }
 
-bool InventorySortManager::valueListsAsLeft() const {
-  const std::size_t n = valueIds_.size();
-  if (itemObjects.size() != n || sortedByValue.size() != n || sortedByDate.size() != n) return false;
-  for (std::size_t k = 0; k < n; ++k)
-    if (itemObjects[k] != sortedByDate[static_cast<std::size_t>(valueIds_[k])]) return false;
-  return true;
-}
-
-// Both checks at once. Until the first value sort both orders are date order; then one pass
-// compares the container and the value list with the date list together.
-bool InventorySortManager::listsAsLeft(bool shownInDateOrder) const {
-  if (!shownInDateOrder || !isDateOrder(valueIds_)) return shownAsLeft() && valueListsAsLeft();
+// The same for the value list as well, in one pass over both: the fast sort needs them as it left
+// them too.
+bool InventorySortManager::listsAsLeft() const {
   const std::size_t n = sortedByDate.size();
   if (itemListObject->childCount() != n || shown_.size() != n || valueIds_.size() != n || itemObjects.size() != n ||
       sortedByValue.size() != n)
     return false;
-  for (std::size_t k = 0; k < n; ++k)
-    if (itemListObject->child(k) != sortedByDate[k] || itemObjects[k] != sortedByDate[k]) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (itemListObject->child(k) != sortedByDate[static_cast<std::size_t>(shown_[k])] ||
+        itemObjects[k] != sortedByDate[static_cast<std::size_t>(valueIds_[k])])
+      return false;
+  }
   return true;
 }
 
@@ -180,8 +174,7 @@ void InventorySortManager::replaySortByDate() {
 
 void InventorySortManager::sort(SortDirection direction) {
   SortLists lists;
-  bool fromDateOrder = isDateOrder(shown_);
-  if (listsAsLeft(fromDateOrder)) {
+  if (listsAsLeft()) {
     lists.itemObjects = std::move(valueIds_);
   } else {
     if (!listsMatchContainer()) return replaySort(direction);
@@ -189,12 +182,12 @@ void InventorySortManager::sort(SortDirection direction) {
     lists.itemObjects.reserve(itemObjects.size());
     for (GameObject* card : itemObjects) lists.itemObjects.push_back(dateIdOf_.at(card));
     shown_ = displayIds();
-    fromDateOrder = isDateOrder(shown_);
   }
   // The value list is sorted in place of a copy; nothing reads it meanwhile. From date order the
   // container's order needs no keeping: show() knows it without.
   lists.sortedByValue = std::move(sortedByValue);
   lists.cards = std::move(itemObjects);
+  const bool fromDateOrder = isDateOrder(shown_);
   std::vector<std::int32_t> display = fromDateOrder ? std::move(shown_) : shown_;
   sortByValue(lists, display, direction);
   sortedByValue = std::move(lists.sortedByValue);

@@ -44,8 +44,7 @@ class InventorySortManager : public Component {
   // The container's current order as date ids.
   std::vector<std::int32_t> displayIds() const;
   bool shownAsLeft() const;
-  bool valueListsAsLeft() const;
-  bool listsAsLeft(bool shownInDateOrder) const;
+  bool listsAsLeft() const;
   // Moves the cards from the order in shown_ (date order when fromDateOrder, whatever shown_ then
   // holds) to `to` in one pass. `known` holds the cards of the first places of `to` already, which
   // then need no looking up.

@@ -121,14 +121,20 @@ test('a panel over the case screen hides it: the page looks as the canvas alone 
   }
 });
 
+// A real page on the case scene once the house advertisement has come in: after a second it lights
+// its button up, a new picture of its own.
+async function caseSceneWithItsAd(profile) {
+  const page = await openGame(profile.context, site.url, '?nosw&seed=2');
+  await page.evaluate(() => window.casesim.load(1));
+  await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
+  return page;
+}
+
 test('a still case scene sleeps while its screen scrolls, and a tap still wakes and paints it', async () => {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?nosw&seed=2');
+    const page = await caseSceneWithItsAd(profile);
     const c = (body) => page.evaluate(body);
-    await c(() => window.casesim.load(1));
-    // The house advertisement comes in after a second and lights its button up: a new picture.
-    await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
     await until(() => c(() => window.casesim.loop()), (l) => l === 'asleep', { what: 'the page asleep' });
     const [layer] = await c(() => window.casesim.screens());
     assert.equal(layer.running, true, "the screen's strip runs on the browser's clock");
@@ -152,10 +158,8 @@ test('a still case scene sleeps while its screen scrolls, and a tap still wakes 
 test('a real page left on the case scene for a quarter of an hour sleeps on, its strip on the engine\'s phase', async () => {
   const profile = await freshProfile();
   try {
-    const page = await openGame(profile.context, site.url, '?nosw&seed=2');
+    const page = await caseSceneWithItsAd(profile);
     const c = (body) => page.evaluate(body);
-    await c(() => window.casesim.load(1));
-    await until(() => show(page, 'AdsInterstitial.isAdReady'), (v) => v === 'true', { what: 'the ad ready' });
     // About 1,024 game seconds on the scene, run at once: there the engine's float steps stray
     // from the steady scroll within a few frames.
     await c(() => {

@@ -212,6 +212,21 @@ const SCROLLING = [
 
 const screens = (page) => page.evaluate(() => window.casesim.screens());
 
+// On the case scene a change of case and a paid roll are new pictures, and the layer follows the
+// chosen case.
+async function expectChangesPaint(page) {
+  for (const [change, texture] of [['ChangeToElitCase', /screen\.elit$/], ['ChangeToKingdomCase', /screen\.kingdom$/]]) {
+    assert.ok((await tapThenRun(page, 'call', `CaseOpener.${change}`, 2)).paints >= 1, `${change} painted`);
+    const shown = await screens(page);
+    assert.equal(shown.length, 1);
+    assert.match(shown[0].key, texture);
+  }
+  // The case opens for a second, then the reel runs, a new picture each frame.
+  const rolled = await tapThenRun(page, 'tap', 'CaseOpener.unlockButton', 180);
+  assert.equal(rolled.result, null, 'the opening was paid');
+  assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
+}
+
 test('a scrolling screen paints nothing: it scrolls in a layer of its own, one texture width a game second', async () => {
   const profile = await freshProfile();
   try {
@@ -257,13 +272,7 @@ test('a case scene left open for a quarter of an hour paints nothing while its s
     const [layer] = await screens(page);
     assert.equal(layer.offset, after.offsetX, 'the layer took up the offset read last');
     assert.ok(phaseGap(layer.phase, layer.engine) < 1e-3, `on the engine's phase (${layer.phase} against ${layer.engine})`);
-    // A change of case and a paid roll are new pictures.
-    assert.ok((await tapThenRun(page, 'call', 'CaseOpener.ChangeToElitCase', 2)).paints >= 1, 'the change of case painted');
-    assert.match((await screens(page))[0].key, /screen\.elit$/);
-    assert.ok((await tapThenRun(page, 'call', 'CaseOpener.ChangeToKingdomCase', 2)).paints >= 1);
-    const rolled = await tapThenRun(page, 'tap', 'CaseOpener.unlockButton', 180);
-    assert.equal(rolled.result, null, 'the opening was paid');
-    assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
+    await expectChangesPaint(page);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();
@@ -335,16 +344,7 @@ test('on the case scene a change of case and a roll still paint, and the layer f
   try {
     const page = await pausedOn(profile, 1);
     await runFrames(page, 120);
-    for (const [change, texture] of [['ChangeToElitCase', /screen\.elit$/], ['ChangeToKingdomCase', /screen\.kingdom$/]]) {
-      assert.ok((await tapThenRun(page, 'call', `CaseOpener.${change}`, 2)).paints >= 1, `${change} painted`);
-      const shown = await screens(page);
-      assert.equal(shown.length, 1);
-      assert.match(shown[0].key, texture);
-    }
-    // The case opens for a second, then the reel runs, a new picture each frame.
-    const rolled = await tapThenRun(page, 'tap', 'CaseOpener.unlockButton', 180);
-    assert.equal(rolled.result, null, 'the opening was paid');
-    assert.ok(rolled.paints >= 90, `${rolled.paints} paints in the first three seconds of an opening`);
+    await expectChangesPaint(page);
     assert.deepEqual(page.errors, []);
   } finally {
     await profile.close();

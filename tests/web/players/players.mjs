@@ -42,6 +42,19 @@ async function tapObject(page, name) {
   await page.tap(found.center.x, found.center.y);
 }
 
+// The browser moves the case screen's strip on its own: the page paints nothing meanwhile, and the
+// strip stays on the engine's phase. Returns the layer as it then stands.
+async function expectStripMovesAlone(page, paints, shot) {
+  const shift = () => page.evaluate(() => getComputedStyle(document.querySelector('.screen-layer canvas')).transform);
+  const first = await shift();
+  await until(shift, (t) => t !== first, { what: 'the strip to move' });
+  await page.screenshot(shot);
+  assert.equal(await page.evaluate(() => window.casesim.paints()), paints, 'no paint while only the screen moved');
+  const [later] = await page.evaluate(() => window.casesim.screens());
+  assert.ok(Math.abs((((later.phase - later.engine) % 1) + 1.5) % 1 - 0.5) < 0.02, `the strip on the engine's phase (${later.phase}, ${later.engine})`);
+  return later;
+}
+
 async function goTo(page, nav, index) {
   await tapObject(page, nav);
   await until(() => scene(page), (s) => s === index, { what: `scene ${index}` });
@@ -199,6 +212,7 @@ export function playerTests(engine) {
       await until(values, (v) => v.length === 3, { what: 'three cards' });
       await tapObject(page, 'SortSortByValue');
       await until(values, (v) => v[0] === 912.5 && v[2] === 0.25, { what: 'highest first' });
+      await page.screenshot('inventory-sorted');
       const moneyBefore = Number(await pref(page, 'float', 'moneyValue'));
       await tapObject(page, 'SellButton');
       await until(() => page.evaluate(() => window.casesim.object('SellConfirm').active), (a) => a, { what: 'the sale panel' });
@@ -478,14 +492,7 @@ export function playerTests(engine) {
       assert.equal(layers[0].running, true);
       const object = await page.evaluate(() => window.casesim.object('KingdomCaseScreen'));
       assert.ok(Math.abs(layers[0].x + layers[0].w / 2 - object.center.x) < 1, 'the layer lies over its screen');
-      // The browser moves the strip on its own.
-      const shift = () => page.evaluate(() => getComputedStyle(document.querySelector('.screen-layer canvas')).transform);
-      const first = await shift();
-      await until(shift, (t) => t !== first, { what: 'the strip to move' });
-      await page.screenshot('case-screen');
-      assert.equal(await page.evaluate(() => window.casesim.paints()), paints, 'no paint while only the screen moved');
-      const [later] = await page.evaluate(() => window.casesim.screens());
-      assert.ok(Math.abs((((later.phase - later.engine) % 1) + 1.5) % 1 - 0.5) < 0.02, `the strip on the engine's phase (${later.phase}, ${later.engine})`);
+      await expectStripMovesAlone(page, paints, 'case-screen');
     });
   });
 
@@ -503,14 +510,8 @@ export function playerTests(engine) {
       });
       await until(() => page.evaluate(() => window.casesim.loop()), (l) => l === 'asleep', { what: 'the page asleep' });
       const paints = await page.evaluate(() => window.casesim.paints());
-      const shift = () => page.evaluate(() => getComputedStyle(document.querySelector('.screen-layer canvas')).transform);
-      const first = await shift();
-      await until(shift, (t) => t !== first, { what: 'the strip to move' });
-      await page.screenshot('case-screen-long');
-      assert.equal(await page.evaluate(() => window.casesim.paints()), paints, 'no paint while only the screen moved');
-      const [later] = await page.evaluate(() => window.casesim.screens());
+      const later = await expectStripMovesAlone(page, paints, 'case-screen-long');
       assert.ok(later.offset >= 1024, `far along: ${later.offset}`);
-      assert.ok(Math.abs((((later.phase - later.engine) % 1) + 1.5) % 1 - 0.5) < 0.02, `the strip on the engine's phase (${later.phase}, ${later.engine})`);
       await page.evaluate(() => window.casesim.call('CaseOpener.ChangeToElitCase'));
       await until(() => page.evaluate(() => window.casesim.paints()), (p) => p > paints, { what: 'the change of case painted' });
       await until(() => page.evaluate(() => window.casesim.screens()), (l) => l.length === 1 && /screen\.elit$/.test(l[0].key), { what: 'the new case\'s strip' });
